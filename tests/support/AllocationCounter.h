@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+// Counts calls of the global allocation functions while a scope is active. Only the real-time
+// test program links the replacement operators, so only it may use this.
+namespace testsupport
+{
+    // Number of allocations seen since the process started while counting was on.
+    std::size_t allocationCount() noexcept;
+
+    // While one of these lives, every global operator new on any thread is counted.
+    class CountAllocations
+    {
+    public:
+        CountAllocations() noexcept;
+        ~CountAllocations();
+        CountAllocations (const CountAllocations&) = delete;
+        CountAllocations& operator= (const CountAllocations&) = delete;
+
+        // Allocations made since this scope began.
+        std::size_t count() const noexcept;
+
+    private:
+        std::size_t start;
+    };
+}
