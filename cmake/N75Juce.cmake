@@ -47,3 +47,12 @@ function(n75_juce_runtime target)
     # JUCE's own sources are not ours to keep warning-free.
     target_compile_options(${target} PRIVATE -w)
 endfunction()
+
+# Debian's JUCE leaves out the bundled FLAC, Ogg Vorbis, PNG and JPEG code and uses the system
+# libraries in their place: whatever links juce_audio_formats or juce_graphics needs them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(N75_SYSTEM_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg libpng libjpeg)
+
+function(n75_link_debian_juce_libraries target)
+    target_link_libraries(${target} PUBLIC PkgConfig::N75_SYSTEM_CODECS)
+endfunction()
