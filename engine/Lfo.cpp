@@ -1,0 +1,45 @@
+#include "engine/Lfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+void Lfo::setParameters (float newRate, float newDepth, int32_t newShape) noexcept
+{
+    rate = (newRate >= minRate) ? std::min (newRate, maxRate) : minRate;
+    depth = (newDepth > 0.0f) ? std::min (newDepth, 1.0f) : 0.0f;
+    shape = std::clamp (newShape, (int32_t) ramp, (int32_t) sine);
+}
+
+double Lfo::tick() noexcept
+{
+    if (! frozen)
+    {
+        phase += (double) rate / sampleRate;
+
+        if (phase >= 1.0)
+        {
+            phase -= 1.0;
+
+            // Only a sample rate below the LFO rate can step past a whole cycle.
+            if (phase >= 1.0)
+                phase -= std::floor (phase);
+        }
+    }
+
+    switch (shape)
+    {
+        case ramp:
+            return 2.0 * phase - 1.0;
+
+        case triangle:
+            return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
+
+        case square:
+            lastSquare = phase < 0.5 ? 1.0 : -1.0;
+            return lastSquare;
+
+        default:
+            return std::sin (2.0 * std::numbers::pi * phase);
+    }
+}

@@ -1,0 +1,329 @@
+#include "engine/TapeTransport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // Tape speed at control 0, 0.1, ..., 1.0, measured from the transport being modelled.
+    constexpr std::array<double, TapeTransport::numKnots> speedKnots {
+        1.0, 1.0431211498973307, 1.1016427104722792, 1.1745379876796713, 1.2679671457905546,
+        1.3747433264887063, 1.4969199178644763, 1.6273100616016427, 1.7535934291581108,
+        1.879876796714579, 2.0
+    };
+
+    constexpr double knotSpacing = 0.1;
+    constexpr double lowestSpeed = 0.25;
+
+    // The linear walk of ageForDistance covers the few samples a tap's delay moves per sample;
+    // anything further is a jump and goes to bisection.
+    constexpr int maxCursorSteps = 8;
+    constexpr int maxInverseRounds = 12;
+
+    inline double unwrapDistance (double d) noexcept
+    {
+        return d < 0.0 ? d + TapeTransport::positionWrap : d;
+    }
+}
+
+TapeTransport::TapeTransport() noexcept
+{
+    // The curve is usable before prepare, so that a caller that only evaluates it cannot read
+    // uninitialised knots.
+    knots = speedKnots;
+    computeSlopes();
+}
+
+TapeTransport::~TapeTransport() = default;
+
+void TapeTransport::prepare (int newHistorySize)
+{
+    knots = speedKnots;
+    computeSlopes();
+
+    const int size = std::max (newHistorySize, 0);
+
+    if (size != historySize)
+    {
+        history.reset();
+        historySize = 0;
+
+        if (size > 0)
+            history.reset (new double[(size_t) size]);
+
+        historySize = size;
+    }
+
+    if (historySize > 0)
+        std::fill (history.get(), history.get() + historySize, 0.0);
+
+    restart();
+}
+
+void TapeTransport::restart() noexcept
+{
+    writeIndex = 0;
+    count = 0;
+    position = 0.0;
+    nominalStep = 1.0;
+    cursor = { 0, 0 };
+    lastSpeed = 1.0;
+    steadyCount = 0;
+}
+
+double TapeTransport::endpointSlope (double a, double b) noexcept
+{
+    const double c = (3.0 * a - b) * 0.5;
+
+    if (c * a <= 0.0)
+        return 0.0;
+
+    if (a * b <= 0.0 && std::abs (c) > 3.0 * std::abs (a))
+        return 3.0 * a;
+
+    return c;
+}
+
+void TapeTransport::computeSlopes() noexcept
+{
+    std::array<double, numKnots - 1> secant {};
+
+    for (size_t i = 0; i + 1 < numKnots; ++i)
+        secant[i] = (knots[i + 1] - knots[i]) / knotSpacing;
+
+    // Harmonic mean of the neighbouring secants keeps the curve monotone between the knots.
+    for (size_t i = 1; i + 1 < numKnots; ++i)
+    {
+        const double a = secant[i - 1], b = secant[i];
+        knotSlopes[i] = (a * b > 0.0) ? 2.0 * a * b / (a + b) : 0.0;
+    }
+
+    knotSlopes[0] = endpointSlope (secant[0], secant[1]);
+    knotSlopes[numKnots - 1] = endpointSlope (secant[numKnots - 2], secant[numKnots - 3]);
+}
+
+double TapeTransport::speedForControl (double x) const noexcept
+{
+    if (std::isnan (x))
+        return knots[0];   // an undefined control must not poison the tape position
+
+    if (x <= 0.0)
+        return std::max (x * knotSlopes[0] + knots[0], lowestSpeed);
+
+    if (x >= 1.0)
+        return knots[numKnots - 1];
+
+    const double u = x * 10.0;
+    const int i = std::min ((int) u, numKnots - 2);
+    const double t = u - (double) i;
+    const double t2 = t * t, t3 = t2 * t;
+
+    return (t3 - 2.0 * t2 + t) * knotSpacing * knotSlopes[(size_t) i]
+         + (2.0 * t3 - 3.0 * t2 + 1.0) * knots[(size_t) i]
+         + (3.0 * t2 - 2.0 * t3) * knots[(size_t) i + 1]
+         + (t3 - t2) * knotSpacing * knotSlopes[(size_t) i + 1];
+}
+
+double TapeTransport::controlForSpeed (double s) const noexcept
+{
+    if (s <= knots[0])
+        return knotSlopes[0] > 0.0 ? (s - knots[0]) / knotSlopes[0] : 0.0;
+
+    if (s >= knots[numKnots - 1])
+        return 1.0;
+
+    size_t c = 0;
+    while (c + 2 < numKnots && knots[c + 1] <= s)
+        ++c;
+
+    const double base = knotSpacing * (double) c;
+    const double p0 = knots[c], p1 = knots[c + 1];
+    const double m0 = knotSlopes[c], m1 = knotSlopes[c + 1];
+    double lo = base, hi = base + knotSpacing;
+    double r = (s - p0) * knotSpacing / (p1 - p0) + base;
+
+    // Newton inside a shrinking bracket: bisection whenever the Newton step would leave it.
+    for (int round = 0; round < maxInverseRounds; ++round)
+    {
+        const double e = speedForControl (r) - s;
+
+        if (e == 0.0)
+            break;
+
+        if (e < 0.0)
+            lo = r;
+        else
+            hi = r;
+
+        const double v = (r - base) / knotSpacing;
+        const double d = (6.0 * v * v - 6.0 * v) * (p0 - p1) / knotSpacing
+                       + (3.0 * v * v - 4.0 * v + 1.0) * m0
+                       + (3.0 * v * v - 2.0 * v) * m1;
+
+        double next = (lo + hi) * 0.5;
+
+        if (d > 0.0)
+        {
+            const double newton = r - e / d;
+
+            if (newton > lo && newton < hi)
+                next = newton;
+        }
+
+        if (next == r)
+            break;
+
+        r = next;
+    }
+
+    return r;
+}
+
+void TapeTransport::advance (double s) noexcept
+{
+    if (count == 0)
+    {
+        nominalStep = s;
+        lastSpeed = s;
+        steadyCount = historySize;
+
+        // Without history only the position moves; nothing is recorded.
+        if (historySize > 0)
+        {
+            history[0] = position;
+            writeIndex = historySize > 1 ? 1 : 0;
+            count = 1;
+        }
+    }
+
+    if (s != lastSpeed)
+    {
+        lastSpeed = s;
+        steadyCount = 0;
+    }
+    else if (steadyCount < historySize)
+    {
+        ++steadyCount;
+    }
+
+    position += s;
+
+    if (position >= positionWrap)
+        position -= positionWrap;
+
+    if (historySize > 0)
+    {
+        history[writeIndex] = position;
+
+        if (++writeIndex == historySize)
+            writeIndex = 0;
+
+        if (count < historySize)
+            ++count;
+    }
+}
+
+double TapeTransport::distanceForAge (int k) const noexcept
+{
+    if (k <= 0)
+        return 0.0;
+
+    // An empty history (none allocated, or just restarted) holds no positions to read.
+    if (count == 0)
+        return (double) k * nominalStep;
+
+    if (k < count)
+    {
+        int index = writeIndex - k - 1;
+        if (index < 0)
+            index += historySize;
+
+        return unwrapDistance (position - history[index]);
+    }
+
+    int oldest = writeIndex - count;
+    if (oldest < 0)
+        oldest += historySize;
+
+    return (double) (k - count + 1) * nominalStep + unwrapDistance (position - history[oldest]);
+}
+
+double TapeTransport::ageForDistance (double x, int tap) noexcept
+{
+    auto& tapCursor = cursor[tap != 0 ? 1 : 0];
+    const int hi = std::max (historySize - 2, 0);
+    int c = std::clamp (tapCursor, 0, hi);
+    bool bracketed = true;
+    int steps = 0;
+
+    // d0 and d1 track the distances at ages c and c + 1, so each age is probed only once.
+    double d0 = distanceForAge (c);
+    double d1 = 0.0;
+
+    if (c >= 1 && x < d0)
+    {
+        do
+        {
+            if (steps == maxCursorSteps)
+            {
+                bracketed = false;
+                break;
+            }
+
+            ++steps;
+            --c;
+            d1 = d0;
+            d0 = distanceForAge (c);
+        }
+        while (c >= 1 && x < d0);
+    }
+    else
+    {
+        d1 = distanceForAge (c + 1);
+
+        while (c < hi && d1 <= x)
+        {
+            if (steps == maxCursorSteps)
+            {
+                bracketed = false;
+                break;
+            }
+
+            ++steps;
+            ++c;
+            d0 = d1;
+            d1 = distanceForAge (c + 1);
+        }
+    }
+
+    // The walk did not reach the target in either direction: the delay jumped, so search the
+    // whole history instead of answering from a stale neighbourhood.
+    if (! bracketed)
+    {
+        int lo = 0, top = hi;
+
+        while (top - lo > 1)
+        {
+            const int mid = (top + lo) / 2;
+
+            if (x >= distanceForAge (mid))
+                lo = mid;
+            else
+                top = mid;
+        }
+
+        c = (x >= distanceForAge (top)) ? top : lo;
+        d0 = distanceForAge (c);
+        d1 = distanceForAge (c + 1);
+    }
+
+    tapCursor = c;
+
+    const double span = d1 - d0;
+
+    if (! (span > 0.0))
+        return (double) c;
+
+    const double f = (x - d0) / span;
+    return (double) c + (f > 0.0 ? (f < 1.0 ? f : 1.0) : 0.0);   // a NaN fraction counts as 0
+}

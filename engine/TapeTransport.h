@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// The moving medium of the HARDWARE emulation. A control value in [0, 1] maps to a tape speed
+// between 1.0 and 2.0 on a fixed monotone curve; the engine advances a cumulative tape position
+// by the current speed every internal sample and keeps the positions in a ring. A tap's delay is
+// the age at which the tape had travelled the fixed head distance, so speed changes bend the
+// pitch of the echoes the way a real transport does.
+//
+// The panel also builds one without history, only to evaluate the curve and its inverse.
+class TapeTransport
+{
+public:
+    static constexpr int numKnots = 11;
+
+    // Positions wrap here; every distance is taken modulo the same value, so the wrap never shows.
+    static constexpr double positionWrap = 16777216.0;
+
+    TapeTransport() noexcept;
+    ~TapeTransport();
+
+    TapeTransport (const TapeTransport&) = delete;
+    TapeTransport& operator= (const TapeTransport&) = delete;
+
+    // Sets the curve and empties the history. Reallocates only when the size changes (0 frees
+    // it); the only place that allocates.
+    void prepare (int newHistorySize);
+
+    // Empties the history without touching the allocation or the curve; real-time safe.
+    void restart() noexcept;
+
+    // Tape speed for a control value: 1.0 at 0 up to 2.0 at 1; below 0 the curve continues in a
+    // straight line but never drops under 0.25; at or above 1 it stays at 2.0.
+    double speedForControl (double control) const noexcept;
+
+    // Control value for a tape speed: the inverse of speedForControl (negative below 1.0 on the
+    // straight extension, 1 at 2.0 and above).
+    double controlForSpeed (double speed) const noexcept;
+
+    // Advances the tape by one internal sample at the given speed and records the new position.
+    void advance (double speed) noexcept;
+
+    // How far the tape moved over the last `age` internal samples; ages older than the stored
+    // history are extrapolated at the speed of the first advance.
+    double distanceForAge (int age) const noexcept;
+
+    // The (fractional) age at which the tape had travelled `distance`, searched from the tap's
+    // last answer (tap 0 = A, 1 = B) and limited to the stored history.
+    double ageForDistance (double distance, int tap) noexcept;
+
+    int getHistorySize() const noexcept  { return historySize; }
+    int getCount() const noexcept        { return count; }
+    double getPosition() const noexcept  { return position; }
+    double getLastSpeed() const noexcept { return lastSpeed; }
+
+    // Advances since the speed last changed, at most the history size: once it covers a delay,
+    // the engine may fall back to a plain delay.
+    int getSteadyCount() const noexcept  { return steadyCount; }
+
+private:
+    void computeSlopes() noexcept;
+    static double endpointSlope (double a, double b) noexcept;
+
+    std::array<double, numKnots> knots {};
+    std::array<double, numKnots> knotSlopes {};   // Hermite slopes per unit of control
+    std::unique_ptr<double[]> history;            // ring of cumulative positions
+    int32_t historySize = 0;
+    int32_t writeIndex = 0;
+    int32_t count = 0;
+    double position = 0.0;
+    double nominalStep = 1.0;                     // speed assumed beyond the stored history
+    std::array<int32_t, 2> cursor { 0, 0 };
+    double lastSpeed = 1.0;
+    int32_t steadyCount = 0;
+};
