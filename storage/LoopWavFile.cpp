@@ -1,0 +1,534 @@
+#include "storage/LoopWavFile.h"
+
+#include "storage/RiffChunks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr uint32_t exactCopyChunkId = riffId ("N75w");
+    constexpr uint32_t exactCopyVersion = 1;
+
+    //==============================================================================
+    // Fixed notation through std::to_chars: unlike printf it ignores the host's C locale, which
+    // could otherwise turn the decimal point into a comma.
+    void appendFixed (juce::String& text, double value, int decimals)
+    {
+        char buffer[128];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals);
+
+        if (result.ec == std::errc())
+            text += juce::String (buffer, (size_t) (result.ptr - buffer));
+    }
+
+    // The value after the first ";key=" up to the next ';', read leniently; false when absent.
+    bool findHeaderValue (const juce::String& text, const char* key, double& value)
+    {
+        const auto marker = ";" + juce::String (key) + "=";
+        const auto at = text.indexOf (marker);
+
+        if (at < 0)
+            return false;
+
+        const auto start = at + marker.length();
+        auto end = text.indexOfChar (start, ';');
+
+        if (end < 0)
+            end = text.length();
+
+        value = text.substring (start, end).getDoubleValue();
+        return true;
+    }
+
+    // Limits are applied in double before any conversion, so that neither a huge value nor a
+    // NaN is ever converted to an integer or a float.
+    int32_t truncatedInRange (double value, int32_t low, int32_t high, int32_t fallback)
+    {
+        if (! std::isfinite (value))
+            return fallback;
+
+        return (int32_t) std::clamp (value, (double) low, (double) high);
+    }
+
+    float limitedToRange (double value, double low, double high, float fallback)
+    {
+        if (! std::isfinite (value))
+            return fallback;
+
+        return (float) std::clamp (value, low, high);
+    }
+
+    // Trim window of a header: start within [0, 1], end within [start, 1], defaults for values
+    // that are not finite.
+    void limitedTrim (float start, float end, float& outStart, float& outEnd)
+    {
+        outStart = std::isfinite (start) ? std::clamp (start, 0.0f, 1.0f) : 0.0f;
+        outEnd = std::max (outStart, std::isfinite (end) ? std::min (end, 1.0f) : 1.0f);
+    }
+
+    //==============================================================================
+    juce::String couldNotWrite (const juce::File& file)
+    {
+        return "Could not write " + file.getFullPathName();
+    }
+
+    // Mono 32 kHz 32-bit float WAV built in memory by JUCE's writer. The writer owns and deletes
+    // its stream; writing into our own block keeps the bytes after it is gone.
+    juce::String renderWav (juce::MemoryBlock& dest, const float* samples, int numSamples,
+                            const juce::StringPairArray& metadata)
+    {
+        dest.reset();
+        auto* stream = new juce::MemoryOutputStream (dest, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, (double) loopFileSampleRate,
+                                                                              1, 32, metadata, 0));
+
+        if (writer == nullptr)
+        {
+            delete stream;
+            return "Could not create WAV writer.";
+        }
+
+        if (samples != nullptr && numSamples > 0 && ! writer->writeFromFloatArrays (&samples, 1, numSamples))
+            return "WAV write failed.";
+
+        writer.reset();
+        return {};
+    }
+
+    // Writes the bytes as the whole content of the file. opened tells a file that could not be
+    // opened from one whose bytes did not all reach the disk.
+    bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes, bool& opened)
+    {
+        opened = false;
+
+        {
+            juce::FileOutputStream out (file, 32768);
+
+            if (out.failedToOpen())
+                return false;
+
+            opened = true;
+
+            if (! out.setPosition (0) || out.truncate().failed())
+                return false;
+
+            if (! out.write (bytes.getData(), bytes.getSize()))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // A short write while flushing is not reported by the stream: the length on disk is.
+        return file.getSize() == (juce::int64) bytes.getSize();
+    }
+
+    juce::StringPairArray loopMetadata (int numSamples, const LoopCaptureHeader& header)
+    {
+        float start = 0.0f, end = 1.0f;
+        limitedTrim (header.ts, header.te, start, end);
+        const auto last = (float) std::max (0, numSamples - 1);
+
+        juce::StringPairArray metadata;
+        metadata.set ("NumSampleLoops", "1");
+        metadata.set ("Loop0Identifier", "0");
+        metadata.set ("Loop0Type", "0");
+        metadata.set ("Loop0Start", juce::String ((juce::int64) std::lroundf (last * start)));
+        metadata.set ("Loop0End", juce::String ((juce::int64) std::lroundf (last * end)));
+        metadata.set ("Manufacturer", "0");
+        metadata.set ("Product", "0");
+        metadata.set ("SamplePeriod", "31250");
+        // JUCE 7.0.5 reads and writes the unity note under this spelling only.
+        metadata.set ("MidiUnityNote", "60");
+        metadata.set (juce::WavAudioFormat::riffInfoComment, formatLoopCaptureHeader (header));
+        metadata.set (juce::WavAudioFormat::riffInfoSoftware, loopSoftwareName);
+        return metadata;
+    }
+
+    //==============================================================================
+    // Chunks that JUCE's WAV reader loads whole by their size field, or walks by the sizes
+    // inside them: one reaching past the end of the file could make it allocate gigabytes or
+    // loop forever on the bytes beyond the end.
+    bool isChunkLoadedWhole (uint32_t id) noexcept
+    {
+        return id == riffId ("bext") || id == riffId ("smpl") || id == riffId ("inst") || id == riffId ("INST")
+            || id == riffId ("cue ") || id == riffId ("LIST");
+    }
+
+    bool isSampleRateAccepted (double rate) noexcept
+    {
+        return rate >= minLoopSourceSampleRate && rate <= maxLoopSourceSampleRate;
+    }
+
+    // Checks a RIFF/RF64 WAVE file before JUCE's reader sees it. framesInFile: the frames the
+    // last data chunk really holds within the file.
+    bool checkWavLayout (juce::InputStream& in, bool isRF64, juce::int64& framesInFile)
+    {
+        const auto total = in.getTotalLength();
+        juce::int64 rf64DataLength = -1, dataStart = -1, dataLength = 0;
+        int bytesPerFrame = 0;
+        bool sawFormat = false, ok = true;
+
+        walkRiffChunks (in, [&] (RiffChunk& chunk, juce::InputStream& stream)
+        {
+            const auto inside = total - chunk.dataStart;
+
+            if (chunk.id == riffId ("ds64") && isRF64)
+            {
+                uint32_t words[4] = {};
+
+                for (auto& w : words)
+                    if (! readRiffUint32 (stream, w))
+                        return ok = false;
+
+                rf64DataLength = (juce::int64) (((uint64_t) words[3] << 32) | words[2]);
+            }
+            else if (chunk.id == riffId ("fmt "))
+            {
+                uint8_t fmt[16] = {};
+
+                if (chunk.size < 16 || stream.read (fmt, 16) != 16)
+                    return ok = false;
+
+                const auto format = (uint16_t) (fmt[0] | (fmt[1] << 8));
+                const auto channels = (int) (fmt[2] | (fmt[3] << 8));
+                const auto rate = (double) ((uint32_t) fmt[4] | ((uint32_t) fmt[5] << 8) | ((uint32_t) fmt[6] << 16)
+                                            | ((uint32_t) fmt[7] << 24));
+                const auto bits = (int) (fmt[14] | (fmt[15] << 8));
+                const bool pcmBits = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+                const bool knownFormat = format == 1 || format == 0xfffe || (format == 3 && bits == 32);
+
+                if (channels < 1 || channels > maxLoopSourceChannels || ! isSampleRateAccepted (rate) || ! pcmBits
+                    || ! knownFormat)
+                    return ok = false;
+
+                bytesPerFrame = channels * bits / 8;
+                sawFormat = true;
+            }
+            else if (chunk.id == riffId ("data"))
+            {
+                if (isRF64 && chunk.size == 0xffffffffu && rf64DataLength >= 0)
+                    chunk.length = rf64DataLength;
+
+                // A recording cut short may claim more than it holds: only what is there counts.
+                dataStart = chunk.dataStart;
+                dataLength = std::clamp<juce::int64> (chunk.length, 0, std::max<juce::int64> (0, inside));
+            }
+            else if (isChunkLoadedWhole (chunk.id) && (juce::int64) chunk.size > inside)
+            {
+                return ok = false;
+            }
+
+            return true;
+        });
+
+        if (! ok || ! sawFormat || bytesPerFrame <= 0)
+            return false;
+
+        framesInFile = dataStart >= 0 ? dataLength / bytesPerFrame : 0;
+        return true;
+    }
+}
+
+//==============================================================================
+juce::String formatLoopCaptureHeader (const LoopCaptureHeader& h)
+{
+    juce::String text ("N75SL;v=1");
+    text << ";mult=" << (int) h.mult << ";ram=" << (int) h.ram << ";algo=" << (int) h.algo;
+    text << ";recA=";  appendFixed (text, h.recA, 4);
+    text << ";recB=";  appendFixed (text, h.recB, 4);
+    text << ";rolA=";  appendFixed (text, h.rolA, 1);
+    text << ";rolB=";  appendFixed (text, h.rolB, 1);
+    text << ";lcA=";   appendFixed (text, h.lcA, 1);
+    text << ";lcB=";   appendFixed (text, h.lcB, 1);
+    text << ";dep=";   appendFixed (text, h.dep, 4);
+    text << ";rate=";  appendFixed (text, h.rate, 3);
+    text << ";shape=" << (int) h.shape;
+    text << ";adj=";   appendFixed (text, h.adj, 2);
+    text << ";lsync=" << (h.lsync ? 1 : 0);
+    text << ";ts=";    appendFixed (text, h.ts, 9);
+    text << ";te=";    appendFixed (text, h.te, 9);
+    return text;
+}
+
+LoopCaptureHeader parseLoopCaptureHeader (const juce::String& text)
+{
+    LoopCaptureHeader h;
+
+    if (! text.startsWith ("N75SL;"))
+        return h;
+
+    h.valid = true;
+
+    // Each field starts from its default, which a missing or non-finite value keeps. The ranges
+    // of the float fields are those of the parameters they are restored into.
+    double v = 0.0;
+    const auto intField = [&] (const char* key, int32_t& field, int32_t low, int32_t high)
+    {
+        if (findHeaderValue (text, key, v))
+            field = truncatedInRange (v, low, high, field);
+    };
+    const auto floatField = [&] (const char* key, float& field, double low, double high)
+    {
+        if (findHeaderValue (text, key, v))
+            field = limitedToRange (v, low, high, field);
+    };
+
+    intField ("mult", h.mult, 1, 8);
+    intField ("ram", h.ram, 0, 1);
+    intField ("algo", h.algo, 0, 5);
+    floatField ("recA", h.recA, 0.0, 1.0);
+    floatField ("recB", h.recB, 0.0, 1.0);
+    floatField ("rolA", h.rolA, 800.0, 15000.0);
+    floatField ("rolB", h.rolB, 800.0, 15000.0);
+    floatField ("lcA", h.lcA, 20.0, 2000.0);
+    floatField ("lcB", h.lcB, 20.0, 2000.0);
+    floatField ("dep", h.dep, 0.0, 1.0);
+    floatField ("rate", h.rate, 0.1, 256.0);
+    intField ("shape", h.shape, 0, 3);
+    floatField ("adj", h.adj, -50.0, 50.0);
+
+    if (findHeaderValue (text, "lsync", v))
+        h.lsync = v > 0.5;
+
+    float start = h.ts, end = h.te;
+
+    if (findHeaderValue (text, "ts", v))
+        start = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.ts;
+
+    if (findHeaderValue (text, "te", v))
+        end = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.te;
+
+    limitedTrim (start, end, h.ts, h.te);
+    return h;
+}
+
+//==============================================================================
+bool appendExactCopyChunk (const juce::File& file, const float* samples, int count)
+{
+    // A count the reader refuses would only be a file that claims an exact copy it cannot give.
+    if (samples == nullptr || count <= 0 || count > maxExactCopySamples)
+        return false;
+
+    juce::MemoryOutputStream payload ((size_t) count * 4 + 8);
+    payload.writeInt ((int) exactCopyVersion);
+    payload.writeInt (count);
+
+    for (int i = 0; i < count; ++i)
+        payload.writeFloat (samples[i]);
+
+    return appendRiffChunk (file, exactCopyChunkId, payload.getData(), payload.getDataSize(), 16384);
+}
+
+juce::Array<float> readExactCopyChunk (const juce::File& file)
+{
+    juce::Array<float> result;
+    juce::FileInputStream in (file);
+    RiffForm form;
+
+    if (! in.openedOk() || in.getTotalLength() < 12 || ! readRiffForm (in, form))
+        return result;
+
+    if (form.id != riffId ("RIFF") || form.formType != riffId ("WAVE"))
+        return result;
+
+    const auto total = in.getTotalLength();
+
+    walkRiffChunks (in, [&] (RiffChunk& chunk, juce::InputStream& stream)
+    {
+        if (chunk.id != exactCopyChunkId || chunk.size <= 7)
+            return true;
+
+        uint32_t version = 0, count = 0;
+
+        if (! readRiffUint32 (stream, version) || ! readRiffUint32 (stream, count))
+            return false;
+
+        const auto sampleBytes = (juce::int64) count * 4;
+
+        if (version != exactCopyVersion || count < 1 || count > (uint32_t) maxExactCopySamples
+            || (juce::int64) chunk.size < sampleBytes + 8 || chunk.dataStart + 8 + sampleBytes > total)
+            return false;
+
+        juce::HeapBlock<uint8_t> bytes ((size_t) sampleBytes);
+
+        if (stream.read (bytes.get(), (int) sampleBytes) != (int) sampleBytes)
+            return false;
+
+        result.resize ((int) count);
+
+        for (int i = 0; i < (int) count; ++i)
+        {
+            const auto* b = bytes.get() + 4 * i;
+            const uint32_t bits = (uint32_t) b[0] | ((uint32_t) b[1] << 8) | ((uint32_t) b[2] << 16) | ((uint32_t) b[3] << 24);
+            float value;
+            std::memcpy (&value, &bits, sizeof (value));
+            result.setUnchecked (i, std::isfinite (value) ? value : 0.0f);
+        }
+
+        return false;
+    });
+
+    return result;
+}
+
+//==============================================================================
+juce::String writeLoopWav (const juce::File& file, const float* audio, int numAudioSamples,
+                           const LoopCaptureHeader& header, const float* exact, int numExactSamples)
+{
+    if (file == juce::File())
+        return couldNotWrite (file);
+
+    const auto numSamples = audio != nullptr ? std::max (0, numAudioSamples) : 0;
+    juce::MemoryBlock wav;
+
+    if (auto error = renderWav (wav, audio, numSamples, loopMetadata (numSamples, header)); error.isNotEmpty())
+        return error;
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    bool opened = false;
+
+    if (! writeWholeFile (temp.getFile(), wav, opened))
+        return opened ? juce::String ("WAV write failed.") : couldNotWrite (file);
+
+    // The audio alone is still a good loop: a failed append is undone by writing it again.
+    const bool exactSaved = appendExactCopyChunk (temp.getFile(), exact, numExactSamples);
+
+    if (! exactSaved && ! writeWholeFile (temp.getFile(), wav, opened))
+        return "WAV write failed.";
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return couldNotWrite (file);
+
+    return exactSaved ? juce::String() : juce::String ("Loop saved, but its exact copy could not be written.");
+}
+
+juce::String writePlainWav (const juce::File& file, const float* samples, int numSamples)
+{
+    if (file == juce::File())
+        return couldNotWrite (file);
+
+    file.getParentDirectory().createDirectory();
+
+    // No metadata for JUCE's writer, which would add a sampler chunk: the INFO list follows.
+    juce::MemoryBlock wav;
+
+    if (auto error = renderWav (wav, samples, samples != nullptr ? std::max (0, numSamples) : 0, {}); error.isNotEmpty())
+        return error;
+
+    juce::StringPairArray info;
+    info.set (juce::WavAudioFormat::riffInfoSoftware, loopSoftwareName);
+    const auto list = makeRiffInfoList (info);
+
+    if (! appendRiffChunk (wav, riffId ("LIST"), list.getData(), list.getSize()))
+        return "WAV write failed.";
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    bool opened = false;
+
+    if (! writeWholeFile (temp.getFile(), wav, opened))
+        return opened ? juce::String ("WAV write failed.") : couldNotWrite (file);
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return couldNotWrite (file);
+
+    return {};
+}
+
+//==============================================================================
+std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 wavFrames = -1;
+
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        RiffForm form;
+
+        if (! stream->openedOk())
+            return {};
+
+        const bool isWave = readRiffForm (*stream, form) && form.formType == riffId ("WAVE")
+                         && (form.id == riffId ("RIFF") || form.id == riffId ("RF64"));
+
+        if (isWave)
+        {
+            // The checked stream itself goes to the reader, whatever the file's extension says.
+            if (! checkWavLayout (*stream, form.id == riffId ("RF64"), wavFrames) || ! stream->setPosition (0))
+                return {};
+
+            reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+        }
+    }
+
+    if (reader == nullptr && wavFrames < 0)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        reader.reset (formats.createReaderFor (file));
+    }
+
+    if (reader == nullptr)
+        return {};
+
+    const auto rate = reader->sampleRate;
+    const bool rateOk = rate == 0.0 || (std::isfinite (rate) && isSampleRateAccepted (rate));
+    const bool channelsOk = reader->numChannels >= 1 && reader->numChannels <= (unsigned int) maxLoopSourceChannels;
+
+    if (! rateOk || ! channelsOk || reader->lengthInSamples < 0)
+        return {};
+
+    if (wavFrames >= 0)
+        reader->lengthInSamples = std::min (reader->lengthInSamples, wavFrames);
+
+    return reader;
+}
+
+juce::Array<float> readMonoMix (juce::AudioFormatReader& reader, juce::int64 numFrames)
+{
+    juce::Array<float> mono;
+    const auto channels = (int) reader.numChannels;
+
+    if (channels < 1 || channels > maxLoopSourceChannels)
+        return mono;
+
+    const auto limit = std::min (std::max<juce::int64> (0, reader.lengthInSamples), maxLoopSourceFrames);
+    const auto frames = (int) std::clamp<juce::int64> (numFrames, 0, limit);
+
+    if (frames == 0)
+        return mono;
+
+    constexpr int blockFrames = 4096;
+    juce::AudioBuffer<float> block (channels, blockFrames);
+    const float scale = 1.0f / (float) channels;
+    mono.resize (frames);
+
+    for (int done = 0; done < frames;)
+    {
+        const auto count = std::min (blockFrames, frames - done);
+
+        if (! reader.read (block.getArrayOfWritePointers(), channels, done, count))
+            return {};
+
+        for (int i = 0; i < count; ++i)
+        {
+            // Starting from the first channel keeps a mono file's samples bit for bit (-0 too).
+            float sum = block.getSample (0, i) * scale;
+
+            for (int ch = 1; ch < channels; ++ch)
+                sum += block.getSample (ch, i) * scale;
+
+            mono.setUnchecked (done + i, sum);
+        }
+
+        done += count;
+    }
+
+    return mono;
+}

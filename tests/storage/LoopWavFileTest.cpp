@@ -1,0 +1,632 @@
+#include "storage/LoopWavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Bytes = std::vector<uint8_t>;
+
+    //==============================================================================
+    // An independent minimal RIFF reader: what any other program would see in the file.
+    uint32_t u32 (const Bytes& b, size_t at)
+    {
+        return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
+    }
+
+    uint16_t u16 (const Bytes& b, size_t at) { return (uint16_t) (b[at] | (b[at + 1] << 8)); }
+
+    float f32 (const Bytes& b, size_t at)
+    {
+        const auto bits = u32 (b, at);
+        float f;
+        std::memcpy (&f, &bits, 4);
+        return f;
+    }
+
+    struct Chunk { std::string id; uint32_t size; size_t data; };
+
+    struct Riff
+    {
+        bool ok = false;          // RIFF/WAVE and the chunks tile the file exactly
+        std::vector<Chunk> chunks;
+
+        const Chunk* find (const std::string& id) const
+        {
+            for (auto& c : chunks)
+                if (c.id == id)
+                    return &c;
+            return nullptr;
+        }
+    };
+
+    Riff parseRiff (const Bytes& b)
+    {
+        Riff r;
+
+        if (b.size() < 12 || std::string (b.begin(), b.begin() + 4) != "RIFF"
+            || std::string (b.begin() + 8, b.begin() + 12) != "WAVE" || u32 (b, 4) != b.size() - 8)
+            return r;
+
+        size_t at = 12;
+
+        while (at + 8 <= b.size())
+        {
+            Chunk c { std::string (b.begin() + (long) at, b.begin() + (long) at + 4), u32 (b, at + 4), at + 8 };
+
+            if (c.data + c.size > b.size())
+                return r;
+
+            r.chunks.push_back (c);
+            at = c.data + c.size + (c.size & 1);
+        }
+
+        r.ok = at == b.size();
+        return r;
+    }
+
+    // INFO list entries of a LIST chunk as key -> text (up to the first zero).
+    std::map<std::string, std::string> infoEntries (const Bytes& b, const Chunk& list)
+    {
+        std::map<std::string, std::string> entries;
+
+        if (list.size < 4 || std::string (b.begin() + (long) list.data, b.begin() + (long) list.data + 4) != "INFO")
+            return entries;
+
+        for (size_t at = list.data + 4; at + 8 <= list.data + list.size;)
+        {
+            const auto size = u32 (b, at + 4);
+            std::string text (b.begin() + (long) at + 8, b.begin() + (long) (at + 8 + size));
+            entries[std::string (b.begin() + (long) at, b.begin() + (long) at + 4)] = text.substr (0, text.find ('\0'));
+            at += 8 + size + (size & 1);
+        }
+
+        return entries;
+    }
+
+    //==============================================================================
+    // Builder of crafted RIFF files.
+    struct Piece { std::string id; Bytes data; int64_t declaredSize = -1; bool pad = true; };
+
+    void put32 (Bytes& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back ((uint8_t) (v >> (8 * i))); }
+    void put16 (Bytes& b, uint16_t v) { b.push_back ((uint8_t) v); b.push_back ((uint8_t) (v >> 8)); }
+    void putF (Bytes& b, float f) { uint32_t bits; std::memcpy (&bits, &f, 4); put32 (b, bits); }
+
+    Bytes fmtData (uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits)
+    {
+        Bytes d;
+        put16 (d, format); put16 (d, channels); put32 (d, rate);
+        put32 (d, rate * channels * bits / 8); put16 (d, (uint16_t) (channels * bits / 8)); put16 (d, bits);
+        return d;
+    }
+
+    Bytes floatData (std::initializer_list<float> values)
+    {
+        Bytes d;
+        for (auto v : values)
+            putF (d, v);
+        return d;
+    }
+
+    Bytes exactData (uint32_t version, uint32_t count, const std::vector<float>& samples)
+    {
+        Bytes d;
+        put32 (d, version); put32 (d, count);
+        for (auto s : samples)
+            putF (d, s);
+        return d;
+    }
+
+    Bytes makeRiff (const std::vector<Piece>& pieces, const char* form = "RIFF")
+    {
+        Bytes b (form, form + 4);
+        put32 (b, 0);
+        b.insert (b.end(), { 'W', 'A', 'V', 'E' });
+
+        for (auto& p : pieces)
+        {
+            b.insert (b.end(), p.id.begin(), p.id.end());
+            put32 (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
+            b.insert (b.end(), p.data.begin(), p.data.end());
+
+            if (p.pad && (p.data.size() & 1) != 0)
+                b.push_back (0);
+        }
+
+        const auto riffSize = (uint32_t) (b.size() - 8);
+        std::memcpy (b.data() + 4, &riffSize, 4);
+        return b;
+    }
+
+    // A small valid mono float WAV at 32 kHz.
+    std::vector<Piece> basicWav()
+    {
+        return { { "fmt ", fmtData (3, 1, 32000, 32) }, { "data", floatData ({ 0.5f, -0.25f, 0.125f, 1.0f }) } };
+    }
+
+    //==============================================================================
+    Bytes readBytes (const juce::File& f)
+    {
+        juce::MemoryBlock mb;
+        f.loadFileAsData (mb);
+        return Bytes ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
+    }
+
+    void writeBytes (const juce::File& f, const Bytes& b)
+    {
+        ASSERT_TRUE (f.replaceWithData (b.data(), b.size()) || b.empty());
+        if (b.empty())
+            f.create();
+    }
+
+    bool sameBits (float a, float b) { return std::memcmp (&a, &b, 4) == 0; }
+
+    std::vector<float> testAudio (int n, float seed)
+    {
+        std::vector<float> v ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            v[(size_t) i] = std::sin ((float) i * seed) * 0.8f;
+        v[0] = -0.0f;
+        v[1] = 1.0e-40f;    // denormal
+        v[2] = 1.0f;
+        v[3] = -1.0f;
+        return v;
+    }
+
+    class LoopWavTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("loopwav", "");
+            ASSERT_TRUE (dir.createDirectory());
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        juce::File crafted (const Bytes& bytes, const char* name = "crafted.wav")
+        {
+            auto f = dir.getChildFile (name);
+            writeBytes (f, bytes);
+            return f;
+        }
+
+        juce::File dir;
+    };
+
+    LoopCaptureHeader sampleHeader()
+    {
+        LoopCaptureHeader h;
+        h.valid = true;
+        h.mult = 2; h.ram = 0; h.algo = 3;
+        h.recA = 0.25f; h.recB = 0.125f;
+        h.rolA = 8000.5f; h.rolB = 15000.0f;
+        h.lcA = 20.0f; h.lcB = 1999.9f;
+        h.dep = 0.3333f; h.rate = 2.5f; h.shape = 3; h.adj = -12.345f;
+        h.lsync = true; h.ts = 0.25f; h.te = 0.75f;
+        return h;
+    }
+
+    void expectSameHeader (const LoopCaptureHeader& a, const LoopCaptureHeader& e, const std::string& where)
+    {
+        EXPECT_EQ (a.valid, e.valid) << where;
+        EXPECT_EQ (a.mult, e.mult) << where;
+        EXPECT_EQ (a.ram, e.ram) << where;
+        EXPECT_EQ (a.algo, e.algo) << where;
+        EXPECT_FLOAT_EQ (a.recA, e.recA) << where;
+        EXPECT_FLOAT_EQ (a.recB, e.recB) << where;
+        EXPECT_FLOAT_EQ (a.rolA, e.rolA) << where;
+        EXPECT_FLOAT_EQ (a.rolB, e.rolB) << where;
+        EXPECT_FLOAT_EQ (a.lcA, e.lcA) << where;
+        EXPECT_FLOAT_EQ (a.lcB, e.lcB) << where;
+        EXPECT_FLOAT_EQ (a.dep, e.dep) << where;
+        EXPECT_FLOAT_EQ (a.rate, e.rate) << where;
+        EXPECT_EQ (a.shape, e.shape) << where;
+        EXPECT_FLOAT_EQ (a.adj, e.adj) << where;
+        EXPECT_EQ (a.lsync, e.lsync) << where;
+        EXPECT_FLOAT_EQ (a.ts, e.ts) << where;
+        EXPECT_FLOAT_EQ (a.te, e.te) << where;
+    }
+
+    // Lowers the process's file size limit for one scope, so that a write fails part way.
+    struct FileSizeLimit
+    {
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &saved);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit lowered = saved;
+            lowered.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &lowered);
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &saved);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit saved {};
+        void (*previousHandler) (int) = nullptr;
+    };
+}
+
+//==============================================================================
+TEST (LoopCaptureHeaderText, FormatsEveryKeyWithItsDecimals)
+{
+    EXPECT_EQ (formatLoopCaptureHeader ({}),
+               "N75SL;v=1;mult=1;ram=1;algo=0;recA=0.0000;recB=0.0000;rolA=15000.0;rolB=15000.0;lcA=20.0;lcB=20.0;"
+               "dep=0.0000;rate=1.000;shape=1;adj=0.00;lsync=0;ts=0.000000000;te=1.000000000");
+
+    EXPECT_EQ (formatLoopCaptureHeader (sampleHeader()),
+               "N75SL;v=1;mult=2;ram=0;algo=3;recA=0.2500;recB=0.1250;rolA=8000.5;rolB=15000.0;lcA=20.0;lcB=1999.9;"
+               "dep=0.3333;rate=2.500;shape=3;adj=-12.35;lsync=1;ts=0.250000000;te=0.750000000");
+}
+
+TEST (LoopCaptureHeaderText, ParsesLenientlyAndLimitsEveryValue)
+{
+    using Edit = std::function<void (LoopCaptureHeader&)>;
+    struct Case { const char* text; Edit expected; };
+    const auto valid = [] (Edit more) { return [more] (LoopCaptureHeader& h) { h.valid = true; if (more) more (h); }; };
+
+    const Case cases[] = {
+        { "N75SL;v=1", valid ({}) },
+        { "n75sl;v=1;mult=4", {} },                                       // the tag is case-sensitive
+        { "", {} },
+        { "X;N75SL;mult=4", {} },
+        { "N75SL;mult=12", valid ([] (auto& h) { h.mult = 8; }) },
+        { "N75SL;mult=2.9", valid ([] (auto& h) { h.mult = 2; }) },
+        { "N75SL;mult=-3;ram=0.99;algo=7;shape=-1", valid ([] (auto& h) { h.mult = 1; h.ram = 0; h.algo = 5; h.shape = 0; }) },
+        { "N75SL;ts=0.7;te=0.2", valid ([] (auto& h) { h.ts = 0.7f; h.te = 0.7f; }) },
+        { "N75SL;te=0.4;shape=2;ts=0.1;ram=0", valid ([] (auto& h) { h.ts = 0.1f; h.te = 0.4f; h.shape = 2; h.ram = 0; }) },
+        { "N75SL;ts=-2;te=9", valid ({}) },
+        // Values that are not finite keep their defaults; huge ones are limited, never converted.
+        { "N75SL;mult=nan;ram=inf;algo=-inf;recA=nan;rolA=1e400;adj=-1e400;rate=NaN;ts=nan;te=inf;lsync=nan", valid ({}) },
+        { "N75SL;mult=1e300;algo=-1e300;shape=99999999999;ts=1e300", valid ([] (auto& h) { h.mult = 8; h.shape = 3; h.ts = 1.0f; }) },
+        { "N75SL;recA=2;recB=-1;rolA=50;rolB=1e30;lcA=0;lcB=99999;dep=-1;rate=1000;adj=-70",
+          valid ([] (auto& h) { h.recA = 1.0f; h.recB = 0.0f; h.rolA = 800.0f; h.lcB = 2000.0f; h.rate = 256.0f; h.adj = -50.0f; }) },
+        { "N75SL;mult= 4x;dep=abc;lsync=0.6;rate=", valid ([] (auto& h) { h.mult = 4; h.lsync = true; h.rate = 0.1f; }) },
+        { "N75SL;lsync=0.5", valid ({}) },
+        { "N75SL;mult=2;mult=8", valid ([] (auto& h) { h.mult = 2; }) },   // the first occurrence counts
+        { "N75SL;xmult=8;other=3;te=0.5", valid ([] (auto& h) { h.te = 0.5f; }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopCaptureHeader expected;
+
+        if (c.expected)
+            c.expected (expected);
+
+        expectSameHeader (parseLoopCaptureHeader (c.text), expected, c.text);
+    }
+}
+
+TEST (LoopCaptureHeaderText, FormattedTextParsesBack)
+{
+    auto expected = sampleHeader();
+    expected.rolA = 8000.5f; expected.lcB = 1999.9f; expected.dep = 0.3333f; expected.adj = -12.35f;
+    expectSameHeader (parseLoopCaptureHeader (formatLoopCaptureHeader (sampleHeader())), expected, "round trip");
+}
+
+//==============================================================================
+TEST_F (LoopWavTest, LoopFileHasEveryChunkAndReadsBackBitExactly)
+{
+    const auto audio = testAudio (1000, 0.01f);
+    const auto exact = testAudio (500, 0.037f);
+    const auto header = sampleHeader();
+    const auto file = dir.getChildFile ("loop.wav");
+
+    ASSERT_EQ (writeLoopWav (file, audio.data(), 1000, header, exact.data(), 500), "");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);   // no temporary left
+
+    const auto b = readBytes (file);
+    const auto riff = parseRiff (b);
+    ASSERT_TRUE (riff.ok);
+
+    const auto* fmt = riff.find ("fmt ");
+    ASSERT_NE (fmt, nullptr);
+    ASSERT_GE (fmt->size, 16u);
+    EXPECT_EQ (u16 (b, fmt->data), 3);            // IEEE float
+    EXPECT_EQ (u16 (b, fmt->data + 2), 1);        // mono
+    EXPECT_EQ (u32 (b, fmt->data + 4), 32000u);
+    EXPECT_EQ (u32 (b, fmt->data + 8), 128000u);
+    EXPECT_EQ (u16 (b, fmt->data + 12), 4);
+    EXPECT_EQ (u16 (b, fmt->data + 14), 32);
+
+    const auto* smpl = riff.find ("smpl");
+    ASSERT_NE (smpl, nullptr);
+    ASSERT_EQ (smpl->size, 60u);
+    const uint32_t smplExpected[] = { 0, 0, 31250, 60, 0, 0, 0, 1, 0, 0, 0, 250, 749, 0, 0 };   // 999 x 0.25, 999 x 0.75
+
+    for (size_t i = 0; i < std::size (smplExpected); ++i)
+        EXPECT_EQ (u32 (b, smpl->data + 4 * i), smplExpected[i]) << "smpl word " << i;
+
+    const auto* list = riff.find ("LIST");
+    ASSERT_NE (list, nullptr);
+    auto info = infoEntries (b, *list);
+    EXPECT_EQ (info["CMNT"], formatLoopCaptureHeader (header).toStdString());
+    EXPECT_EQ (info["ISFT"], "Corvane Tessly N75 Skylane");
+
+    const auto* data = riff.find ("data");
+    ASSERT_NE (data, nullptr);
+    ASSERT_EQ (data->size, 4000u);
+
+    for (size_t i = 0; i < audio.size(); ++i)
+        ASSERT_TRUE (sameBits (f32 (b, data->data + 4 * i), audio[i])) << "audio sample " << i;
+
+    const auto& last = riff.chunks.back();
+    ASSERT_EQ (last.id, "N75w");
+    EXPECT_EQ (last.size, 500u * 4 + 8);
+    EXPECT_EQ (last.data + last.size, b.size());
+    EXPECT_EQ (u32 (b, last.data), 1u);
+    EXPECT_EQ (u32 (b, last.data + 4), 500u);
+
+    const auto read = readExactCopyChunk (file);
+    ASSERT_EQ (read.size(), 500);
+
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE (sameBits (read[i], exact[(size_t) i])) << "exact sample " << i;
+}
+
+TEST_F (LoopWavTest, JuceReadsTheLoopFileAndItsMetadata)
+{
+    const auto audio = testAudio (777, 0.02f);
+    const auto exact = testAudio (64, 0.5f);
+    const auto file = dir.getChildFile ("loop.wav");
+    ASSERT_EQ (writeLoopWav (file, audio.data(), 777, sampleHeader(), exact.data(), 64), "");
+
+    for (bool checked : { false, true })
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+
+        if (checked)
+            reader = openLoopAudioReader (file);
+        else
+            reader.reset (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 1u);
+        EXPECT_EQ (reader->sampleRate, 32000.0);
+        EXPECT_EQ (reader->bitsPerSample, 32u);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        ASSERT_EQ (reader->lengthInSamples, 777);
+
+        juce::AudioBuffer<float> buffer (1, 777);
+        ASSERT_TRUE (reader->read (buffer.getArrayOfWritePointers(), 1, 0, 777));
+
+        for (int i = 0; i < 777; ++i)
+            ASSERT_TRUE (sameBits (buffer.getSample (0, i), audio[(size_t) i])) << i;
+
+        const auto& m = reader->metadataValues;
+        EXPECT_EQ (m.getValue ("MidiUnityNote", ""), "60");
+        EXPECT_EQ (m.getValue ("MIDIUnityNote", ""), "60");   // the keys compare without case
+        EXPECT_EQ (m.getValue ("NumSampleLoops", ""), "1");
+        EXPECT_EQ (m.getValue ("Loop0Type", ""), "0");
+        EXPECT_EQ (m.getValue ("Loop0Start", ""), "194");    // 776 x 0.25
+        EXPECT_EQ (m.getValue ("Loop0End", ""), "582");      // 776 x 0.75
+        EXPECT_EQ (m.getValue ("SamplePeriod", ""), "31250");
+        EXPECT_EQ (m.getValue ("ISFT", ""), "Corvane Tessly N75 Skylane");
+        EXPECT_EQ (m.getValue ("CMNT", ""), formatLoopCaptureHeader (sampleHeader()));
+        EXPECT_TRUE (parseLoopCaptureHeader (m.getValue ("CMNT", "")).valid);
+    }
+}
+
+TEST_F (LoopWavTest, PlainExportCarriesOnlyTheSoftwareName)
+{
+    const auto audio = testAudio (301, 0.03f);
+    const auto file = dir.getChildFile ("Loops").getChildFile ("export.wav");
+    ASSERT_EQ (writePlainWav (file, audio.data(), 301), "");
+
+    const auto b = readBytes (file);
+    const auto riff = parseRiff (b);
+    ASSERT_TRUE (riff.ok);
+    EXPECT_EQ (riff.find ("smpl"), nullptr);
+    EXPECT_EQ (riff.find ("N75w"), nullptr);
+    ASSERT_NE (riff.find ("LIST"), nullptr);
+
+    const auto info = infoEntries (b, *riff.find ("LIST"));
+    ASSERT_EQ (info.size(), 1u);
+    EXPECT_EQ (info.at ("ISFT"), "Corvane Tessly N75 Skylane");
+    EXPECT_EQ (u16 (b, riff.find ("fmt ")->data), 3);
+    EXPECT_EQ (riff.find ("data")->size, 301u * 4);
+    EXPECT_TRUE (readExactCopyChunk (file).isEmpty());
+
+    auto reader = openLoopAudioReader (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->metadataValues.getValue ("ISFT", ""), "Corvane Tessly N75 Skylane");
+    EXPECT_EQ (reader->metadataValues.getValue ("NumSampleLoops", "none"), "none");
+    const auto mono = readMonoMix (*reader, 1 << 30);
+    ASSERT_EQ (mono.size(), 301);
+
+    for (int i = 0; i < 301; ++i)
+        ASSERT_TRUE (sameBits (mono[i], audio[(size_t) i])) << i;
+}
+
+//==============================================================================
+TEST_F (LoopWavTest, ExactCopyReaderRefusesMalformedChunks)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    auto with = [] (std::vector<Piece> extra)
+    {
+        auto pieces = basicWav();
+        pieces.insert (pieces.end(), extra.begin(), extra.end());
+        return makeRiff (pieces);
+    };
+
+    struct Case { const char* name; Bytes bytes; std::vector<float> expected; };
+    const Case cases[] = {
+        { "valid", with ({ { "N75w", exactData (1, 3, { 0.5f, -0.5f, 0.25f }) } }), { 0.5f, -0.5f, 0.25f } },
+        { "non-finite samples read 0", with ({ { "N75w", exactData (1, 3, { nan, inf, -inf }) } }), { 0.0f, 0.0f, 0.0f } },
+        { "count 0", with ({ { "N75w", exactData (1, 0, {}) } }), {} },
+        { "count 70000", with ({ { "N75w", exactData (1, 70000, { 1.0f }), 70000 * 4 + 8 } }), {} },
+        { "version 2", with ({ { "N75w", exactData (2, 1, { 1.0f }) } }), {} },
+        { "size below the count", with ({ { "N75w", exactData (1, 3, { 1.0f, 2.0f, 3.0f }), 12 } }), {} },
+        { "samples cut off", with ({ { "N75w", exactData (1, 3, { 1.0f }), 20 } }), {} },
+        { "odd chunk with pad before", with ({ { "odd ", { 1, 2, 3 } }, { "N75w", exactData (1, 1, { 2.0f }) } }), { 2.0f } },
+        { "size 4 is skipped", with ({ { "N75w", { 9, 9, 9, 9 } }, { "N75w", exactData (1, 1, { 3.0f }) } }), { 3.0f } },
+        { "huge size before", with ({ { "big ", { 0, 0, 0, 0 }, 0xfffffff0 }, { "N75w", exactData (1, 1, { 1.0f }) } }), {} },
+        { "size past the end before", with ({ { "past", { 0, 0 }, 1000 }, { "N75w", exactData (1, 1, { 1.0f }) } }), {} },
+        { "not RIFF", makeRiff ({ { "N75w", exactData (1, 1, { 1.0f }) } }, "RIFX"), {} },
+        { "shorter than 12 bytes", Bytes { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V' }, {} },
+        { "empty", Bytes {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto read = readExactCopyChunk (crafted (c.bytes));
+        ASSERT_EQ (read.size(), (int) c.expected.size()) << c.name;
+
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ (read[(int) i], c.expected[i]) << c.name;
+    }
+
+    EXPECT_TRUE (readExactCopyChunk (dir.getChildFile ("missing.wav")).isEmpty());
+}
+
+TEST_F (LoopWavTest, AppendingExtendsTheRiffAndRefusesWhatNoReaderAccepts)
+{
+    const auto file = crafted (makeRiff (basicWav()));
+    const auto before = readBytes (file);
+    const std::vector<float> big ((size_t) maxExactCopySamples + 1, 0.5f);
+
+    EXPECT_FALSE (appendExactCopyChunk (file, big.data(), 0));
+    EXPECT_FALSE (appendExactCopyChunk (file, big.data(), -1));
+    EXPECT_FALSE (appendExactCopyChunk (file, nullptr, 4));
+    EXPECT_FALSE (appendExactCopyChunk (file, big.data(), maxExactCopySamples + 1));
+    EXPECT_FALSE (appendExactCopyChunk (dir.getChildFile ("missing.wav"), big.data(), 4));
+    EXPECT_FALSE (dir.getChildFile ("missing.wav").exists());
+    EXPECT_EQ (readBytes (file), before);
+
+    const auto text = crafted (Bytes { 'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!' }, "text.wav");
+    EXPECT_FALSE (appendExactCopyChunk (text, big.data(), 4));
+    EXPECT_EQ (text.getSize(), 12);
+
+    ASSERT_TRUE (appendExactCopyChunk (file, big.data(), maxExactCopySamples));
+    const auto after = readBytes (file);
+    const auto riff = parseRiff (after);
+    ASSERT_TRUE (riff.ok);
+    EXPECT_EQ (riff.chunks.back().id, "N75w");
+    EXPECT_EQ (readExactCopyChunk (file).size(), maxExactCopySamples);
+}
+
+//==============================================================================
+TEST_F (LoopWavTest, FailedWritesKeepTheEarlierFile)
+{
+    const auto file = dir.getChildFile ("loop.wav");
+    const auto small = testAudio (100, 0.1f);
+    ASSERT_EQ (writeLoopWav (file, small.data(), 100, sampleHeader(), small.data(), 100), "");
+    const auto earlier = readBytes (file);
+
+    const auto large = testAudio (20000, 0.2f);
+    {
+        FileSizeLimit limit (16384);
+        EXPECT_EQ (writeLoopWav (file, large.data(), 20000, sampleHeader(), large.data(), 20000), "WAV write failed.");
+        EXPECT_EQ (writePlainWav (file, large.data(), 20000), "WAV write failed.");
+    }
+
+    EXPECT_EQ (readBytes (file), earlier);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    const auto missingFolder = dir.getChildFile ("no such folder").getChildFile ("loop.wav");
+    EXPECT_EQ (writeLoopWav (missingFolder, small.data(), 100, sampleHeader(), small.data(), 100),
+               "Could not write " + missingFolder.getFullPathName());
+}
+
+TEST_F (LoopWavTest, FailedExactCopyStillSavesAPlayableLoop)
+{
+    const auto audio = testAudio (2000, 0.05f);
+    const auto probe = dir.getChildFile ("probe.wav");
+    const auto file = dir.getChildFile ("loop.wav");
+    const auto message = juce::String ("Loop saved, but its exact copy could not be written.");
+
+    // Without exact samples there is nothing to append: the size of the audio-only file.
+    ASSERT_EQ (writeLoopWav (probe, audio.data(), 2000, sampleHeader(), nullptr, 0), message);
+    const auto audioOnly = probe.getSize();
+
+    {
+        FileSizeLimit limit ((rlim_t) audioOnly + 100);
+        EXPECT_EQ (writeLoopWav (file, audio.data(), 2000, sampleHeader(), audio.data(), 2000), message);
+    }
+
+    const auto b = readBytes (file);
+    ASSERT_TRUE (parseRiff (b).ok);
+    EXPECT_EQ ((juce::int64) b.size(), audioOnly);
+    EXPECT_EQ (parseRiff (b).find ("N75w"), nullptr);
+    EXPECT_TRUE (readExactCopyChunk (file).isEmpty());
+    EXPECT_NE (openLoopAudioReader (file), nullptr);
+}
+
+//==============================================================================
+TEST_F (LoopWavTest, CraftedWavFactsAreBoundedBeforeReading)
+{
+    const auto fourFrames = floatData ({ 0.5f, -0.25f, 0.125f, 1.0f });
+    Bytes adtl { 'a', 'd', 't', 'l' };
+    Bytes rf64Size;
+    put32 (rf64Size, 0xffffffff); put32 (rf64Size, 0);           // RIFF size
+    put32 (rf64Size, 0); put32 (rf64Size, 0x100);                 // data size 2^40 bytes
+    put32 (rf64Size, 0); put32 (rf64Size, 0); put32 (rf64Size, 0);
+
+    struct Case { const char* name; Bytes bytes; juce::int64 frames; };   // frames -1: refused
+    const Case cases[] = {
+        { "valid", makeRiff (basicWav()), 4 },
+        { "rate 2^31 - 1", makeRiff ({ { "fmt ", fmtData (3, 1, 0x7fffffff, 32) }, { "data", fourFrames } }), -1 },
+        { "rate 500", makeRiff ({ { "fmt ", fmtData (3, 1, 500, 32) }, { "data", fourFrames } }), -1 },
+        { "no channels", makeRiff ({ { "fmt ", fmtData (1, 0, 32000, 16) }, { "data", fourFrames } }), -1 },
+        { "65535 channels", makeRiff ({ { "fmt ", fmtData (1, 65535, 32000, 16) }, { "data", fourFrames } }), -1 },
+        { "12 bits", makeRiff ({ { "fmt ", fmtData (1, 1, 32000, 12) }, { "data", fourFrames } }), -1 },
+        { "no format", makeRiff ({ { "data", fourFrames } }), -1 },
+        { "smpl of 4 GB", makeRiff ({ basicWav()[0], { "smpl", Bytes (60, 0), 0xfffffff0 }, basicWav()[1] }), -1 },
+        { "LIST past the end", makeRiff ({ basicWav()[0], basicWav()[1], { "LIST", adtl, 100000 } }), -1 },
+        { "data size past the end", makeRiff ({ basicWav()[0], { "data", fourFrames, 0xffffffff } }), 4 },
+        { "odd chunk with pad", makeRiff ({ { "odd ", { 7 } }, basicWav()[0], basicWav()[1] }), 4 },
+        { "stereo 16 bit", makeRiff ({ { "fmt ", fmtData (1, 2, 44100, 16) }, { "data", fourFrames } }), 4 },
+        { "RF64 claiming 2^40 bytes", makeRiff ({ { "ds64", rf64Size }, basicWav()[0], { "data", fourFrames, 0xffffffff } }, "RF64"), 4 },
+        { "truncated header", Bytes { 'R', 'I', 'F', 'F', 0, 0, 0, 0 }, -1 },
+        { "empty", Bytes {}, -1 },
+        { "text", Bytes { 'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o', ' ', 'a', 't', ' ', 'a', 'l', 'l' }, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto reader = openLoopAudioReader (crafted (c.bytes));
+
+        if (c.frames < 0)
+        {
+            EXPECT_EQ (reader, nullptr) << c.name;
+            continue;
+        }
+
+        ASSERT_NE (reader, nullptr) << c.name;
+        EXPECT_EQ (reader->lengthInSamples, c.frames) << c.name;
+        EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) c.frames) << c.name;
+    }
+}
+
+TEST_F (LoopWavTest, MonoMixAveragesTheChannels)
+{
+    // Stereo float frames (0.5, 0.25) and (-1, 1): averages 0.375 and 0.
+    const auto file = crafted (makeRiff ({ { "fmt ", fmtData (3, 2, 48000, 32) }, { "data", floatData ({ 0.5f, 0.25f, -1.0f, 1.0f }) } }));
+    auto reader = openLoopAudioReader (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+
+    const auto mono = readMonoMix (*reader, 2);
+    ASSERT_EQ (mono.size(), 2);
+    EXPECT_EQ (mono[0], 0.375f);
+    EXPECT_EQ (mono[1], 0.0f);
+    EXPECT_EQ (readMonoMix (*reader, 1).size(), 1);
+    EXPECT_TRUE (readMonoMix (*reader, -5).isEmpty());
+}
