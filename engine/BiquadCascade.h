@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+// Three coefficient sections of the calibration table: {b0, b1, b2, a0, a1, a2} each, normalised
+// so that a0 = 1 (a0 is never read).
+using VoicingSet = std::array<double, 18>;
+
+// A VoicingSet with every value rounded to single precision, the precision in which calibration
+// coefficients are used.
+using VoicingSnapshot = std::array<float, 18>;
+
+VoicingSnapshot makeVoicingSnapshot (const VoicingSet& set) noexcept;
+
+// One biquad in transposed direct form II. The default is the identity.
+struct BiquadSection
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+
+    // The parameters are single precision so that calibration values can only arrive rounded.
+    // The state is kept.
+    void setCoefficients (float nb0, float nb1, float nb2, float na1, float na2) noexcept
+    {
+        b0 = nb0; b1 = nb1; b2 = nb2; a1 = na1; a2 = na2;
+    }
+
+    // Loads one calibration section {b0, b1, b2, a0, a1, a2}, rounded to single precision.
+    void setFromSection (std::span<const double, 6> section) noexcept
+    {
+        setCoefficients ((float) section[0], (float) section[1], (float) section[2],
+                         (float) section[4], (float) section[5]);
+    }
+
+    void clear() noexcept { z1 = 0.0; z2 = 0.0; }
+
+    double process (double x) noexcept
+    {
+        const double y = x * b0 + z1;
+        z1 = x * b1 - y * a1 + z2;
+        z2 = x * b2 - y * a2;
+        return y;
+    }
+};
+
+// The sixth-order voicing filter: three sections in series, all loaded from one VoicingSet.
+struct BiquadCascade
+{
+    static constexpr int numSections = 3;
+
+    std::array<BiquadSection, numSections> sections;
+
+    // Replaces the coefficients of all three sections; the states are kept, so a change of
+    // voicing does not click by itself.
+    void load (const VoicingSnapshot& snapshot) noexcept
+    {
+        for (int i = 0; i < numSections; ++i)
+        {
+            const float* s = snapshot.data() + 6 * i;
+            sections[(size_t) i].setCoefficients (s[0], s[1], s[2], s[4], s[5]);
+        }
+    }
+
+    void clear() noexcept
+    {
+        for (auto& s : sections)
+            s.clear();
+    }
+
+    double process (double x) noexcept
+    {
+        x = sections[0].process (x);
+        x = sections[1].process (x);
+        return sections[2].process (x);
+    }
+};

@@ -1,0 +1,258 @@
+#include "engine/SincResampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    // Two doubles in one SSE2 / NEON register; GCC and Clang lower the arithmetic themselves.
+    typedef double Pair __attribute__ ((vector_size (16)));
+
+    inline Pair loadPair (const double* p) noexcept
+    {
+        Pair v;
+        std::memcpy (&v, p, sizeof (v));   // unaligned: the input window starts anywhere
+        return v;
+    }
+
+    constexpr double kaiserBeta = 8.6;
+    constexpr double internalNyquist = 16000.0;
+
+    double sanitiseRate (double rate) noexcept
+    {
+        if (! (rate > 0.0) || ! std::isfinite (rate))
+            return 32000.0;
+
+        return std::clamp (rate, 1.0, 1.0e7);
+    }
+
+    // Kaiser length for 86.74 dB stop-band attenuation over an 8000 Hz transition band:
+    // M = (A - 7.95) / (2.285 * delta-omega), with delta-omega = 2 pi 8000 / rate.
+    int halfTapsForRate (double rate) noexcept
+    {
+        const auto m = (int) std::ceil (78.73992740471869 / (50265.48245743669 / rate * 2.285));
+        const int n = (m + 1) / 2;
+        return n < 5 ? 4 : n;
+    }
+}
+
+double besselI0 (double x) noexcept
+{
+    const double quarterSquare = x * x * 0.25;
+    double term = 1.0;
+    double sum = 1.0;
+
+    for (int k = 1; k <= 31; ++k)
+    {
+        term *= quarterSquare / ((double) k * (double) k);
+        sum += term;
+
+        if (term < 1.0e-12 * sum)
+            break;
+    }
+
+    return sum;
+}
+
+SincResampler::SincResampler (double source, double target)
+{
+    prepare (source, target);
+}
+
+SincResampler::~SincResampler() = default;
+
+void SincResampler::prepare (double source, double target)
+{
+    sourceRate = sanitiseRate (source);
+    targetRate = sanitiseRate (target);
+    ratio = sourceRate / targetRate;
+    ratioWhole = (int) ratio;
+    ratioFraction = ratio - ratioWhole;   // exact
+    halfTaps = halfTapsForRate (sourceRate);
+    cutoff = std::clamp (internalNyquist / (sourceRate * 0.5), 0.05, 1.0);
+    taps = 2 * halfTaps;
+    delayOffset = 0.0;
+
+    buildPhaseTable();
+
+    historySize = taps + 10;
+    sizeWorkBuffer();
+    reset();
+}
+
+void SincResampler::reserve (int maxBlock)
+{
+    maxInputBlock = std::max (16, maxBlock);
+    sizeWorkBuffer();
+    reset();
+}
+
+void SincResampler::sizeWorkBuffer()
+{
+    // Room for the history, one block of input that a short maxOut left unread, and the block.
+    work.assign ((size_t) historySize + 2 * (size_t) maxInputBlock, 0.0);
+}
+
+void SincResampler::reset() noexcept
+{
+    std::fill (work.begin(), work.end(), 0.0);
+    historyLength = historySize;
+    readBase = halfTaps + 8;
+    readFraction = 0.0;
+}
+
+void SincResampler::setDelayOffset (double sourceSamples) noexcept
+{
+    // The history holds just enough samples for offsets up to the limit; NaN fails both tests.
+    delayOffset = sourceSamples > 0.0 ? std::min (sourceSamples, maxDelayOffset) : 0.0;
+}
+
+void SincResampler::buildPhaseTable()
+{
+    phaseTable.assign ((size_t) (numPhases + 1) * (size_t) taps, 0.0);
+
+    const double n = halfTaps;
+    const double windowNorm = 1.0 / besselI0 (kaiserBeta);
+    constexpr double pi = 3.14159265358979323846;
+
+    for (int i = 0; i <= numPhases; ++i)
+    {
+        double* row = phaseTable.data() + (size_t) i * (size_t) taps;
+        double sum = 0.0;
+
+        for (int j = 0; j < taps; ++j)
+        {
+            const double f = j - n + 1.0 - i / (double) numPhases;
+
+            if (std::abs (f) > n)
+                continue;
+
+            const double angle = cutoff * pi * f;
+            const double s = std::abs (angle) < 1.0e-9 ? 1.0 : std::sin (angle) / angle;
+            const double r = f / n;
+            const double w = besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) * windowNorm;
+            row[j] = w * s;
+            sum += row[j];
+        }
+
+        // Unity gain at DC for every phase, so a constant input stays constant.
+        if (sum != 0.0)
+            for (int j = 0; j < taps; ++j)
+                row[j] /= sum;
+    }
+}
+
+inline double SincResampler::interpolate (int baseIndex, double fraction) const noexcept
+{
+    const double phase = fraction * numPhases;
+    const int rowIndex = std::min ((int) phase, numPhases - 1);   // phase >= 0: truncation is floor
+    const double blend = phase - rowIndex;
+
+    const double* x = work.data() + (baseIndex - halfTaps + 1);
+    const double* r0 = phaseTable.data() + (size_t) rowIndex * (size_t) taps;
+    const double* r1 = r0 + taps;
+
+    // Both phases in one pass over the input, two taps per vector (taps is always even), with
+    // two partial sums per phase so that the additions do not wait on each other.
+    Pair a0 {}, a1 {}, b0 {}, b1 {};
+    int k = 0;
+
+    for (; k + 4 <= taps; k += 4)
+    {
+        const auto xl = loadPair (x + k), xh = loadPair (x + k + 2);
+        a0 += xl * loadPair (r0 + k);
+        a1 += xh * loadPair (r0 + k + 2);
+        b0 += xl * loadPair (r1 + k);
+        b1 += xh * loadPair (r1 + k + 2);
+    }
+
+    if (k < taps)
+    {
+        const auto xl = loadPair (x + k);
+        a0 += xl * loadPair (r0 + k);
+        b0 += xl * loadPair (r1 + k);
+    }
+
+    const auto a = a0 + a1, b = b0 + b1;
+    const double s0 = a[0] + a[1];
+    const double s1 = b[0] + b[1];
+    return s0 + (s1 - s0) * blend;
+}
+
+int SincResampler::render (double* out, int maxOut, int available) noexcept
+{
+    // The kernel reaches halfTaps samples past the read position.
+    const int lastBase = available - halfTaps - 1;
+    int base = readBase;
+    double fraction = readFraction;
+    int written = 0;
+
+    while (written < maxOut && (base < lastBase || (base == lastBase && fraction == 0.0)))
+    {
+        // base >= halfTaps + 8 and delayOffset <= 8, so the kernel starts inside the buffer.
+        const double p = fraction - delayOffset;
+        const int truncated = (int) p;
+        const int whole = truncated - (p < truncated ? 1 : 0);   // floor
+        out[written++] = interpolate (base + whole, p - whole);
+
+        fraction += ratioFraction;
+        const int carry = fraction >= 1.0 ? 1 : 0;
+        fraction -= carry;
+        base += ratioWhole + carry;
+    }
+
+    readBase = base;
+    readFraction = fraction;
+    return written;
+}
+
+void SincResampler::keepHistory (int available) noexcept
+{
+    const int startBase = halfTaps + 8;
+    const int maxHistory = historySize + maxInputBlock;
+
+    // Normally everything but the last historySize samples goes. When maxOut stopped the call
+    // early, the samples the read position still needs stay too, unless that would overflow the
+    // buffer; then the oldest unread input is dropped and reading resumes at the oldest kept.
+    const int unread = readBase - startBase;
+    const int drop = std::max (std::min (available - historySize, unread), available - maxHistory);
+
+    historyLength = available - drop;
+    std::memmove (work.data(), work.data() + drop, (size_t) historyLength * sizeof (double));
+    readBase -= drop;
+
+    if (readBase < startBase)
+    {
+        readBase = startBase;
+        readFraction = 0.0;
+    }
+}
+
+int SincResampler::process (double* out, int maxOut, const double* in, int numIn) noexcept
+{
+    if (numIn <= 0 || in == nullptr)
+        return 0;
+
+    if (out == nullptr)
+        maxOut = 0;
+
+    int written = 0;
+
+    while (numIn > 0)
+    {
+        // keepHistory leaves at most historySize + maxInputBlock samples, so there is room for at
+        // least one reserved block each time round.
+        const int chunk = std::min (numIn, (int) work.size() - historyLength);
+        std::copy_n (in, chunk, work.data() + historyLength);
+
+        const int available = historyLength + chunk;
+        written += render (out + written, std::max (0, maxOut - written), available);
+        keepHistory (available);
+
+        in += chunk;
+        numIn -= chunk;
+    }
+
+    return written;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Converts a mono stream between two sample rates with a Kaiser-windowed sinc kernel, tabulated
+// at 257 sub-sample phases and blended linearly between neighbouring phases. The engine uses one
+// per direction and channel between the host rate and its internal 32000 Hz.
+//
+// The output of a rate pair lags its input by halfTaps + 2 source samples (plus the delay offset).
+// prepare and reserve may allocate; process, reset and the setters never do, whatever sizes the
+// caller passes.
+class SincResampler
+{
+public:
+    explicit SincResampler (double sourceRate = 48000.0, double targetRate = 32000.0);
+    ~SincResampler();
+
+    SincResampler (const SincResampler&) = default;
+    SincResampler& operator= (const SincResampler&) = default;
+    SincResampler (SincResampler&&) noexcept = default;
+    SincResampler& operator= (SincResampler&&) noexcept = default;
+
+    // Designs the kernel for a rate pair and clears the history. Rates that are not positive and
+    // finite count as 32000 Hz; the others are limited to 1 Hz..10 MHz.
+    void prepare (double sourceRate, double targetRate);
+
+    // Sizes the working buffer for input blocks of up to maxInputBlock samples (at least 16).
+    // Larger blocks still work: process takes them in pieces.
+    void reserve (int maxInputBlock);
+
+    // Clears the history and puts the read position back to where prepare left it. Keeps the
+    // kernel and the delay offset.
+    void reset() noexcept;
+
+    // Consumes numIn input samples and writes up to maxOut outputs; returns how many were written
+    // (0 when numIn <= 0, and then nothing changes). About numIn / ratio outputs are ready per
+    // call. When maxOut stops a call early, the unread input is kept and the next call continues
+    // from it; a caller that keeps taking fewer outputs than are ready for longer than one
+    // reserved block loses the oldest unread input.
+    int process (double* out, int maxOut, const double* in, int numIn) noexcept;
+
+    // Extra fractional delay of the output in source samples, limited to 0..8 (NaN counts as 0).
+    void setDelayOffset (double sourceSamples) noexcept;
+
+    double getSourceRate() const noexcept   { return sourceRate; }
+    double getTargetRate() const noexcept   { return targetRate; }
+    double getRatio() const noexcept        { return ratio; }
+    double getCutoff() const noexcept       { return cutoff; }
+    int getHalfTaps() const noexcept        { return halfTaps; }
+    double getReadPosition() const noexcept { return readBase + readFraction; }
+    double getDelayOffset() const noexcept  { return delayOffset; }
+
+    static constexpr int numPhases = 256;   // the table holds numPhases + 1 rows
+    static constexpr double maxDelayOffset = 8.0;
+
+private:
+    double sourceRate = 48000.0;
+    double targetRate = 32000.0;
+    double ratio = 1.5;            // input samples per output sample
+    double cutoff = 1.0;           // fraction of the source Nyquist frequency, 0.05..1
+    int32_t halfTaps = 4;
+
+    // The next output's position in work, in input samples, held as a whole and a fractional
+    // part. Advancing the fraction by the fractional part of the ratio, apart from the whole
+    // index that moves when history is dropped, makes the positions (and so the output) exactly
+    // the same however the stream is cut into calls.
+    int32_t readBase = 0;
+    double readFraction = 0.0;     // 0 <= readFraction < 1
+    int32_t ratioWhole = 1;
+    double ratioFraction = 0.5;
+    double delayOffset = 0.0;
+
+    // work holds the history (historyLength samples, at least historySize) followed by the
+    // block being processed. historySize = 2N + 10: the kernel's reach plus the 8-sample delay
+    // offset range.
+    std::vector<double> work;
+    int32_t historySize = 0;
+    int32_t historyLength = 0;
+    int32_t maxInputBlock = 512;
+    int32_t taps = 8;
+    std::vector<double> phaseTable;   // (numPhases + 1) rows of taps coefficients
+
+    void buildPhaseTable();
+    void sizeWorkBuffer();
+    int render (double* out, int maxOut, int available) noexcept;
+    void keepHistory (int available) noexcept;
+    double interpolate (int baseIndex, double fraction) const noexcept;
+};
+
+// Modified Bessel function of the first kind, order 0, by its power series.
+double besselI0 (double x) noexcept;
