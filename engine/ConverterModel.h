@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+// The gain-ranging converter of the emulated unit: quiet signal is amplified by 10, 20 or 30 dB
+// before quantising and divided back afterwards, so low levels keep more resolution; the gain
+// steps down as soon as the quantised value comes near full scale. Two quantisers: MODERN (steps
+// of 1/1024 over [-1, 1], one step of triangular dither) and HARDWARE (steps of 1/512 over
+// [-1, 511/512], a small triangular dither that one converter can hand to the other).
+//
+// The members are public because the owner drives them directly: it sets `hardware` from the
+// emulation choice and copies one converter's `lastDither` into the other's `handedDither`.
+// Everything except the constructor is allocation-free and safe on the audio thread.
+class ConverterModel
+{
+public:
+    ConverterModel() noexcept;
+
+    // Sets the quiet window for the rate (25 ms), stores the seed, restarts the generator from it
+    // and clears the range state. `hardware` is left as it is.
+    void prepare (double rate, uint64_t newSeed) noexcept;
+
+    // Puts the generator back to `seed` and clears the range and hand-over state (the quiet
+    // window, the dither amplitude and `hardware` stay).
+    void reset() noexcept;
+
+    // One converted sample: the HARDWARE quantiser when `hardware` is set, else the MODERN one.
+    double process (double x) noexcept   { return hardware ? quantise (x) : quantiseModern (x); }
+
+    // The HARDWARE conversion; uses (and clears) a handed-over dither value when one is pending.
+    double quantise (double x) noexcept;
+
+    // The MODERN conversion, for callers that already know the emulation.
+    double quantiseModern (double x) noexcept;
+
+    // Hands a dither value over to this converter's next HARDWARE conversion.
+    void handOverDither (double dither) noexcept   { handedDither = dither; handedOver = true; }
+
+    // One step of the 48-bit linear congruential generator (the one behind juce::Random): the
+    // state advances and bits 16..47 of the new state, scaled by 2^-32, give a value in [0, 1).
+    static double nextUniform (uint64_t& state) noexcept
+    {
+        state = (state * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        return (double) (uint32_t) (state >> 16) * 0x1p-32;
+    }
+
+    static constexpr uint64_t defaultSeed = 0x5eed0075;
+    static constexpr double hardwareDitherAmplitude = 1.2570131960572669e-4;   // 10^-4.29 / 0.408
+
+    int32_t rangeIndex = 0;          // 0..3: gain 0, 10, 20, 30 dB
+    bool rangeDownPending = false;   // the last output came near full scale
+    int32_t quietCount = 0;          // consecutive quiet outputs
+    int32_t quietWindow = 800;       // quiet outputs needed to step the gain up
+    uint64_t generatorState = 0;     // 48 bits used; seeded at random until prepared
+    uint64_t seed = defaultSeed;
+    bool hardware = false;
+    double ditherAmplitude = 0.0;
+    double lastDither = 0.0;         // dither used by the last HARDWARE conversion
+    double handedDither = 0.0;
+    bool handedOver = false;
+
+private:
+    double beginConversion() noexcept;
+    double endConversion (double q, double gain) noexcept;
+};

@@ -1,0 +1,346 @@
+#include "engine/HysteresisModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // Rates below 8 kHz would make the integration step too coarse; NaN counts as too low.
+    inline double floorRate (double rate) noexcept   { return rate > 8000.0 ? rate : 8000.0; }
+}
+
+//==============================================================================
+void AdaaSoftClipper::setShape (const Shape& newShape) noexcept
+{
+    limit = newShape.limit;
+    kneeHalfWidth = newShape.kneeHalfWidth;
+    kneeStart = newShape.kneeStart;
+    kneeEnd = newShape.kneeEnd;
+    kneeCurve = newShape.kneeCurve;
+    kneeCurveThird = newShape.kneeCurveThird;
+    kneeEndIntegral = newShape.kneeEndIntegral;
+    firstSample = true;
+}
+
+double AdaaSoftClipper::correction (double x) const noexcept
+{
+    const double m = std::abs (x);
+
+    if (m <= kneeStart)
+        return 0.0;
+
+    const double d = m - kneeStart;
+    const double towardsZero = m < kneeEnd ? -kneeCurve * d * d : limit - m;   // odd in x
+    return x < 0.0 ? -towardsZero : towardsZero;
+}
+
+double AdaaSoftClipper::correctionIntegral (double x) const noexcept
+{
+    const double m = std::abs (x);
+
+    if (m <= kneeStart)
+        return 0.0;
+
+    if (m < kneeEnd)
+    {
+        const double d = m - kneeStart;
+        return -kneeCurveThird * d * d * d;
+    }
+
+    return (m - kneeEnd) * limit + kneeEndIntegral - (x * x - kneeEnd * kneeEnd) * 0.5;
+}
+
+double AdaaSoftClipper::process (double x) noexcept
+{
+    if (firstSample)
+    {
+        previousInput = x;
+        firstSample = false;
+    }
+
+    // The history moves on before the quiet-signal shortcut: a sample that skips the curve must
+    // still be the start of the next segment, or the segment after it would begin at a stale value.
+    const double p = previousInput;
+    previousInput = x;
+
+    if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
+        return x;
+
+    const double d = x - p;
+    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
+                                          : correction ((x + p) * 0.5);
+    return std::clamp (x + e, -limit, limit);
+}
+
+//==============================================================================
+void ChannelRampPair::prepare (double newRate) noexcept
+{
+    rate = floorRate (newRate);
+
+    const double drives[2] { firstStageDrive, secondStageDrive };
+
+    for (int s = 0; s < 2; ++s)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            stages[s].value[ch] = drives[s];
+            stages[s].target[ch] = drives[s];
+            stages[s].step[ch] = 0.0;
+        }
+    }
+}
+
+double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
+{
+    constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
+    constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
+
+    const auto stage = [] (double in, double drive)
+    {
+        double u = std::clamp (in * drive, -1.0, 1.0);
+
+        for (int i = 0; i < 3; ++i)
+            u = 1.5 * u - 0.5 * u * u * u;
+
+        return u * stageCeiling + (1.0 - drive) * in;
+    };
+
+    return stage (stage (x, drive1), drive2) * makeUp;
+}
+
+//==============================================================================
+namespace
+{
+    constexpr double knotB[HysteresisModel::numKnots] { 0.0, 0.025, 0.3, 0.75, 1.1, 1.3, 1.45, 1.58, 1.62 };
+    constexpr double knotH[HysteresisModel::numKnots] { 0.0, 8.0, 40.0, 79.6, 200.0, 400.0, 800.0, 8000.0, 80000.0 };
+
+    // Interval widths and their reciprocals, so the per-sample curve needs no division.
+    constexpr auto knotIntervals = []
+    {
+        std::array<double, HysteresisModel::numKnots - 1> widths {};
+        for (size_t i = 0; i < widths.size(); ++i)
+            widths[i] = knotB[i + 1] - knotB[i];
+        return widths;
+    }();
+
+    constexpr auto knotIntervalInverses = []
+    {
+        std::array<double, HysteresisModel::numKnots - 1> inverses {};
+        for (size_t i = 0; i < inverses.size(); ++i)
+            inverses[i] = 1.0 / knotIntervals[i];
+        return inverses;
+    }();
+
+    constexpr double saturationB = 1.58;            // beyond it the curve is vacuum permeability
+    constexpr double saturationH = 8000.0;
+    constexpr double inverseMu0 = 795774.7154594767;   // 1 / 1.2566370614359173e-6
+
+    // Play operators: width r in tesla, weight c, and the precomputed 1/r and 3c/r.
+    constexpr double playWidth[HysteresisModel::numPlays] { 0.04, 0.12, 0.3, 0.6 };
+    constexpr double playWeight[HysteresisModel::numPlays] { 3.4935, 3.3195, 3.111, 13.35 };
+    constexpr double playInverseWidth[HysteresisModel::numPlays] { 1.0 / 0.04, 1.0 / 0.12, 1.0 / 0.3, 1.0 / 0.6 };
+    constexpr double playSlope[HysteresisModel::numPlays] { 262.0125, 82.9875, 31.11, 66.75 };
+
+    constexpr double inputGain = 9.097498222222224;
+    constexpr double rateGain = 0.9526745506200872;   // dS/dt = rateGain * (X - fieldGain * M(S))
+    constexpr double fieldGain = 33.0;
+    constexpr double outputGain = 0.11538077634725699;
+    constexpr double preparedScale = 0.17476;
+    // (s0 + sum of 3c/r) * 2.6761326396121774 / scale: sets the small-signal slope dM/dS at the
+    // origin to 1 / 2.6761326396121774.
+    constexpr double preparedCoupling = 11681.818181818182;
+    constexpr int maxNewtonSteps = 8;
+    constexpr int bisectionSteps = 80;
+}
+
+void HysteresisModel::prepare (double rate) noexcept
+{
+    halfStep = 0.5 / floorRate (rate);
+    driveStep = halfStep * rateGain;
+    feedbackStep = fieldGain * driveStep;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        computeSlopes (ch);
+        setScaleAndCoupling (channels[(size_t) ch], preparedScale, preparedCoupling);
+        initialiseChannel (ch, 0.0);
+        clearLastValues (channels[(size_t) ch]);
+    }
+
+    tolerance = 2.53402e-8;
+    silenceThreshold = std::max (1.0, rate / 48000.0) * 2e-13;   // a NaN rate keeps the floor
+}
+
+void HysteresisModel::reset() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        initialiseChannel (ch, 0.0);
+        clearLastValues (channels[(size_t) ch]);
+    }
+}
+
+void HysteresisModel::setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept
+{
+    c.scale = scale;
+    c.coupling = coupling;
+    c.inverseScale = 1.0 / scale;
+    c.inverseCoupling = 1.0 / coupling;
+}
+
+void HysteresisModel::clearLastValues (Channel& c) noexcept
+{
+    c.lastOut = 0.0;
+    c.lastState = 0.0;
+    c.lastField = 0.0;
+    c.lastSlope = 0.0;
+}
+
+void HysteresisModel::computeSlopes (int channel) noexcept
+{
+    const auto& width = knotIntervals;
+    double secant[numKnots - 1];
+
+    for (int i = 0; i < numKnots - 1; ++i)
+        secant[i] = (knotH[i + 1] - knotH[i]) / width[(size_t) i];
+
+    auto& slopes = channels[(size_t) channel].slopes;
+    slopes[0] = secant[0];
+    slopes[numKnots - 1] = secant[numKnots - 2];
+
+    // Weighted harmonic mean of the neighbouring secants keeps the interpolation monotone.
+    for (int i = 1; i < numKnots - 1; ++i)
+    {
+        const double before = secant[i - 1], after = secant[i];
+
+        if (before * after <= 0.0)
+        {
+            slopes[(size_t) i] = 0.0;
+        }
+        else
+        {
+            const double w1 = 2.0 * width[(size_t) i] + width[(size_t) i - 1];
+            const double w2 = width[(size_t) i] + 2.0 * width[(size_t) i - 1];
+            slopes[(size_t) i] = (w1 + w2) / (w1 / before + w2 / after);
+        }
+    }
+}
+
+HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
+{
+    const double sign = b >= 0.0 ? 1.0 : -1.0;
+    const double m = std::abs (b);
+
+    if (m >= saturationB)
+        return { sign * ((m - saturationB) * inverseMu0 + saturationH), inverseMu0 };
+
+    // The first interval whose upper knot is not below m; counted without branches because the
+    // signal crosses knots all the time. m < 1.58 here, so the last interval is never reached.
+    int i = 0;
+    for (int k = 1; k < numKnots - 2; ++k)
+        i += m > knotB[k] ? 1 : 0;
+
+    const auto& slopes = channels[(size_t) channel].slopes;
+    const double delta = knotIntervals[(size_t) i];
+    const double u = (m - knotB[i]) * knotIntervalInverses[(size_t) i];
+    const double u2 = u * u, u3 = u2 * u;
+    const double m0 = delta * slopes[(size_t) i], m1 = delta * slopes[(size_t) i + 1];
+    const double h0 = knotH[i], h1 = knotH[i + 1];
+
+    const double value = (2.0 * u3 - 3.0 * u2 + 1.0) * h0 + (u3 - 2.0 * u2 + u) * m0
+                       + (3.0 * u2 - 2.0 * u3) * h1 + (u3 - u2) * m1;
+    const double derivative = ((6.0 * u2 - 6.0 * u) * h0 + (3.0 * u2 - 4.0 * u + 1.0) * m0
+                             + (6.0 * u - 6.0 * u2) * h1 + (3.0 * u2 - 2.0 * u) * m1)
+                             * knotIntervalInverses[(size_t) i];
+
+    return { sign * value, derivative };
+}
+
+HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) const noexcept
+{
+    const auto& c = channels[(size_t) channel];
+    const double b = t * c.inverseScale;
+    auto [field, slope] = inverseBH (channel, b);
+
+    for (int k = 0; k < numPlays; ++k)
+    {
+        const double p = c.play[(size_t) k];
+        const double low = b - playWidth[k], high = b + playWidth[k];
+        const double q = p < low ? low : (p > high ? high : p);
+        const double f = (b - q) * playInverseWidth[k];
+
+        field += playWeight[k] * f * (3.0 - f * f);
+        slope += (p > low && p < high) ? playSlope[k] * (1.0 - f * f) : 0.0;
+    }
+
+    return { field * c.inverseCoupling, slope * c.inverseCoupling * c.inverseScale };
+}
+
+void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
+{
+    auto& c = channels[(size_t) channel];
+    const double target = drive * c.coupling;
+    double low = -knotB[numKnots - 1], high = knotB[numKnots - 1];
+
+    for (int i = 0; i < bisectionSteps; ++i)
+    {
+        const double mid = 0.5 * (low + high);
+
+        if (target > inverseBH (channel, mid).value)
+            low = mid;
+        else
+            high = mid;
+    }
+
+    const double b0 = 0.5 * (low + high);
+    c.state = b0 * c.scale;
+    c.play.fill (b0);
+}
+
+void HysteresisModel::process (double& sample, int channel) noexcept
+{
+    auto& c = channels[(size_t) channel];
+    const double x = sample * inputGain;
+    const double d = feedbackStep;
+
+    // Trapezoidal step: solve t + D * M(t) = o, starting from the previous solution's tangent.
+    const double o = halfStep * c.lastOut + c.state + driveStep * x;
+    double t = (o - (c.lastField - c.lastSlope * c.lastState) * d) / (d * c.lastSlope + 1.0);
+    double v = c.lastField, w = c.lastSlope;
+
+    for (int i = 0; i < maxNewtonSteps; ++i)
+    {
+        const auto point = evaluate (channel, t);
+        const double u = (d * point.value + t - o) / (d * point.slope + 1.0);
+        v = point.value - u * point.slope;
+        w = point.slope;
+        t -= u;
+
+        if (std::abs (u) < tolerance)
+            break;
+    }
+
+    const double n = (x - fieldGain * v) * rateGain;
+
+    if (! std::isfinite (n) || ! std::isfinite (t))
+    {
+        initialiseChannel (channel, 0.0);
+        clearLastValues (c);
+        sample = 0.0;
+        return;
+    }
+
+    c.state = t;
+    const double b = t * c.inverseScale;
+
+    for (int k = 0; k < numPlays; ++k)
+        c.play[(size_t) k] = std::min (b + playWidth[k], std::max (c.play[(size_t) k], b - playWidth[k]));
+
+    c.lastOut = n;
+    c.lastState = t;
+    c.lastField = v;
+    c.lastSlope = w;
+
+    const double out = n * outputGain;
+    sample = std::abs (out) < silenceThreshold ? 0.0 : out;
+}

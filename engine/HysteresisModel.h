@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+
+// The tape saturation models of the output stage, all run per host sample on the audio thread:
+// a soft clipper with antiderivative anti-aliasing, the drives of the two-stage cubic saturation,
+// and a two-channel magnetic hysteresis model. None of them allocates.
+
+//==============================================================================
+// One channel of a soft clipper with a quadratic knee (from L - w to L + w, flat at L beyond it).
+// First-order antiderivative anti-aliasing averages the curve's correction over the segment
+// between two input samples, which keeps a hard jump into the limit from aliasing; the input
+// itself passes undelayed, so signal below the knee comes out unchanged. Until a shape is set it
+// uses the first-stage shape.
+class AdaaSoftClipper
+{
+public:
+    // The curve's constants in the member order: {L, w, L - w, L + w, 1/(4w), 1/(12w), -(2/3)w^2}.
+    struct Shape
+    {
+        double limit, kneeHalfWidth, kneeStart, kneeEnd, kneeCurve, kneeCurveThird, kneeEndIntegral;
+    };
+
+    // The two shapes the output stage uses; the second is the first scaled by 1/1.82.
+    static constexpr Shape firstStageShape { 2.5, 0.08, 2.42, 2.58, 3.125, 1.0416666666666667,
+                                             -0.004266666666666667 };
+    static constexpr Shape secondStageShape { 1.3736263736263736, 0.04395604395604396, 1.3296703296703296,
+                                              1.4175824175824177, 5.6875, 1.8958333333333333,
+                                              -0.0012880892001771124 };
+
+    AdaaSoftClipper() noexcept = default;
+
+    // Takes a shape and starts the history afresh.
+    void setShape (const Shape& newShape) noexcept;
+
+    // The next sample starts a fresh antiderivative history.
+    void reset() noexcept   { firstSample = true; }
+
+    // One clipped sample, never beyond +-L.
+    double process (double x) noexcept;
+
+private:
+    // The static curve is x + correction (x); correctionIntegral is the antiderivative of the
+    // correction, continuous across both knee ends.
+    double correction (double x) const noexcept;
+    double correctionIntegral (double x) const noexcept;
+
+    double limit = firstStageShape.limit;
+    double kneeHalfWidth = firstStageShape.kneeHalfWidth;
+    double kneeStart = firstStageShape.kneeStart;
+    double kneeEnd = firstStageShape.kneeEnd;
+    double kneeCurve = firstStageShape.kneeCurve;
+    double kneeCurveThird = firstStageShape.kneeCurveThird;
+    double kneeEndIntegral = firstStageShape.kneeEndIntegral;
+    double previousInput = 0.0;
+    bool firstSample = true;
+};
+
+//==============================================================================
+// The drive values of the two-stage cubic saturation, per stage and channel, and the saturation
+// itself. Each drive keeps a target and a step beside its value; the output stage runs at fixed
+// drives, so preparing sets them at once and nothing ramps them.
+class ChannelRampPair
+{
+public:
+    static constexpr double firstStageDrive = 0.04;
+    static constexpr double secondStageDrive = 0.075;
+
+    ChannelRampPair() noexcept = default;
+
+    // Sets both stages to their drives at once (targets equal to values, steps 0).
+    void prepare (double newRate) noexcept;
+
+    // The drive of stage 0 or 1 for channel 0 (left) or 1 (right).
+    double getDrive (int stage, int channel) const noexcept   { return stages[stage].value[channel]; }
+    double getRate() const noexcept                           { return rate; }
+
+    // The two-stage cubic saturation of one channel with its drives; its small-signal gain is 1,
+    // and for large input each stage's driven part stops at 0.6309573444801932 while the undriven
+    // part passes linearly.
+    double saturate (double x, int channel) const noexcept
+    {
+        return saturate (x, stages[0].value[channel], stages[1].value[channel]);
+    }
+
+    static double saturate (double x, double drive1, double drive2) noexcept;
+
+private:
+    struct Stage
+    {
+        double value[2] {};
+        double target[2] {};
+        double step[2] {};
+    };
+
+    Stage stages[2] {};
+    double rate = 48000.0;
+};
+
+//==============================================================================
+// Two channels of magnetic hysteresis: an anhysteretic B-H curve (monotone cubic Hermite through
+// nine knots, linear in vacuum permeability beyond 1.58 T) plus four play operators, integrated
+// with the trapezoidal rule and solved by Newton's method. The output is the state's rate of
+// change, so the model also blocks DC; its small-signal gain is 1.
+class HysteresisModel
+{
+public:
+    static constexpr int numKnots = 9;
+    static constexpr int numPlays = 4;
+
+    struct CurvePoint
+    {
+        double value;   // H, or M(t)
+        double slope;   // dH/dB, or dM/dt
+    };
+
+    HysteresisModel() noexcept = default;
+
+    void prepare (double rate) noexcept;
+
+    // Restarts both channels from zero magnetisation.
+    void reset() noexcept;
+
+    // Replaces sample by the model's output for channel 0 or 1. A result that is not finite
+    // silences the sample and restarts that channel only.
+    void process (double& sample, int channel) noexcept;
+
+    // Helpers of the model, public for the owner and for tests.
+    void computeSlopes (int channel) noexcept;
+    CurvePoint inverseBH (int channel, double b) const noexcept;   // anhysteretic H(b) and dH/dB
+    CurvePoint evaluate (int channel, double t) const noexcept;    // M(t) and dM/dt with the plays
+    void initialiseChannel (int channel, double drive) noexcept;
+
+private:
+    struct Channel
+    {
+        double scale = 1.585;
+        double coupling = 3000.0;
+        double state = 0.0;
+        std::array<double, numPlays> play {};
+        std::array<double, numKnots> slopes {};
+        double lastOut = 0.0, lastState = 0.0, lastField = 0.0, lastSlope = 0.0;
+        double inverseScale = 1.0 / 1.585, inverseCoupling = 1.0 / 3000.0;   // multiplied per sample
+    };
+
+    static void setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept;
+    static void clearLastValues (Channel& c) noexcept;
+
+    std::array<Channel, 2> channels;
+    double halfStep = 1.0416666666666666e-05;
+    double driveStep = 0.0;
+    double feedbackStep = 0.0;
+    double tolerance = 1e-10;
+    double silenceThreshold = 2e-13;
+};

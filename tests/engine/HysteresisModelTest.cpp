@@ -1,0 +1,463 @@
+#include "engine/HysteresisModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double twoPi = 6.283185307179586;
+
+    using Shape = AdaaSoftClipper::Shape;
+
+    // The clipper's static curve, written out from its definition: flat at L beyond the knee,
+    // a quadratic knee of half-width w, the identity below it.
+    double staticCurve (double limit, double w, double x)
+    {
+        const double m = std::abs (x), s = x < 0 ? -1.0 : 1.0;
+        if (m <= limit - w)
+            return x;
+        if (m >= limit + w)
+            return s * limit;
+        return s * (m - (m - limit + w) * (m - limit + w) / (4.0 * w));
+    }
+
+    AdaaSoftClipper makeClipper (const Shape& shape)
+    {
+        AdaaSoftClipper c;
+        c.setShape (shape);
+        return c;
+    }
+}
+
+//==============================================================================
+TEST (AdaaSoftClipper, ShapesHaveTheirStatedForm)
+{
+    struct Case { const Shape& shape; double limit; double w; };
+    const Case cases[] { { AdaaSoftClipper::firstStageShape, 2.5, 0.08 },
+                         { AdaaSoftClipper::secondStageShape, 2.5 / 1.82, 0.08 / 1.82 } };
+
+    for (const auto& c : cases)
+    {
+        const auto& s = c.shape;
+        EXPECT_DOUBLE_EQ (s.limit, c.limit);
+        EXPECT_DOUBLE_EQ (s.kneeHalfWidth, c.w);
+        EXPECT_DOUBLE_EQ (s.kneeStart, c.limit - c.w);
+        EXPECT_DOUBLE_EQ (s.kneeEnd, c.limit + c.w);
+        EXPECT_DOUBLE_EQ (s.kneeCurve, 1.0 / (4.0 * c.w));
+        EXPECT_DOUBLE_EQ (s.kneeCurveThird, 1.0 / (12.0 * c.w));
+        EXPECT_DOUBLE_EQ (s.kneeEndIntegral, -std::pow (2.0 * c.w, 3.0) / (12.0 * c.w));
+    }
+}
+
+TEST (AdaaSoftClipper, SteadyInputFollowsTheStaticCurve)
+{
+    struct Case { const Shape& shape; double x; double expected; };
+    const Case cases[] {
+        { AdaaSoftClipper::firstStageShape, 2.0, 2.0 },     { AdaaSoftClipper::firstStageShape, 2.42, 2.42 },
+        { AdaaSoftClipper::firstStageShape, 2.45, 2.4471875 }, { AdaaSoftClipper::firstStageShape, 2.5, 2.48 },
+        { AdaaSoftClipper::firstStageShape, 2.58, 2.5 },    { AdaaSoftClipper::firstStageShape, 3.0, 2.5 },
+        { AdaaSoftClipper::firstStageShape, 1e9, 2.5 },     { AdaaSoftClipper::firstStageShape, -2.5, -2.48 },
+        { AdaaSoftClipper::firstStageShape, -3.0, -2.5 },
+        { AdaaSoftClipper::secondStageShape, 1.3, 1.3 },    { AdaaSoftClipper::secondStageShape, 1.35, 1.3476493818681319 },
+        { AdaaSoftClipper::secondStageShape, 1.4, 1.3718681318681318 },
+        { AdaaSoftClipper::secondStageShape, -2.0, -1.3736263736263736 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto clipper = makeClipper (c.shape);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR (clipper.process (c.x), c.expected, 1e-12) << "x " << c.x << " sample " << i;
+    }
+}
+
+TEST (AdaaSoftClipper, JumpsGiveTheMeanOfTheCurveOverTheSegment)
+{
+    struct Case { const Shape& shape; std::vector<double> inputs; double last; };
+    const Case cases[] {
+        // From 0 to 2.5 in one sample: the mean over the segment, not the static 2.48.
+        { AdaaSoftClipper::firstStageShape, { 0.0, 2.5 }, 2.4997866666666666 },
+        // From 0 to 3.0: the mean (2.958) is beyond the limit and is held at it.
+        { AdaaSoftClipper::firstStageShape, { 0.0, 3.0 }, 2.5 },
+        { AdaaSoftClipper::firstStageShape, { 0.0, -2.5 }, -2.4997866666666666 },
+        // A sample below the knee takes the shortcut but still becomes the next segment's start.
+        { AdaaSoftClipper::firstStageShape, { 0.0, 2.0, 2.5 }, 2.4989333333333335 },
+        { AdaaSoftClipper::firstStageShape, { 0.0, -2.0, -2.5 }, -2.4989333333333335 },
+        { AdaaSoftClipper::secondStageShape, { 0.0, 1.0, 1.36 }, 1.3598530733003262 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto clipper = makeClipper (c.shape);
+        double y = 0.0;
+
+        for (const double x : c.inputs)
+            y = clipper.process (x);
+
+        EXPECT_NEAR (y, c.last, 1e-12) << "last input " << c.inputs.back();
+    }
+}
+
+TEST (AdaaSoftClipper, RampsAreContinuousAcrossTheKnee)
+{
+    // Steps of 1e-4 use the antiderivative quotient, steps of 4e-7 the midpoint fallback. Only the
+    // correction is averaged over the segment; the input itself passes undelayed, so the output
+    // is the curve at the segment's middle plus the half step still ahead of it.
+    struct Case { const Shape& shape; double from; double to; double step; };
+    const Case cases[] {
+        { AdaaSoftClipper::firstStageShape, -3.0, 3.0, 1e-4 },
+        { AdaaSoftClipper::firstStageShape, 2.40, 2.60, 4e-7 },
+        { AdaaSoftClipper::firstStageShape, -2.40, -2.60, -4e-7 },
+        { AdaaSoftClipper::secondStageShape, -1.6, 1.6, 1e-4 },
+        { AdaaSoftClipper::secondStageShape, 1.32, 1.43, 4e-7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto clipper = makeClipper (c.shape);
+        const int n = (int) std::lround ((c.to - c.from) / c.step);
+        double previousX = c.from, previousY = clipper.process (c.from);
+
+        for (int i = 1; i <= n; ++i)
+        {
+            const double x = c.from + i * c.step;
+            const double y = clipper.process (x);
+            const double mid = 0.5 * (x + previousX);
+            const double expected = std::clamp (staticCurve (c.shape.limit, c.shape.kneeHalfWidth, mid) + x - mid,
+                                                -c.shape.limit, c.shape.limit);
+            ASSERT_NEAR (y, expected, 1e-7) << "x " << x;
+            ASSERT_LE (std::abs (y - previousY), std::abs (c.step) * (1.0 + 1e-6)) << "x " << x;
+            previousX = x;
+            previousY = y;
+        }
+    }
+}
+
+TEST (AdaaSoftClipper, NeverExceedsItsLimitAndRestartsOnReset)
+{
+    auto clipper = makeClipper (AdaaSoftClipper::firstStageShape);
+    uint32_t noise = 12345;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        const double x = ((double) noise / 4294967296.0 - 0.5) * 40.0;
+        ASSERT_LE (std::abs (clipper.process (x)), 2.5) << x;
+    }
+
+    // After a reset the next sample has no segment behind it and takes the static curve.
+    clipper.process (0.0);
+    clipper.reset();
+    EXPECT_NEAR (clipper.process (2.5), 2.48, 1e-12);
+
+    clipper.process (0.0);
+    clipper.setShape (AdaaSoftClipper::firstStageShape);
+    EXPECT_NEAR (clipper.process (2.5), 2.48, 1e-12);
+}
+
+//==============================================================================
+TEST (ChannelRampPair, PrepareSetsBothDrivesAtOnce)
+{
+    ChannelRampPair fresh;
+    EXPECT_EQ (fresh.getRate(), 48000.0);
+    for (int stage = 0; stage < 2; ++stage)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (fresh.getDrive (stage, ch), 0.0);
+
+    struct Case { double rate; double stored; };
+    const Case cases[] { { 44100.0, 44100.0 }, { 192000.0, 192000.0 }, { 4000.0, 8000.0 },
+                         { 0.0, 8000.0 }, { notANumber, 8000.0 } };
+
+    for (const auto& c : cases)
+    {
+        ChannelRampPair pair;
+        pair.prepare (c.rate);
+        EXPECT_EQ (pair.getRate(), c.stored) << c.rate;
+
+        // No ramp: the very first sample after preparing runs at the final drives.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (pair.getDrive (0, ch), 0.04);
+            EXPECT_EQ (pair.getDrive (1, ch), 0.075);
+            EXPECT_NEAR (pair.saturate (1e-6, ch), 1e-6, 1e-15);
+        }
+    }
+}
+
+TEST (ChannelRampPair, CubicSaturationHasUnitSmallSignalGainAndStopsItsDrivenPart)
+{
+    // Beyond 1/0.04 = 25 both stages are driven into their ceiling of 10^-0.2 and only the
+    // undriven parts 0.96 and 0.925 pass the input on.
+    const auto bothDriven = [] (double x)
+    {
+        const double ceiling = std::copysign (0.6309573444801932, x);
+        return ((ceiling + 0.96 * x) * 0.925 + ceiling) * 0.8820539496088724;
+    };
+
+    struct Case { double x; double expected; double tolerance; };
+    const Case cases[] {
+        { 1e-6, 1e-6, 1e-15 },   { -1e-6, -1e-6, 1e-15 },  { 1e-3, 1e-3, 1e-8 },
+        { 0.0, 0.0, 0.0 },       { 30.0, bothDriven (30.0), 1e-12 },   { -30.0, bothDriven (-30.0), 1e-12 },
+        { 1000.0, bothDriven (1000.0), 1e-10 }, { -1e6, bothDriven (-1e6), 1e-6 },
+    };
+
+    ChannelRampPair pair;
+    pair.prepare (48000.0);
+
+    for (const auto& c : cases)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_NEAR (pair.saturate (c.x, ch), c.expected, c.tolerance) << "x " << c.x;
+
+    // Odd and rising throughout.
+    double previous = pair.saturate (-40.0, 0);
+    for (double x = -40.0 + 0.01; x <= 40.0; x += 0.01)
+    {
+        const double y = pair.saturate (x, 0);
+        ASSERT_GT (y, previous) << x;
+        ASSERT_DOUBLE_EQ (pair.saturate (-x, 1), -y);
+        previous = y;
+    }
+}
+
+//==============================================================================
+namespace
+{
+    struct SineRun
+    {
+        double amplitude;
+        double frequency;
+        double rate;
+    };
+
+    // Amplitude of the output at the input frequency, measured over one second after half a
+    // second of settling, by correlation with the input's sine and cosine.
+    double measuredGain (const SineRun& run)
+    {
+        HysteresisModel model;
+        model.prepare (run.rate);
+        const int settle = (int) (run.rate / 2), window = (int) run.rate;
+        double s = 0.0, c = 0.0;
+
+        for (int i = 0; i < settle + window; ++i)
+        {
+            const double phase = twoPi * run.frequency * i / run.rate;
+            double sample = run.amplitude * std::sin (phase);
+            model.process (sample, 0);
+
+            if (i >= settle)
+            {
+                s += sample * std::sin (phase);
+                c += sample * std::cos (phase);
+            }
+        }
+
+        return 2.0 * std::hypot (s, c) / window / run.amplitude;
+    }
+
+    double testSignal (int i)
+    {
+        return 1.2 * std::sin (0.013 * i) + 0.4 * std::sin (0.21 * i + 1.0);
+    }
+}
+
+TEST (HysteresisCurve, InverseBHFollowsTheKnotTable)
+{
+    // Knot values with the monotone-cubic slopes worked out from the table by hand, points inside
+    // intervals, the vacuum-permeability branch from 1.58 T on, and odd symmetry.
+    struct Case { double b; double h; double slope; };
+    const Case cases[] {
+        { 0.0, 0.0, 320.0 },                          { 0.025, 8.0, 196.08510638297872 },
+        { 0.3, 40.0, 101.3452469595433 },             { 0.75, 79.6, 143.69620253164555 },
+        { 1.1, 200.0, 535.673839184598 },             { 1.3, 400.0, 1486.7256637168146 },
+        { 1.45, 800.0, 5200.791125634192 },           { -0.3, -40.0, 101.3452469595433 },
+        { 0.0125, 4.3872340425531915, 350.9787234042553 }, { 0.5, 55.67335092186586, 69.02607944255996 },
+        { -0.9, -114.34812194987086, 318.0269957546502 },  { 1.5, 1749.6851042258895, 36229.46298712341 },
+        { 1.57999999, 7999.998711579003, 128842.09038144173 },
+        { 1.58, 8000.0, 795774.7154594767 },          { -1.58, -8000.0, 795774.7154594767 },
+        { 1.6, 23915.494309189547, 795774.7154594767 }, { -2.0, -342225.3804929801, 795774.7154594767 },
+    };
+
+    HysteresisModel model;
+    model.prepare (48000.0);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (const auto& c : cases)
+        {
+            const auto p = model.inverseBH (ch, c.b);
+            EXPECT_NEAR (p.value, c.h, 1e-9 * std::max (1.0, std::abs (c.h))) << "b " << c.b;
+            EXPECT_NEAR (p.slope, c.slope, 1e-9 * c.slope) << "b " << c.b;
+        }
+    }
+}
+
+TEST (HysteresisCurve, PreparedSlopeAtRestGivesTheLoopGain)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        HysteresisModel model;
+        model.prepare (rate);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto p = model.evaluate (ch, 0.0);
+            EXPECT_NEAR (p.value, 0.0, 1e-18);
+            EXPECT_NEAR (p.slope, 1.0 / 2.6761326396121774, 1e-12);
+        }
+    }
+}
+
+TEST (HysteresisModel, SmallSignalGainIsOne)
+{
+    const SineRun runs[] {
+        { 1e-3, 100.0, 48000.0 }, { 1e-3, 1000.0, 48000.0 }, { 1e-3, 5000.0, 48000.0 },
+        { 1e-3, 1000.0, 44100.0 }, { 1e-3, 1000.0, 96000.0 }, { 1e-2, 440.0, 192000.0 },
+    };
+
+    for (const auto& run : runs)
+        EXPECT_NEAR (measuredGain (run), 1.0, 1e-3) << run.frequency << " Hz at " << run.rate;
+}
+
+TEST (HysteresisModel, ChannelsAreIndependentAndOddSymmetric)
+{
+    HysteresisModel model, alone;
+    model.prepare (48000.0);
+    alone.prepare (48000.0);
+    double loudest = 0.0;
+
+    for (int i = 0; i < 48000; ++i)
+    {
+        double left = testSignal (i), right = -testSignal (i), reference = testSignal (i);
+        model.process (left, 0);
+        model.process (right, 1);
+        alone.process (reference, 0);
+
+        ASSERT_TRUE (std::isfinite (left));
+        ASSERT_NEAR (right, -left, 1e-12 * (1.0 + std::abs (left))) << i;
+        ASSERT_EQ (left, reference) << i;
+        loudest = std::max (loudest, std::abs (left));
+    }
+
+    EXPECT_GT (loudest, 0.5);
+}
+
+TEST (HysteresisModel, LargeFiniteInputStaysFinite)
+{
+    for (const double amplitude : { 10.0, 1e3, 1e6 })
+    {
+        HysteresisModel model;
+        model.prepare (48000.0);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            double sample = amplitude * std::sin (twoPi * 50.0 * i / 48000.0);
+            model.process (sample, i & 1);
+            ASSERT_TRUE (std::isfinite (sample)) << amplitude << " at " << i;
+        }
+    }
+}
+
+TEST (HysteresisModel, NonFiniteResultSilencesAndRestartsOnlyItsChannel)
+{
+    for (const double bad : { notANumber, inf, -inf, 1e308, -1e308 })
+    {
+        HysteresisModel model, untouched, fresh;
+        model.prepare (48000.0);
+        untouched.prepare (48000.0);
+        fresh.prepare (48000.0);
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            double l = testSignal (i), r = testSignal (i + 77), u = testSignal (i + 77);
+            model.process (l, 0);
+            model.process (r, 1);
+            untouched.process (u, 1);
+        }
+
+        double sample = bad;
+        model.process (sample, 0);
+        EXPECT_EQ (sample, 0.0) << bad;
+
+        // Channel 0 continues like a freshly prepared model; channel 1 as if nothing happened.
+        for (int i = 2000; i < 4000; ++i)
+        {
+            double l = testSignal (i), r = testSignal (i + 77), expectedL = testSignal (i), expectedR = r;
+            model.process (l, 0);
+            model.process (r, 1);
+            fresh.process (expectedL, 0);
+            untouched.process (expectedR, 1);
+            ASSERT_EQ (l, expectedL) << bad << " at " << i;
+            ASSERT_EQ (r, expectedR) << bad << " at " << i;
+        }
+    }
+}
+
+TEST (HysteresisModel, SilenceSettlesToExactZero)
+{
+    struct Case { double rate; double threshold; };
+    const Case cases[] { { 44100.0, 2e-13 }, { 48000.0, 2e-13 }, { 96000.0, 4e-13 } };
+
+    for (const auto& c : cases)
+    {
+        HysteresisModel model;
+        model.prepare (c.rate);
+        const int burst = (int) (c.rate / 10), total = (int) (c.rate * 6);
+        int lastNonZero = -1;
+
+        for (int i = 0; i < burst; ++i)
+        {
+            double sample = 0.8 * std::sin (twoPi * 200.0 * i / c.rate);
+            model.process (sample, 0);
+        }
+
+        for (int i = 0; i < total; ++i)
+        {
+            double sample = 0.0;
+            model.process (sample, 0);
+
+            if (sample != 0.0)
+            {
+                ASSERT_GE (std::abs (sample), c.threshold) << "below the flush threshold at " << i;
+                ASSERT_EQ (lastNonZero, i - 1) << "output came back after reaching zero at " << i;
+                lastNonZero = i;
+            }
+        }
+
+        EXPECT_GT (lastNonZero, 0) << c.rate;
+        EXPECT_LT (lastNonZero, total - (int) c.rate) << "no exact zero within five seconds at " << c.rate;
+    }
+}
+
+TEST (HysteresisModel, ResetMatchesAFreshlyPreparedModel)
+{
+    HysteresisModel model, fresh;
+    model.prepare (44100.0);
+    fresh.prepare (44100.0);
+
+    for (int i = 0; i < 5000; ++i)
+    {
+        double l = testSignal (i), r = -0.5 * testSignal (i);
+        model.process (l, 0);
+        model.process (r, 1);
+    }
+
+    model.reset();
+
+    for (int i = 0; i < 5000; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            double a = testSignal (i + ch), b = a;
+            model.process (a, ch);
+            fresh.process (b, ch);
+            ASSERT_EQ (a, b) << "channel " << ch << " at " << i;
+        }
+    }
+}
