@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The one place that knows where the plug-in's files live on this platform and how to work around
+// the file-system and locale behaviour of the JUCE version we build on. Every file location of the
+// program, every file time that is compared, every rename and every "ignoring case" comparison goes
+// through here, so a platform difference is mended once.
+//
+// Everything here is free of shared mutable state and may be called from any thread.
+namespace platform
+{
+    //==============================================================================================
+    // Names the folders are made of.
+    inline constexpr const char* makerName = "Corvane Tessly";
+    inline constexpr const char* productName = "N75 Skylane";
+
+    //==============================================================================================
+    // Base folders.
+
+    // The user's application data folder (~/.config on Linux).
+    juce::File userAppDataFolder();
+
+    // The folder the bank, the loops and the user guides live under. JUCE's common documents
+    // folder is /opt on Linux, which users cannot write, so there it is the user's documents
+    // folder (XDG_DOCUMENTS_DIR, else ~/Documents).
+    juce::File commonDocumentsFolder();
+
+    //==============================================================================================
+    // Per-user locations below the application data folder A. None of them is created here.
+
+    juce::File makerAppDataFolder();        // A/Corvane Tessly
+    juce::File productAppDataFolder();      // A/Corvane Tessly/N75 Skylane
+    juce::File settingsFolder();            // A/Corvane Tessly/N75 Skylane/Settings
+    juce::File midiMapFolder();             // A/Corvane Tessly MIDI/N75 Skylane
+    juce::File supportFolder();             // A/Application Support/Corvane Tessly/N75 Skylane
+    juce::File footswitchFile();            // supportFolder()/Footswitch.txt
+    juce::File recentLoopsFile();           // supportFolder()/Recent Loops.txt
+
+    // The file a juce::PropertiesFile with this folderName, applicationName and filenameSuffix
+    // belongs in: A/folderName/applicationName.suffix. Use it in place of
+    // PropertiesFile::Options::getDefaultFile, which on Linux puts the folder into the home folder
+    // itself; open the file with the PropertiesFile (File, Options) constructor.
+    juce::File propertiesFile (const juce::String& folderName, const juce::String& applicationName,
+                               const juce::String& filenameSuffix);
+
+    //==============================================================================================
+    // Shared locations below the common documents folder D. None of them is created here.
+
+    juce::File productDocumentsFolder();    // D/Corvane Tessly/N75 Skylane
+    juce::File bankRootFolder();            // productDocumentsFolder()/Presets
+    juce::File loopsFolder();               // productDocumentsFolder()/Loops
+    juce::File userGuidesFolder();          // productDocumentsFolder()/User Guides
+
+    // The user guide whose file name ends in suffix ("EN_D.pdf", "DE.pdf", ...):
+    // D/Corvane Tessly/N75 Skylane/User Guides/N75 Skylane User Guide-<suffix>.
+    juce::File userGuideFile (const juce::String& suffix);
+
+    //==============================================================================================
+    // File times. JUCE reports whole seconds on Linux, so a rewrite within the same second would go
+    // unseen; these read the full-precision time of the file system (following a symbolic link,
+    // as JUCE does). Both answer 0 when the file's attributes cannot be read.
+
+    juce::int64 modificationTimeNs (const juce::File& file);    // nanoseconds since 1970 UTC
+    juce::int64 modificationTimeMs (const juce::File& file);    // the same, in whole milliseconds
+
+    //==============================================================================================
+    // Renaming and moving.
+
+    // Renames or moves a file, folder or symbolic link to a path where nothing stands. Never
+    // removes or replaces whatever is at the target: a rename onto a name that differs only in
+    // case beside a distinct file fails and leaves both files. When the target names the very same
+    // entry under another spelling (a change of case on a case-insensitive file system) the name
+    // goes through a temporary name, so the change of case takes. A file moved to another volume is
+    // copied and the original removed. False when from does not exist or nothing was moved.
+    bool renameNoReplace (const juce::File& from, const juce::File& to);
+
+    // Moves a file or folder into the user's trash the way desktops expect (XDG_DATA_HOME/Trash or
+    // ~/.local/share/Trash, with the information file that lets the user put it back), creating
+    // the trash folders when missing. False, with nothing changed, when from does not exist or
+    // cannot be moved there (for example from another volume).
+    bool moveToTrash (const juce::File& file);
+
+    //==============================================================================================
+    // Opening things with the desktop.
+
+    // Opens a file or folder with the desktop's default application. The path goes to the opener
+    // ("xdg-open", else "gio open") as one argument, never through a shell, and the file itself is
+    // never run. False when no opener could be started.
+    bool openWithSystem (const juce::File& file);
+
+    // Opens a web address in the default browser, the same way.
+    bool openUrl (const juce::String& address);
+
+    // Shows a folder (or the folder holding a file) in the desktop's file manager.
+    bool revealInFileManager (const juce::File& fileOrFolder);
+
+    // What messages call the desktop's file manager ("Explorer" on Windows).
+    juce::String fileManagerName();
+
+    //==============================================================================================
+    // Case. One simple case folding of every code point below U+10000 (Latin, Greek, Cyrillic,
+    // Armenian, Georgian, Cherokee, full-width forms...), the same in every locale; code points
+    // from U+10000 on are left as they are. Use these for every comparison that ignores case:
+    // juce::String::equalsIgnoreCase and towlower fold only ASCII in the C locale, and follow the
+    // host's locale otherwise.
+
+    juce::juce_wchar foldCase (juce::juce_wchar c) noexcept;       // to the folded (lower-case) form
+    juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept;    // the upper-case partner, if any
+    juce::String foldCase (const juce::String& text);
+    bool equalsIgnoringCase (const juce::String& a, const juce::String& b) noexcept;
+    bool startsWithIgnoringCase (const juce::String& text, const juce::String& prefix) noexcept;
+
+    // Letter or digit, the same in every locale: ASCII letters and digits, the Latin-1 and Latin
+    // Extended letters and every letter that has a case.
+    bool isLetterOrDigit (juce::juce_wchar c) noexcept;
+
+    // juce::String::compareNatural (case-insensitive) with this module's case folding and letter
+    // test: white space runs count as one, runs of digits compare by value. -1, 0 or 1.
+    int compareNatural (const juce::String& a, const juce::String& b) noexcept;
+
+    //==============================================================================================
+    // Paths.
+
+    // The child of folder with exactly this name. juce::File::getChildFile reads a name that
+    // begins with '~' as a home folder ("~x" is user x's home); names typed by users or found on
+    // disk go through here instead. name must not hold '/'.
+    juce::File childFile (const juce::File& folder, const juce::String& name);
+
+    // True when both paths exist and name the same file-system entry (without following a
+    // symbolic link at the end): the same file under two spellings, or two hard links.
+    bool areSameEntry (const juce::File& a, const juce::File& b);
+
+    // True when file lies strictly inside folder once every symbolic link on both paths is
+    // resolved (a path whose end does not exist yet is judged by its deepest existing part; a
+    // dangling symbolic link counts as outside).
+    bool isInsideResolvingLinks (const juce::File& file, const juce::File& folder);
+
+    namespace detail
+    {
+        // The rename used where the file system refuses the no-replace flag; reachable here so that
+        // tests can run it on a file system that has the flag.
+        bool renameNoReplaceFallback (const juce::File& from, const juce::File& to);
+    }
+}

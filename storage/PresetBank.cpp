@@ -1,0 +1,330 @@
+#include "storage/PresetBank.h"
+
+#include "storage/Platform.h"
+#include "storage/PresetNames.h"
+
+#include <algorithm>
+
+namespace
+{
+    const juce::File& cachedBankRoot()
+    {
+        static const juce::File root = computeBankRoot();
+        return root;
+    }
+
+    juce::String inQuotes (const juce::String& text)
+    {
+        return "\"" + text + "\"";
+    }
+
+    // Texts that cannot stand in a bank-relative path: the favourites list is one path per line,
+    // and a backslash reads as a separator on Windows.
+    bool isRepresentable (const juce::String& relativePath) noexcept
+    {
+        for (auto p = relativePath.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p < 0x20 || *p == '\\')
+                return false;
+
+        return true;
+    }
+
+    // Forms that name a place of their own rather than one below the root: a home folder ("~",
+    // "~user") or a Windows drive ("C:").
+    bool looksRooted (const juce::String& relativePath) noexcept
+    {
+        if (relativePath.startsWithChar ('~'))
+            return true;
+
+        const auto first = relativePath[0];
+        return relativePath[1] == ':' && ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'));
+    }
+}
+
+//==================================================================================================
+juce::File computeBankRoot()
+{
+    return platform::bankRootFolder();
+}
+
+juce::File ensureBankRoot()
+{
+    const auto& root = cachedBankRoot();
+
+    // A failure stays silent: later reads find nothing and writes fail with their own texts.
+    if (! root.exists())
+        root.createDirectory();
+
+    return root;
+}
+
+juce::File getBankRoot()
+{
+    static const bool ensured = (ensureBankRoot(), true);
+    juce::ignoreUnused (ensured);
+    return cachedBankRoot();
+}
+
+juce::File getDefaultPresetFile()
+{
+    return getBankRoot().getChildFile (juce::String ("Default") + presetFileExtension);
+}
+
+//==================================================================================================
+juce::File resolveBankRelativePath (const juce::String& relativePath)
+{
+    if (relativePath.isEmpty() || relativePath.startsWith ("..") || relativePath.startsWithChar ('/')
+          || looksRooted (relativePath) || ! isRepresentable (relativePath))
+        return {};
+
+    for (const auto& element : juce::StringArray::fromTokens (relativePath, "/", {}))
+        if (element.isEmpty() || element == "." || element == "..")
+            return {};
+
+    const auto root = getBankRoot();
+    const auto file = platform::childFile (root, relativePath);
+
+    // Text alone cannot tell where a path leads: a symbolic link inside the bank may point out.
+    if (! platform::isInsideResolvingLinks (file, root))
+        return {};
+
+    return file;
+}
+
+juce::String getBankRelativePath (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    const auto root = getBankRoot();
+
+    if (! file.isAChildOf (root))
+        return {};
+
+    const auto relative = file.getFullPathName().substring (root.getFullPathName().length() + 1);
+
+    if (relative.isEmpty() || relative.startsWith ("..") || looksRooted (relative) || ! isRepresentable (relative))
+        return {};
+
+    if (! platform::isInsideResolvingLinks (file, root))
+        return {};
+
+    return relative;
+}
+
+juce::String createMissingBankFolders (const juce::File& folder)
+{
+    return folder.createDirectory().getErrorMessage();
+}
+
+void countFolderContents (const juce::File& folder, int& presets, int& otherFiles)
+{
+    presets = 0;
+    otherFiles = 0;
+
+    if (! folder.isDirectory())
+        return;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
+                                                            juce::File::findFiles | juce::File::ignoreHiddenFiles,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        if (entry.getFile().hasFileExtension (presetFileExtension))
+            ++presets;
+        else
+            ++otherFiles;
+    }
+}
+
+//==================================================================================================
+int comparePathsNaturally (const juce::String& a, const juce::String& b)
+{
+    const auto separator = juce::File::getSeparatorString();
+    const auto first = juce::StringArray::fromTokens (a, separator, {});
+    const auto second = juce::StringArray::fromTokens (b, separator, {});
+    const int common = std::min (first.size(), second.size());
+
+    for (int i = 0; i < common; ++i)
+        if (const int result = platform::compareNatural (first[i], second[i]); result != 0)
+            return result;
+
+    return first.size() < second.size() ? -1 : (first.size() > second.size() ? 1 : 0);
+}
+
+int comparePathsNaturally (const juce::File& a, const juce::File& b)
+{
+    return comparePathsNaturally (a.getFullPathName(), b.getFullPathName());
+}
+
+void sortPathsNaturally (juce::Array<juce::File>& files)
+{
+    std::stable_sort (files.begin(), files.end(),
+                      [] (const juce::File& a, const juce::File& b) { return comparePathsNaturally (a, b) < 0; });
+}
+
+//==================================================================================================
+bool renamePresetFile (const juce::File& from, const juce::File& to)
+{
+    if (from.getFullPathName() == to.getFullPathName())
+        return true;
+
+    // A change of case only: the platform rename takes it on a case-insensitive file system and,
+    // on a case-sensitive one, refuses when a distinct file already has the new spelling.
+    if (platform::equalsIgnoringCase (from.getFullPathName(), to.getFullPathName()))
+        return platform::renameNoReplace (from, to);
+
+    if (to.exists())
+        return false;
+
+    return platform::renameNoReplace (from, to);
+}
+
+juce::String getOnDiskFileName (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    const auto folder = file.getParentDirectory();
+
+    if (name.isEmpty() || ! folder.isDirectory())
+        return {};
+
+    juce::String lastMatch;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto entryName = entry.getFile().getFileName();
+
+        if (entryName == name)
+            return entryName;
+
+        if (platform::equalsIgnoringCase (entryName, name))
+            lastMatch = entryName;
+    }
+
+    return lastMatch;
+}
+
+bool hasChangedOnDisk (const juce::File& file, juce::int64 modTimeMs)
+{
+    if (modTimeMs == 0)
+        return false;
+
+    const auto onDisk = platform::modificationTimeMs (file);
+
+    if (onDisk == 0 || onDisk != modTimeMs)
+        return true;
+
+    const auto name = getOnDiskFileName (file);
+    return name.isNotEmpty() && name != file.getFileName();
+}
+
+//==================================================================================================
+SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedModTimeMs, const juce::File& folder,
+                              bool saveAs, const juce::String& name)
+{
+    SaveTarget result;
+
+    if (const auto error = validatePresetName (name); error.isNotEmpty())
+    {
+        result.error = capitaliseFirstLetter (error);
+        return result;
+    }
+
+    const auto fileName = name + presetFileExtension;
+    const bool nothingLoaded = loadedFile.getFullPathName().isEmpty();
+    const auto loadedPath = loadedFile.getFullPathName();
+
+    // On a case-sensitive file system a name that differs only in case can belong to another file.
+    const auto isOtherFile = [&loadedFile] (const juce::File& f)
+    {
+        return f.existsAsFile() && ! platform::areSameEntry (f, loadedFile);
+    };
+
+    if (saveAs)
+    {
+        const auto target = platform::childFile (folder, fileName);
+        const bool isLoaded = ! nothingLoaded && platform::equalsIgnoringCase (target.getFullPathName(), loadedPath);
+
+        if (! isLoaded || (target.getFullPathName() != loadedPath && isOtherFile (target)))
+        {
+            if (target.existsAsFile())
+                result.error = inQuotes (name) + " is taken here. Pick another name, or rename the other one first.";
+            else
+                result.target = target;
+        }
+        else
+        {
+            result.error = "That IS the loaded preset. Use SAVE.";
+        }
+
+        return result;
+    }
+
+    if (nothingLoaded)
+    {
+        result.error = "Nothing loaded to overwrite. Use SAVE AS (or load a preset first).";
+        return result;
+    }
+
+    if (! loadedFile.existsAsFile())
+    {
+        result.error = describeMissingLoadedPreset (loadedFile);
+        return result;
+    }
+
+    if (hasChangedOnDisk (loadedFile, loadedModTimeMs))
+    {
+        result.error = "Changed on disk since you loaded it (another instance, or " + platform::fileManagerName()
+                     + "). Reload it, or use SAVE AS.";
+        return result;
+    }
+
+    const auto target = platform::childFile (loadedFile.getParentDirectory(), fileName);
+    const auto targetPath = target.getFullPathName();
+
+    if (targetPath == loadedPath)
+    {
+        result.target = target;
+    }
+    else if (platform::equalsIgnoringCase (targetPath, loadedPath) && ! isOtherFile (target))
+    {
+        result.target = target;
+        result.renameFrom = loadedFile;
+    }
+    else if (target.existsAsFile())
+    {
+        result.error = "Renaming to " + inQuotes (name) + " would overwrite an existing preset. Rename or delete it first.";
+    }
+    else
+    {
+        result.target = target;
+
+        // A SAVE of the Default under another name writes a new preset and keeps the Default.
+        if (! platform::equalsIgnoringCase (loadedPath, getDefaultPresetFile().getFullPathName()))
+            result.renameFrom = loadedFile;
+    }
+
+    return result;
+}
+
+juce::String describeMissingLoadedPreset (const juce::File& loadedFile)
+{
+    if (! loadedFile.getParentDirectory().isDirectory())
+        return "The folder that held the loaded preset was renamed, moved or deleted outside N75. "
+               "N75 does not guess which folder it became. Open the preset again, or use SAVE AS.";
+
+    if (loadedFile.isDirectory())
+        return "A folder now has the loaded preset's name. The preset file is gone. Use SAVE AS.";
+
+    return "The loaded preset's file is gone (moved or deleted outside N75). Use SAVE AS.";
+}
+
+bool isLeftoverTempFile (const juce::String& nameWithoutExtension)
+{
+    const int at = nameWithoutExtension.lastIndexOf ("_temp");
+
+    if (at < 1)
+        return false;
+
+    const auto rest = nameWithoutExtension.substring (at + 5);
+    return rest.length() >= 1 && rest.length() <= 8 && rest.containsOnly ("0123456789abcdef");
+}

@@ -1,0 +1,316 @@
+#include "storage/Platform.h"
+#include "support/ScratchFolder.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using testsupport::utf8;
+
+namespace
+{
+    juce::String home() { return juce::String (testsupport::temporaryHome()); }
+    juce::File homeFolder() { return juce::File (home()); }
+}
+
+//==================================================================================================
+TEST (PlatformLocations, EveryLocationLiesWhereTheProgramLooksForIt)
+{
+    struct Case { const char* what; juce::File file; const char* expected; };
+    const Case cases[] = {
+        { "app data", platform::userAppDataFolder(), "/.config" },
+        { "documents", platform::commonDocumentsFolder(), "/Documents" },
+        { "maker", platform::makerAppDataFolder(), "/.config/Corvane Tessly" },
+        { "product", platform::productAppDataFolder(), "/.config/Corvane Tessly/N75 Skylane" },
+        { "settings", platform::settingsFolder(), "/.config/Corvane Tessly/N75 Skylane/Settings" },
+        { "midi maps", platform::midiMapFolder(), "/.config/Corvane Tessly MIDI/N75 Skylane" },
+        { "footswitch", platform::footswitchFile(), "/.config/Application Support/Corvane Tessly/N75 Skylane/Footswitch.txt" },
+        { "recent loops", platform::recentLoopsFile(), "/.config/Application Support/Corvane Tessly/N75 Skylane/Recent Loops.txt" },
+        { "properties", platform::propertiesFile ("Corvane Tessly/N75 Skylane/Settings", "N75 Skylane_Globals", "settings"),
+          "/.config/Corvane Tessly/N75 Skylane/Settings/N75 Skylane_Globals.settings" },
+        { "product documents", platform::productDocumentsFolder(), "/Documents/Corvane Tessly/N75 Skylane" },
+        { "bank", platform::bankRootFolder(), "/Documents/Corvane Tessly/N75 Skylane/Presets" },
+        { "loops", platform::loopsFolder(), "/Documents/Corvane Tessly/N75 Skylane/Loops" },
+        { "guide", platform::userGuideFile ("EN_D.pdf"),
+          "/Documents/Corvane Tessly/N75 Skylane/User Guides/N75 Skylane User Guide-EN_D.pdf" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.file.getFullPathName(), home() + c.expected) << c.what;
+
+    EXPECT_FALSE (platform::loopsFolder().exists());    // locations are never created on the way
+}
+
+TEST (PlatformLocations, ChildFileTakesATildeLiterally)
+{
+    const juce::File folder (home() + "/bank");
+    EXPECT_EQ (platform::childFile (folder, "~root.N75Preset").getFullPathName(), home() + "/bank/~root.N75Preset");
+    EXPECT_EQ (platform::childFile (folder, "~").getFullPathName(), home() + "/bank/~");
+}
+
+//==================================================================================================
+TEST (PlatformFileTimes, ReadTheFileSystemsFullPrecision)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto f = scratch.write ("timed.txt");
+
+    ASSERT_TRUE (testsupport::setModificationTime (f, 1700000000, 123456789));
+    EXPECT_EQ (platform::modificationTimeNs (f), 1700000000123456789LL);
+    EXPECT_EQ (platform::modificationTimeMs (f), 1700000000123LL);
+
+    EXPECT_EQ (platform::modificationTimeNs (scratch.path ("missing.txt")), 0);
+    EXPECT_EQ (platform::modificationTimeMs (juce::File()), 0);
+}
+
+//==================================================================================================
+namespace
+{
+    using RenameFunction = std::function<bool (const juce::File&, const juce::File&)>;
+
+    // Both the kernel's no-replace rename and the form used where a file system lacks it.
+    const std::pair<const char*, RenameFunction> renameFunctions[] = {
+        { "no-replace flag", platform::renameNoReplace },
+        { "fallback", platform::detail::renameNoReplaceFallback },
+    };
+}
+
+TEST (PlatformRename, NeverReplacesAnotherEntry)
+{
+    for (const auto& [how, rename] : renameFunctions)
+    {
+        SCOPED_TRACE (how);
+        testsupport::ScratchFolder scratch (homeFolder());
+
+        // A free name: the file moves.
+        const auto a = scratch.write ("a.txt", "A");
+        EXPECT_TRUE (rename (a, scratch.path ("b.txt")));
+        EXPECT_FALSE (a.exists());
+        EXPECT_EQ (scratch.path ("b.txt").loadFileAsString(), "A");
+
+        // A case-only rename beside a distinct file that differs only in case: both survive.
+        const auto lower = scratch.write ("lead.txt", "lower");
+        const auto upper = scratch.write ("Lead.txt", "upper");
+        EXPECT_FALSE (rename (lower, upper));
+        EXPECT_EQ (lower.loadFileAsString(), "lower");
+        EXPECT_EQ (upper.loadFileAsString(), "upper");
+
+        // Onto any other existing file.
+        EXPECT_FALSE (rename (scratch.path ("b.txt"), lower));
+        EXPECT_EQ (scratch.path ("b.txt").loadFileAsString(), "A");
+        EXPECT_EQ (lower.loadFileAsString(), "lower");
+
+        // Two names of one file: the rename is refused and neither name is lost.
+        const auto first = scratch.write ("pad.txt", "P");
+        const auto second = scratch.path ("Pad.txt");
+        ASSERT_EQ (::link (first.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
+        EXPECT_FALSE (rename (first, second));
+        EXPECT_EQ (first.loadFileAsString(), "P");
+        EXPECT_EQ (second.loadFileAsString(), "P");
+
+        // Folders: a free name works, an existing (even empty) folder is not replaced.
+        const auto folder = scratch.makeFolder ("Folder");
+        scratch.write ("Folder/inside.txt", "I");
+        EXPECT_TRUE (rename (folder, scratch.path ("Moved")));
+        EXPECT_EQ (scratch.path ("Moved/inside.txt").loadFileAsString(), "I");
+        const auto empty = scratch.makeFolder ("Empty");
+        EXPECT_FALSE (rename (scratch.path ("Moved"), empty));
+        EXPECT_TRUE (scratch.path ("Moved/inside.txt").existsAsFile());
+        EXPECT_TRUE (empty.isDirectory());
+
+        EXPECT_FALSE (rename (scratch.path ("missing.txt"), scratch.path ("other.txt")));
+        EXPECT_FALSE (scratch.path ("other.txt").exists());
+        EXPECT_TRUE (rename (upper, upper));
+    }
+}
+
+TEST (PlatformRename, ACaseOnlyRenameGoesThroughWhenTheNameIsFree)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto lower = scratch.write ("lead.txt", "L");
+
+    EXPECT_TRUE (platform::renameNoReplace (lower, scratch.path ("Lead.txt")));
+    EXPECT_EQ (scratch.get().findChildFiles (juce::File::findFiles, false).size(), 1);
+    EXPECT_EQ (scratch.path ("Lead.txt").loadFileAsString(), "L");
+}
+
+//==================================================================================================
+TEST (PlatformTrash, MovesIntoTheUsersTrashWithItsInformationFile)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto trash = juce::File (home() + "/.local/share/Trash");
+
+    const auto first = scratch.write ("My Lead%.N75Preset", "1");
+    ASSERT_TRUE (platform::moveToTrash (first));
+    EXPECT_FALSE (first.exists());
+    EXPECT_EQ (trash.getChildFile ("files/My Lead%.N75Preset").loadFileAsString(), "1");
+
+    const auto info = trash.getChildFile ("info/My Lead%.N75Preset.trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.startsWith ("[Trash Info]\nPath=" + scratch.get().getFullPathName().replace (" ", "%20")
+                                  + "/My%20Lead%25.N75Preset\nDeletionDate="));
+
+    // A second file of the same name gets a name of its own; the first stays.
+    scratch.write ("My Lead%.N75Preset", "2");
+    ASSERT_TRUE (platform::moveToTrash (scratch.path ("My Lead%.N75Preset")));
+    EXPECT_EQ (trash.getChildFile ("files/My Lead%.N75Preset").loadFileAsString(), "1");
+    EXPECT_EQ (trash.getChildFile ("files/My Lead% 2.N75Preset").loadFileAsString(), "2");
+    EXPECT_TRUE (trash.getChildFile ("info/My Lead% 2.N75Preset.trashinfo").existsAsFile());
+
+    scratch.write ("Folder/a.txt");
+    EXPECT_TRUE (platform::moveToTrash (scratch.path ("Folder")));
+    EXPECT_TRUE (trash.getChildFile ("files/Folder/a.txt").existsAsFile());
+
+    EXPECT_FALSE (platform::moveToTrash (scratch.path ("missing")));
+    trash.deleteRecursively();
+}
+
+//==================================================================================================
+TEST (PlatformCase, FoldsLettersBeyondAsciiTheSameInEveryLocale)
+{
+    struct Pair { const char* upper; const char* lower; };
+    const Pair pairs[] = {
+        { "A", "a" }, { "Z", "z" },
+        { "\xc3\x80", "\xc3\xa0" },         // À à
+        { "\xc3\x98", "\xc3\xb8" },         // Ø ø
+        { "\xc3\x9e", "\xc3\xbe" },         // Þ þ
+        { "\xc5\xb8", "\xc3\xbf" },         // Ÿ ÿ
+        { "\xc4\x80", "\xc4\x81" },         // Ā ā
+        { "\xc5\x81", "\xc5\x82" },         // Ł ł
+        { "\xc5\x8a", "\xc5\x8b" },         // Ŋ ŋ
+        { "\xc5\xbd", "\xc5\xbe" },         // Ž ž
+        { "\xce\x86", "\xce\xac" },         // Ά ά
+        { "\xce\xa3", "\xcf\x83" },         // Σ σ
+        { "\xce\xa9", "\xcf\x89" },         // Ω ω
+        { "\xd0\x81", "\xd1\x91" },         // Ё ё
+        { "\xd0\xaf", "\xd1\x8f" },         // Я я
+        { "\xd2\x90", "\xd2\x91" },         // Ґ ґ
+        { "\xd3\x81", "\xd3\x82" },         // Ӂ ӂ
+        { "\xd4\xb1", "\xd5\xa1" },         // Ա ա
+        { "\xef\xbc\xa1", "\xef\xbd\x81" }, // Ａ ａ
+    };
+
+    for (const auto& p : pairs)
+    {
+        const auto upper = utf8 (p.upper)[0], lower = utf8 (p.lower)[0];
+        EXPECT_EQ (platform::foldCase (upper), lower) << p.upper;
+        EXPECT_EQ (platform::foldCase (lower), lower) << p.lower;
+        EXPECT_EQ (platform::toUpperCase (lower), upper) << p.lower;
+    }
+
+    // Foldings that are not plain lower-casing, and what stays.
+    EXPECT_EQ (platform::foldCase (0x03C2), 0x03C3);     // final sigma
+    EXPECT_EQ (platform::foldCase (0x017F), 's');        // long s
+    EXPECT_EQ (platform::foldCase (0x00B5), 0x03BC);     // micro sign
+    EXPECT_EQ (platform::foldCase (0x0130), 'i');        // dotted capital I
+    EXPECT_EQ (platform::toUpperCase (0x03C2), 0x03A3);
+    EXPECT_EQ (platform::toUpperCase (0x00DF), 0x00DF);  // sharp s has no single upper-case letter
+    EXPECT_EQ (platform::foldCase (0x00D7), 0x00D7);     // ×
+    EXPECT_EQ (platform::foldCase (0x1F600), 0x1F600);
+}
+
+TEST (PlatformCase, ComparesTextsIgnoringCase)
+{
+    struct Case { const char* a; const char* b; bool equal; };
+    const Case cases[] = {
+        { "Lead", "LEAD", true },
+        { "\xc3\x89" "cole", "\xc3\xa9" "COLE", true },                        // École
+        { "\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91", "\xcf\x83\xce\xbf\xcf\x86\xce\xb9\xce\xb1", true },   // ΣΟΦΙΑ
+        { "\xd0\x9c\xd0\x9e\xd0\xa1\xd0\x9a\xd0\x92\xd0\x90", "\xd0\xbc\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", true },  // МОСКВА
+        { "Stra\xc3\x9f" "e", "STRASSE", false },                              // no full folding
+        { "Lead", "Leads", false },
+        { "Lead", "Lea", false },
+        { "", "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (platform::equalsIgnoringCase (utf8 (c.a), utf8 (c.b)), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ (platform::equalsIgnoringCase (utf8 (c.b), utf8 (c.a)), c.equal) << c.b << " / " << c.a;
+        EXPECT_EQ (platform::foldCase (utf8 (c.a)) == platform::foldCase (utf8 (c.b)), c.equal) << c.a;
+    }
+
+    EXPECT_TRUE (platform::startsWithIgnoringCase (utf8 ("\xc3\x89tude/x"), utf8 ("\xc3\xa9TUDE/")));
+    EXPECT_FALSE (platform::startsWithIgnoringCase ("Lead", "Leads"));
+    EXPECT_TRUE (platform::startsWithIgnoringCase ("Lead", ""));
+}
+
+TEST (PlatformCase, NaturalComparison)
+{
+    struct Case { const char* a; const char* b; int expected; };
+    const Case cases[] = {
+        { "Preset 2", "Preset 10", -1 },
+        { "PRESET 10", "preset 2", 1 },
+        { "preset 2", "Preset 2", 0 },
+        { "\xc3\x89" "cole", "\xc3\xa9" "COLE", 0 },        // École / éCOLE
+        { "\xc3\x89" "clair", "Apple", 1 },                 // an accented letter is a letter
+        { "_a", "a", -1 },                                  // punctuation before letters
+        { "x01", "x1", -1 },
+        { "a", "ab", -1 },
+        { "Take  5", "Take 5", 0 },                         // a run of blanks counts once
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (platform::compareNatural (utf8 (c.a), utf8 (c.b)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ (platform::compareNatural (utf8 (c.b), utf8 (c.a)), -c.expected) << c.b << " / " << c.a;
+    }
+}
+
+//==================================================================================================
+TEST (PlatformPaths, InsideMeansInsideOnceLinksAreResolved)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto root = scratch.makeFolder ("root");
+    const auto outside = scratch.makeFolder ("outside");
+    scratch.write ("root/Real/x.txt");
+    scratch.link ("root/Alias", scratch.path ("root/Real"));
+    scratch.link ("root/Escape", outside);
+    scratch.link ("root/Dangling", scratch.path ("outside/none"));
+    scratch.link ("rootLink", root);
+
+    struct Case { const char* path; bool inside; };
+    const Case cases[] = {
+        { "root/Real/x.txt", true },
+        { "root/Real/not yet.txt", true },
+        { "root/New/Sub/y.txt", true },
+        { "root/Alias/x.txt", true },
+        { "rootLink/Real/x.txt", true },
+        { "root", false },
+        { "rootSibling/x.txt", false },
+        { "root/Escape/x.txt", false },
+        { "root/Escape", false },
+        { "root/Dangling/x.txt", false },
+        { "outside/x.txt", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::isInsideResolvingLinks (scratch.path (c.path), root), c.inside) << c.path;
+}
+
+//==================================================================================================
+TEST (PlatformDesktop, OpensThroughTheOpenerWithThePathAsOneArgument)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto record = scratch.path ("opened.txt");
+    const auto opener = scratch.write ("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + record.getFullPathName() + ".part'\n"
+                                                       "/bin/mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n");
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    // A name that a shell would run: it must reach the opener untouched and run nothing.
+    const auto target = scratch.write ("$(touch pwned) `touch pwned2` \"q\".pdf");
+    ASSERT_TRUE (target.setExecutePermission (true));    // and an executable file is opened, not run
+
+    const juce::String savedPath (std::getenv ("PATH"));
+    setenv ("PATH", opener.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    const bool started = platform::openWithSystem (target);
+    setenv ("PATH", savedPath.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_EQ (record.loadFileAsString(), "1|" + target.getFullPathName() + "|");
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (scratch.path ("pwned").exists());
+    EXPECT_FALSE (scratch.path ("pwned2").exists());
+}
