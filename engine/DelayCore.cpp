@@ -1,0 +1,748 @@
+#include "engine/DelayCore.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr int kernelCentre = 7;   // taps reach 7 samples back and 8 ahead of the read position
+
+    // Clamps into [low, high]; NaN gives low, so that no bad control can reach a memory index.
+    template <typename T>
+    T clampOrLow (T v, T low, T high) noexcept
+    {
+        return v >= low ? (v <= high ? v : high) : low;
+    }
+
+    // Modified Bessel function of the first kind, order 0, by its power series.
+    double besselI0 (double y) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+
+        for (int k = 1; k < 500; ++k)
+        {
+            const double factor = y / (2.0 * k);
+            term *= factor * factor;
+            sum += term;
+
+            if (term <= 1.0e-12 * sum)
+                break;
+        }
+
+        return sum;
+    }
+
+    // v modulo m, made non-negative and strictly below m (m > 0). NaN gives 0.
+    inline double wrapInto (double v, double m) noexcept
+    {
+        if (v >= 0.0 && v < m)
+            return v;
+
+        double r = std::fmod (v, m);
+
+        if (r < 0.0)
+            r += m;
+
+        return (r >= 0.0 && r < m) ? r : 0.0;
+    }
+
+    inline double runRolloff (DelayCore::RolloffFilter& f, double x) noexcept
+    {
+        const double y = f.gain * (x + f.zero * f.lastIn) + f.pole * f.lastOut;
+        f.lastIn = x;
+        f.lastOut = y;
+        return y;
+    }
+
+    inline double runLowCut (DelayCore::LowCutFilter& f, double x) noexcept
+    {
+        const double h = (x - f.lastIn) * f.c0 - f.c1 * f.state;
+        f.lastIn = x;
+        f.state = h;
+        return h;
+    }
+
+    inline void stepLowCutMix (DelayCore::LowCutFilter& f, double step) noexcept
+    {
+        if (f.mix < f.mixTarget)
+            f.mix = std::min (f.mix + step, f.mixTarget);
+        else if (f.mix > f.mixTarget)
+            f.mix = std::max (f.mix - step, f.mixTarget);
+    }
+
+    // (second - first) of two generator steps: triangular dither in (-1, 1).
+    inline double triangularDither (uint64_t& state) noexcept
+    {
+        const double first = ConverterModel::nextUniform (state);
+        return ConverterModel::nextUniform (state) - first;
+    }
+}
+
+DelayCore::DelayCore()
+{
+    juce::Random random;
+    ditherState[0] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+    ditherState[1] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+
+    // The channels always hold memorySize samples, so nothing can read past them even before
+    // prepare() has grown them to their working size.
+    for (auto& channel : memory)
+        channel.assign ((size_t) memorySize, 0.0);
+}
+
+void DelayCore::setCalibration (const CalibrationTable& table) noexcept
+{
+    calibration = table;
+    loadCalibrationFilters();
+
+    if (lastMultiply > 0)
+        loadMultiplyFilters (lastMultiply);
+}
+
+void DelayCore::prepare()
+{
+    dcCoeff10 = std::exp (-62.83185307179586 / rate);
+    lowCutRampStep = 1.0 / std::max (rate * 0.005, 1.0);
+    dcCoeff7 = std::exp (-45.23893421169302 / rate);
+    dcCoeff4 = std::exp (-25.132741228718345 / rate);
+    ditherAmplitude = std::pow (10.0, -4.665) / 0.408;
+
+    buildInterpolationTable();
+
+    normDecay = std::exp (-1.0 / (rate * 0.15));
+    normAttack = 1.0 - std::exp (-1.0 / (rate * 0.001));
+    normRelease = 1.0 - std::exp (-1.0 / (rate * 0.05));
+
+    if (memorySize != preparedMemorySize || memory[0].size() != (size_t) preparedMemorySize)
+    {
+        memorySize = preparedMemorySize;
+
+        for (auto& channel : memory)
+            channel.assign ((size_t) memorySize, 0.0);
+
+        writePos = 0;
+        loopPhase = 0.0;
+        holding = false;
+    }
+
+    converter[0].prepare (rate, 0x5eed0075aull);
+    converter[1].prepare (rate, 0x5eed0075bull);
+
+    prepared = true;
+    loadCalibrationFilters();
+
+    lastMultiply = -1;
+    reset();
+}
+
+void DelayCore::reset() noexcept
+{
+    clockCounter = 0;
+    readA = readB = outReadA = outReadB = 0.0;
+
+    for (auto* f : { &rolloffA, &rolloffB })
+        f->lastIn = f->lastOut = 0.0;
+
+    for (auto* f : { &lowCutA, &lowCutB })
+        f->lastIn = f->state = 0.0;
+
+    releaseFadeCount = 0;
+    playOut = false;
+    normPeak = 0.0;
+    normGain = 1.0;
+
+    playbackFilterA.clear();
+    playbackFilterB.clear();
+    tapCascadeA.clear();
+    tapCascadeB.clear();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        recordCascade[(size_t) c].clear();
+        recordFilter[(size_t) c].clear();
+        recordMultiplyFilter[(size_t) c].clear();
+    }
+
+    dcPrev = dcOut10 = dc7Prev = dc7Out = dc4Prev = dc4Out = {};
+    ditherState = { 0x5eed0075cull, 0x5eed0075dull };
+
+    for (auto& c : converter)
+        c.reset();
+
+    recordPeak = 0.0;
+}
+
+void DelayCore::loadCalibrationFilters() noexcept
+{
+    const auto record = calibration.section (CalibrationTable::recordSection);
+    const auto playback = calibration.section (CalibrationTable::playbackSection);
+
+    for (auto& f : recordFilter)
+        f.setFromSection (record);
+
+    playbackFilterA.setFromSection (playback);
+    playbackFilterB.setFromSection (playback);
+}
+
+void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
+{
+    const int index = voicingIndexForMultiply (forMultiply);
+    const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (index));
+
+    tapCascadeA.load (snapshot);
+    tapCascadeB.load (snapshot);
+
+    for (auto& c : recordCascade)
+        c.load (snapshot);
+
+    for (auto& f : recordMultiplyFilter)
+        f.setFromSection (calibration.recordMultiplySection (index));
+}
+
+void DelayCore::buildInterpolationTable() noexcept
+{
+    const double i0Beta = besselI0 (5.0);
+
+    for (int i = 0; i < interpolationRows; ++i)
+    {
+        auto& row = interpolationTable[(size_t) i];
+        double sum = 0.0;
+
+        for (int k = 0; k < interpolationTaps; ++k)
+        {
+            const double b = (double) (k - kernelCentre) - (double) i / 256.0;
+            const double s = b == 0.0 ? 1.0 : std::sin (pi * b) / (pi * b);
+            const double r = b / 8.0;
+            const double w = std::abs (r) < 1.0 ? besselI0 (5.0 * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
+            row[(size_t) k] = s * w;
+            sum += row[(size_t) k];
+        }
+
+        for (auto& entry : row)
+            entry /= sum;
+    }
+}
+
+void DelayCore::setRolloff (float hz, double& gain, double& zero, double& pole) const noexcept
+{
+    const double fc = hz >= 20.0f ? std::min ((double) hz, 0.49 * rate) : 20.0;
+
+    pole = std::exp (-2.0 * pi * fc / rate);
+    zero = 0.0;
+
+    const double d = std::cos (75398.22368615503 / rate);
+    const double ratio = 12000.0 / fc;
+    const double c = (1.0 - 2.0 * pole * d + pole * pole) * (1.0 / (ratio * ratio + 1.0))
+                   / ((1.0 - pole) * (1.0 - pole));
+    const double g = 1.0 - c;
+
+    if (std::abs (g) > 1.0e-9)
+    {
+        const double dd = d - c;
+        const double h = dd * dd - g * g;
+
+        if (h >= 0.0)
+        {
+            const double root = std::sqrt (h);
+            const double first = (root - dd) / g;
+            const double second = (-dd - root) / g;
+            zero = std::abs (second) < std::abs (first) ? second : first;
+        }
+    }
+
+    gain = (1.0 - pole) / (zero + 1.0);
+}
+
+void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept
+{
+    filter.mixTarget = lowCutHz >= 24.0f ? 1.0 : 0.0;
+
+    const double wanted = std::min ((double) lowCutHz, (double) rolloffHz * 0.5);
+    const double fc = wanted > 24.0 ? std::min (wanted, 2000.0) : 24.0;
+
+    if (fc == filter.madeForHz)
+        return;
+
+    filter.madeForHz = fc;
+    const double k = std::tan (std::min (fc, 0.45 * rate) * pi / rate);
+    filter.c0 = 1.0 / (k + 1.0);
+    filter.c1 = (k - 1.0) / (k + 1.0);
+}
+
+void DelayCore::prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
+                              float newRecircB, int newAlgorithm, float newRolloffHzA,
+                              float newRolloffHzB, bool newHold, bool newHoldSuspended, double newSpeed,
+                              double newInputMaster, double newPhaseSignA, double newPhaseSignB,
+                              double newLatencyTicks, bool newReverse, float newLowCutHzA,
+                              float newLowCutHzB) noexcept
+{
+    reverse = newReverse;
+    phaseSignA = newPhaseSignA;
+    inputMaster = newInputMaster;
+    phaseSignB = newPhaseSignB;
+    latencyTicks = newLatencyTicks > 0.0 ? newLatencyTicks : 0.0;
+
+    const double longest = (double) (memorySize - 2);
+    delayA = clampOrLow (newDelayA, 1.0, longest);
+    delayB = clampOrLow (newDelayB, 1.0, longest);
+
+    multiply = newMultiply <= 0 ? 1 : std::min (newMultiply, 8);
+    recircA = clampOrLow (newRecircA, 0.0f, 1.2f);
+    recircB = clampOrLow (newRecircB, 0.0f, 1.2f);
+    algorithm = std::clamp (newAlgorithm, (int) classic, (int) crissX);
+
+    if (newRolloffHzA != rolloffHzA)
+    {
+        rolloffHzA = newRolloffHzA;
+        setRolloff (rolloffHzA, rolloffA.gain, rolloffA.zero, rolloffA.pole);
+    }
+
+    if (newRolloffHzB != rolloffHzB)
+    {
+        rolloffHzB = newRolloffHzB;
+        setRolloff (rolloffHzB, rolloffB.gain, rolloffB.zero, rolloffB.pole);
+    }
+
+    designLowCut (lowCutA, newLowCutHzA, rolloffHzA);
+    designLowCut (lowCutB, newLowCutHzB, rolloffHzB);
+
+    hold = newHold;
+    holdSuspended = newHoldSuspended;
+    speed = clampOrLow (newSpeed, 0.25, 4.0);
+
+    if (hold)
+        playOut = false;
+
+    if (holding && ! hold && ! holdSuspended)
+        releaseHold();
+
+    holding = hold && ! holdSuspended;
+
+    if (multiply != lastMultiply)
+    {
+        lastMultiply = multiply;
+        loadMultiplyFilters (multiply);
+    }
+}
+
+double DelayCore::wrapPosition (double position) const noexcept
+{
+    // Delays are clamped into the memory, so one add or subtract is enough in practice; the
+    // general modulo only guards direct calls with wild values.
+    const double size = (double) memorySize;
+
+    if (position < 0.0)
+        position += size;
+    else if (position >= size)
+        position -= size;
+
+    return (position >= 0.0 && position < size) ? position : wrapInto (position, size);
+}
+
+double DelayCore::readInterpolated (int channel, double delay) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
+
+    const double p = wrapPosition ((double) writePos - delay);
+    const int n = std::min ((int) p, size - 1);
+    const double f = p - (double) n;
+
+    if (f == 0.0)
+        return ch[n];
+
+    if (delay < 9.0)
+    {
+        const int next = n + 1 < size ? n + 1 : 0;
+        return f * ch[next] + (1.0 - f) * ch[n];
+    }
+
+    const double phi = f * 256.0;
+    const int r = std::min ((int) phi, interpolationRows - 2);
+    const double t = phi - (double) r;
+    const auto& row0 = interpolationTable[(size_t) r];
+    const auto& row1 = interpolationTable[(size_t) r + 1];
+
+    const int first = n - kernelCentre;
+    double sum = 0.0;
+
+    if (first >= 0 && first + interpolationTaps <= size)
+    {
+        const double* s = ch + first;
+
+        for (int k = 0; k < interpolationTaps; ++k)
+            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * s[k];
+    }
+    else
+    {
+        for (int k = 0; k < interpolationTaps; ++k)
+        {
+            int index = first + k;
+
+            if (index < 0)
+                index += size;
+            else if (index >= size)
+                index -= size;
+
+            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * ch[index];
+        }
+    }
+
+    return sum;
+}
+
+void DelayCore::readLive() noexcept
+{
+    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
+    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
+
+    readA = readInterpolated (0, delayA);
+    readB = readInterpolated (1, delayB);
+    // Without output latency both reads of a channel are the same read.
+    outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
+    outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
+
+    if (releaseFadeCount > 0)
+    {
+        double loop[4];
+        tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
+
+        const double k = (double) releaseFadeCount / (double) releaseFadeLength;
+        --releaseFadeCount;
+
+        readA += (loop[0] - readA) * k;
+        readB += (loop[1] - readB) * k;
+        outReadA += (loop[2] - outReadA) * k;
+        outReadB += (loop[3] - outReadB) * k;
+    }
+
+    if (playOut)
+    {
+        const double step = 1.0 / (double) releaseFadeLength;
+        double loop[4] {};
+        double level = 1.0;
+
+        if (playOutCut)
+            level = std::max (0.0, 1.0 - (double) playOutCount / (double) releaseFadeLength);
+
+        if (level > 0.0)
+            tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
+
+        const double delays[4] { delayA, delayB, outDelayA, outDelayB };
+        double* reads[4] { &readA, &readB, &outReadA, &outReadB };
+        bool allDone = true;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            double& w = playOutWeight[(size_t) i];
+
+            // A tap leaves the loop once the live memory holds its delay of new material.
+            if ((double) playOutCount >= std::floor (delays[i]) || w < 1.0)
+                w = std::max (0.0, w - step);
+
+            allDone = allDone && w <= 0.0;
+        }
+
+        ++playOutCount;
+
+        for (int i = 0; i < 4; ++i)
+            *reads[i] += (level * loop[i] - *reads[i]) * playOutWeight[(size_t) i];
+
+        if (allDone)
+            playOut = false;
+    }
+}
+
+void DelayCore::tick (double x, double& outA, double& outB) noexcept
+{
+    // REVERB level normaliser, from the reads of the previous memory tick: fast attack, held
+    // peak, slow release.
+    if (algorithm == reverb)
+    {
+        double p = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
+
+        if (p <= normPeak)
+            p = normPeak * normDecay;
+
+        normPeak = p;
+        const double target = p > 0.5 ? 0.5 / p : 1.0;
+        normGain += (target - normGain) * (target < normGain ? normAttack : normRelease);
+    }
+    else
+    {
+        normGain = 1.0;
+        normPeak = 0.0;
+    }
+
+    outA = outputFade * outReadA * normGain;
+    outB = outputFade * outReadB * normGain;
+
+    // Memory clock: between memory ticks the reads hold their values.
+    const bool memoryTick = ++clockCounter >= multiply;
+
+    if (memoryTick)
+    {
+        clockCounter = 0;
+
+        if (holding)
+            tickHeldLoop ((double) trimStart * (double) loopLength + (double) (writePos - loopLength),
+                          readA, readB, outReadA, outReadB);
+        else
+            readLive();
+    }
+
+    // Feedback paths.
+    const double readGain = normGain * outputFade;
+    const double vA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
+    const double vB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
+    const double lA = runRolloff (rolloffA, vA);
+    const double lB = runRolloff (rolloffB, vB);
+    const double hA = runLowCut (lowCutA, lA);
+    const double hB = runLowCut (lowCutB, lB);
+
+    stepLowCutMix (lowCutA, lowCutRampStep);
+    stepLowCutMix (lowCutB, lowCutRampStep);
+
+    const double yA = lowCutA.mix > 0.0 ? lA + (hA - lA) * lowCutA.mix : lA;
+    const double yB = lowCutB.mix > 0.0 ? lB + (hB - lB) * lowCutB.mix : lB;
+
+    const double fbA = (double) recircA * recirculationScale * yA * phaseSignA;
+    const double fbB = (double) recircB * recirculationScale * yB * phaseSignB;
+
+    // Routing.
+    const double m = inputMaster, t = triggerSend, f = inputFade;
+    double u[2];
+
+    switch (algorithm)
+    {
+        case classic:
+        case reverb:
+            u[0] = (m * (x + fbA + fbB) + t) * f;
+            u[1] = u[0];
+            break;
+        case parallel:
+            u[0] = (m * (x + fbA) + t) * f;
+            u[1] = (m * (x + fbB) + t) * f;
+            break;
+        case series:
+            // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
+            u[0] = (m * (x + fbA) + t) * f;
+            u[1] = (m * fbB + phaseSignA * vA) * f;
+            break;
+        case pingPong:
+            u[0] = (m * (x + fbB) + t) * f;
+            u[1] = (m * fbA) * f;
+            break;
+        default:
+            u[0] = (m * (x + fbB) + t) * f;
+            u[1] = (m * (x + fbA) + t) * f;
+            break;
+    }
+
+    // Both DC-blocking chains run all the time, so a change of emulation starts from settled
+    // states.
+    double modern[2], twoStage[2];
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        modern[c] = (u[c] - dcPrev[c]) + dcCoeff10 * dcOut10[c];
+        dcPrev[c] = u[c];
+        dcOut10[c] = modern[c];
+
+        const double y1 = dcCoeff7 * dc7Out[c] + (u[c] - dc7Prev[c]);
+        dc7Prev[c] = u[c];
+        dc7Out[c] = y1;
+
+        twoStage[c] = dcCoeff4 * dc4Out[c] + (y1 - dc4Prev[c]);
+        dc4Prev[c] = y1;
+        dc4Out[c] = twoStage[c];
+    }
+
+    const bool sharedDither = algorithm == classic || algorithm == reverb;
+    double r[2];
+
+    if (hardware)
+    {
+        const double d0 = triangularDither (ditherState[0]) * ditherAmplitude;
+        const double d1 = triangularDither (ditherState[1]) * ditherAmplitude;
+        r[0] = twoStage[0] + d0;
+        r[1] = twoStage[1] + (sharedDither ? d0 : d1);
+    }
+    else
+    {
+        r[0] = modern[0];
+        r[1] = modern[1];
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+        r[c] = recordMultiplyFilter[c].process (recordFilter[c].process (recordCascade[c].process (r[c])));
+
+    recordPeak = std::max (std::abs (r[0]), std::abs (r[1]));
+
+    // The converters run on every internal sample, also between memory ticks. The core's own
+    // emulation flag picks the quantiser, so the converters cannot disagree with it.
+    double q0, q1;
+
+    if (hardware)
+    {
+        q0 = converter[0].quantise (r[0]);
+
+        if (sharedDither)
+            converter[1].handOverDither (converter[0].lastDither);
+
+        q1 = converter[1].quantise (r[1]);
+    }
+    else
+    {
+        q0 = converter[0].quantiseModern (r[0]);
+        q1 = converter[1].quantiseModern (r[1]);
+    }
+
+    if (memoryTick && ! holding)
+    {
+        memory[0][(size_t) writePos] = q0;
+        memory[1][(size_t) writePos] = q1;
+
+        if (++writePos >= memorySize)
+            writePos = 0;
+    }
+}
+
+double DelayCore::heldSample (int channel, double delay, double window, double base) const noexcept
+{
+    const double g = wrapInto (loopPhase - delay, window);
+    const double position = wrapPosition (g + base);
+    return memory[(size_t) channel][(size_t) std::min ((int) position, memorySize - 1)];
+}
+
+void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept
+{
+    loopPhase += reverse ? -speed : speed;
+
+    const float span = trimEnd - trimStart;
+    double window = (double) span * (double) loopLength;
+
+    if (! (window >= 2.0))
+        window = 2.0;
+
+    // One subtraction covers normal play; a window that just shrank can leave the phase many
+    // windows out, which the modulo brings back in one step.
+    if (loopPhase >= window)
+    {
+        loopPhase -= window;
+
+        if (loopPhase >= window)
+            loopPhase = wrapInto (loopPhase, window);
+    }
+    else if (loopPhase < 0.0)
+    {
+        loopPhase += window;
+
+        if (loopPhase < 0.0)
+            loopPhase = wrapInto (loopPhase, window);
+    }
+
+    if (! (loopPhase >= 0.0 && loopPhase < window))
+        loopPhase = wrapInto (loopPhase, window);
+
+    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
+    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
+
+    r1 = heldSample (0, delayA, window, base);
+    r2 = heldSample (1, delayB, window, base);
+    r3 = heldSample (0, outDelayA, window, base);
+    r4 = heldSample (1, outDelayB, window, base);
+}
+
+void DelayCore::releaseHold() noexcept
+{
+    loopBase = (double) trimStart * (double) loopLength + (double) (writePos - loopLength);
+
+    const bool wholeLoop = trimStart <= 0.0f && trimEnd >= 1.0f && speed == 1.0 && ! reverse;
+
+    if (wholeLoop)
+    {
+        // Append the part of the loop already played in this pass, so that the newest samples
+        // behind the write head are what the taps were just playing.
+        const int length = std::clamp (loopLength, 1, memorySize);
+        const double played = std::floor (loopPhase);
+        int remaining = played >= 1.0 ? (int) std::min (played, (double) (length - 1)) : 0;
+        int source = ((writePos - length) % memorySize + memorySize) % memorySize;
+
+        while (remaining > 0)
+        {
+            // Copy in runs up to the end of the memory; forwards, so a run never overwrites
+            // source samples it has yet to read.
+            const int run = std::min ({ remaining, memorySize - source, memorySize - writePos });
+
+            for (auto& channel : memory)
+                std::copy_n (channel.data() + source, run, channel.data() + writePos);
+
+            remaining -= run;
+            source = (source + run) % memorySize;
+            writePos = (writePos + run) % memorySize;
+        }
+    }
+
+    releaseFadeLength = (int32_t) std::lround (rate * 0.005 / (double) multiply);
+
+    if (releaseFadeLength < 2)
+        releaseFadeLength = 1;
+
+    releaseFadeCount = releaseFadeLength;
+
+    if (! holdCut && wholeLoop)
+    {
+        playOut = false;
+        return;
+    }
+
+    playOutCut = holdCut;
+    playOutWeight = { 1.0, 1.0, 1.0, 1.0 };
+    playOut = true;
+    releaseFadeCount = 0;
+    playOutCount = 0;
+}
+
+void DelayCore::writeMemory (const double* values, int count, int length) noexcept
+{
+    const int n = length <= 15 ? 16 : std::min (length, memorySize);
+    const int given = values != nullptr ? std::clamp (count, 0, n) : 0;
+    const int start = ((writePos - n) % memorySize + memorySize) % memorySize;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = i < given ? values[i] : 0.0;
+        int index = start + i;
+
+        if (index >= memorySize)
+            index -= memorySize;
+
+        memory[0][(size_t) index] = v;
+        memory[1][(size_t) index] = v;
+    }
+
+    loopPhase = 0.0;
+}
+
+void DelayCore::readMemory (std::vector<double>& out, int length) const
+{
+    const int b = length <= 0 ? 1 : std::min (length, memorySize);
+    out.resize ((size_t) b);
+
+    const int start = ((writePos - b) % memorySize + memorySize) % memorySize;
+    const double* ch = memory[0].data();
+
+    for (int k = 0; k < b; ++k)
+    {
+        int index = start + k;
+
+        if (index >= memorySize)
+            index -= memorySize;
+
+        out[(size_t) k] = ch[index];
+    }
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "engine/BiquadCascade.h"
+#include "engine/CalibrationTable.h"
+#include "engine/ConverterModel.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The sample memory of the emulated delay unit and everything that sits directly around it: two
+// memory channels (channel 0 is read by tap A, channel 1 by tap B), the write head, the memory
+// clock divider (MULTIPLY), the interpolated reads at the two delays, the feedback path of each
+// tap with its voicing, roll-off and low cut, the six routing algorithms, the REVERB level
+// normaliser, the record path (DC blocking, HARDWARE dither, record filters, one converter per
+// channel) and the held loop. Everything runs at the internal rate of 32000 Hz.
+//
+// The audible taps are returned raw (times the output fade and the normaliser); the engine voices
+// them. The members are public because the engine drives several of them directly before each
+// tick (outputFade, inputFade, holdCut, triggerSend, trim, loopLength, loopPhase, hardware) and
+// reads memory, writePos and recordPeak. Only the constructor, prepare() and readMemory() into a
+// too small array allocate; everything else is safe on the audio thread.
+class DelayCore
+{
+public:
+    enum Algorithm { classic = 0, reverb, parallel, series, pingPong, crissX };
+
+    static constexpr int32_t preparedMemorySize = 131328;   // 2 x 65536 + 256
+    static constexpr int interpolationRows = 257;
+    static constexpr int interpolationTaps = 16;
+    static constexpr double recirculationScale = 0.39090909090909093;   // 43 / 110
+
+    // Holds the identity calibration until another table is installed, so it never runs on NaN.
+    DelayCore();
+
+    // Installs a copy of the table and reloads every filter loaded from it (the record and
+    // playback sections at once, the voicing of the current MULTIPLY too once one is loaded).
+    // Filter states are kept. Call it with audio stopped or from the audio thread.
+    void setCalibration (const CalibrationTable& table) noexcept;
+
+    // Coefficients for the rate, the read kernels, the memory (sized once), the converters'
+    // seeds and the calibration filters; ends with reset(). Allocates; audio must be stopped.
+    void prepare();
+
+    // Clears the running state. Keeps the memory, writePos, the delays, the trim window and the
+    // loaded coefficients.
+    void reset() noexcept;
+
+    // Loads calibration section 12 into both record filters and section 13 into both feedback
+    // playback filters, rounded to single precision.
+    void loadCalibrationFilters() noexcept;
+
+    // Per-sample setup, called before every tick; cheap when nothing changed. Out-of-range
+    // values are clamped (NaN counts as the low end of a clamped range).
+    void prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
+                       float newRecircB, int newAlgorithm, float newRolloffHzA, float newRolloffHzB,
+                       bool newHold, bool newHoldSuspended, double newSpeed, double newInputMaster,
+                       double newPhaseSignA, double newPhaseSignB, double newLatencyTicks,
+                       bool newReverse, float newLowCutHzA, float newLowCutHzB) noexcept;
+
+    // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
+    // which are the reads of the previous memory tick.
+    void tick (double x, double& outA, double& outB) noexcept;
+
+    // The sample `delay` memory ticks behind writePos: exact at whole delays, linear below 9
+    // ticks, the 16-tap kernel otherwise.
+    double readInterpolated (int channel, double delay) const noexcept;
+
+    void buildInterpolationTable() noexcept;
+
+    // One roll-off filter for hz: a one-pole low pass whose zero makes its magnitude at 12 kHz
+    // equal to that of an analogue one-pole with the same corner; unity gain at DC.
+    void setRolloff (float hz, double& gain, double& zero, double& pole) const noexcept;
+
+    // Places a loop just behind the write head in both channels: max(length, 16) samples (at
+    // most the memory), the first `count` from values, the rest zeros. writePos stays.
+    void writeMemory (const double* values, int count, int length) noexcept;
+
+    // The last `length` samples of channel 0 in time order (at least one). Resizes `out`, which
+    // allocates only when its capacity is too small; give it room on the audio thread.
+    void readMemory (std::vector<double>& out, int length) const;
+
+    // Advances the held-loop play position by one memory tick and returns the loop values seen
+    // by tap A's feedback read, tap B's feedback read, tap A's output read and tap B's output
+    // read. base is the memory position of the trim window's start.
+    void tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept;
+
+    // Leaves the hold: continues the memory seamlessly (whole loop, speed 1, forwards, no CUT)
+    // or lets the loop play out at each tap.
+    void releaseHold() noexcept;
+
+    struct RolloffFilter
+    {
+        double gain = 1.0, zero = 0.0, pole = 0.0, lastIn = 0.0, lastOut = 0.0;
+    };
+
+    struct LowCutFilter
+    {
+        double c0 = 1.0, c1 = 0.0, lastIn = 0.0, state = 0.0;
+        double mix = 0.0, mixTarget = 0.0;
+        double madeForHz = -1.0;   // clamped corner the coefficients were made for
+    };
+
+    CalibrationTable calibration = CalibrationTable::identity();
+    bool prepared = false;
+    double rate = 32000.0;
+
+    double dcCoeff10 = 1.0;
+    std::array<double, 2> dcPrev {}, dcOut10 {};
+    // HARDWARE emulation: selects the DC blocker, the record dither and both converters'
+    // quantiser (the converters' own flags are not consulted by the core).
+    bool hardware = false;
+    double dcCoeff7 = 1.0, dcCoeff4 = 1.0;
+    std::array<double, 2> dc7Prev {}, dc7Out {}, dc4Prev {}, dc4Out {};
+    std::array<uint64_t, 2> ditherState {};
+    double ditherAmplitude = 0.0;
+
+    int32_t memorySize = 8192;
+    std::array<std::vector<double>, 2> memory;
+    std::array<std::array<double, interpolationTaps>, interpolationRows> interpolationTable {};
+    int32_t writePos = 0;
+    int32_t clockCounter = 0;
+    int32_t multiply = 1;
+
+    double delayA = 4096.0, delayB = 8192.0;
+    float recircA = 0.0f, recircB = 0.0f;
+    int32_t algorithm = classic;
+    RolloffFilter rolloffA, rolloffB;
+    float rolloffHzA = -1.0f, rolloffHzB = -1.0f;
+    LowCutFilter lowCutA, lowCutB;
+    double lowCutRampStep = 1.0;
+
+    double readA = 0.0, readB = 0.0, outReadA = 0.0, outReadB = 0.0;
+    double latencyTicks = 0.0;
+    double outputFade = 1.0, inputFade = 1.0;
+    double normPeak = 0.0, normGain = 1.0;
+    double normDecay = 0.0, normAttack = 1.0, normRelease = 1.0;
+
+    bool hold = false, holdSuspended = false;
+    double speed = 1.0;
+    bool reverse = false;
+    float trimStart = 0.0f, trimEnd = 1.0f;
+    int32_t loopLength = 8192;
+    double loopPhase = 0.0;
+    bool holding = false;
+    int32_t releaseFadeCount = 0, releaseFadeLength = 1;
+    double loopBase = 0.0;
+    bool holdCut = false;
+    double triggerSend = 0.0;
+    bool playOut = false, playOutCut = false;
+    int32_t playOutCount = 0;
+    std::array<double, 4> playOutWeight { 1.0, 1.0, 1.0, 1.0 };
+
+    BiquadSection playbackFilterA, playbackFilterB;
+    BiquadCascade tapCascadeA, tapCascadeB;
+    std::array<BiquadCascade, 2> recordCascade;
+    std::array<BiquadSection, 2> recordFilter;
+    std::array<BiquadSection, 2> recordMultiplyFilter;
+    std::array<ConverterModel, 2> converter;
+    int32_t lastMultiply = -1;
+
+    double inputMaster = 1.0;
+    double phaseSignA = 1.0, phaseSignB = 1.0;
+    double recordPeak = 0.0;
+
+private:
+    void loadMultiplyFilters (int forMultiply) noexcept;
+    void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
+    void readLive() noexcept;
+    double heldSample (int channel, double delay, double window, double base) const noexcept;
+    double wrapPosition (double position) const noexcept;
+};

@@ -1,0 +1,100 @@
+#include "engine/LoopConversion.h"
+
+#include "engine/BiquadCascade.h"
+#include "engine/ConverterModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    int limitFactor (int m) noexcept
+    {
+        return std::clamp (m, 1, 8);
+    }
+
+    // The record path of the delay core up to its converter, for one MULTIPLY setting.
+    struct RecordPath
+    {
+        BiquadCascade voicing;
+        BiquadSection recordFilter, multiplyFilter;
+
+        RecordPath (const CalibrationTable& calibration, int factor) noexcept
+        {
+            const int index = voicingIndexForMultiply (factor);
+            voicing.load (makeVoicingSnapshot (calibration.voicingSet (index)));
+            recordFilter.setFromSection (calibration.section (CalibrationTable::recordSection));
+            multiplyFilter.setFromSection (calibration.recordMultiplySection (index));
+        }
+
+        double process (double x) noexcept
+        {
+            return multiplyFilter.process (recordFilter.process (voicing.process (x)));
+        }
+    };
+}
+
+std::vector<float> renderLoopAtMultiply (const CalibrationTable& calibration, const float* samples,
+                                         int count, int m)
+{
+    std::vector<float> out;
+
+    if (count <= 0 || samples == nullptr)
+        return out;
+
+    const int factor = limitFactor (m);
+    BiquadSection playback;
+    playback.setFromSection (calibration.section (CalibrationTable::playbackSection));
+    BiquadCascade voicing;
+    voicing.load (makeVoicingSnapshot (calibration.voicingSet (voicingIndexForMultiply (factor))));
+
+    out.reserve ((size_t) count * (size_t) factor);
+
+    for (int i = 0; i < count; ++i)
+        for (int r = 0; r < factor; ++r)
+            out.push_back ((float) voicing.process (playback.process ((double) samples[i])));
+
+    return out;
+}
+
+double measureRenderedPeak (const CalibrationTable& calibration, const float* samples, int count, int m)
+{
+    if (count <= 0 || samples == nullptr)
+        return 0.0;
+
+    RecordPath path (calibration, limitFactor (m));
+    double peak = 0.0;
+
+    for (int i = 0; i < count; ++i)
+        peak = std::max (peak, std::abs (path.process ((double) samples[i])));
+
+    return peak;
+}
+
+std::vector<float> convertImportedAudio (const CalibrationTable& calibration, const float* samples,
+                                         int count, int m, bool hardware)
+{
+    std::vector<float> out;
+
+    if (count <= 0 || samples == nullptr)
+        return out;
+
+    const int factor = limitFactor (m);
+    RecordPath path (calibration, factor);
+
+    ConverterModel converter;
+    converter.prepare (32000.0, ConverterModel::defaultSeed);
+    converter.hardware = hardware;
+
+    out.reserve ((size_t) (count / factor));
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double q = converter.process (path.process ((double) samples[i]));
+
+        if (i % factor == factor - 1)
+            out.push_back ((float) q);
+    }
+
+    return out;
+}
