@@ -28,29 +28,10 @@ namespace
         return parallel / ((1.0 - t) * potOhms + parallel);
     }
 
-    double inputMasterGain (double x) noexcept
+
+    double knobFromDb (double db, double (*law) (double) noexcept) noexcept
     {
-        return (potTaper (x) * potOhms + 680.0) / 4300.0;
-    }
-
-    // Every law here rises with the knob; 40 halvings leave an interval of 2^-40.
-    template <typename Law>
-    double knobFromDb (double db, Law law) noexcept
-    {
-        const double target = std::pow (10.0, db / 20.0);
-        double lo = 0.0, hi = 1.0;
-
-        for (int i = 0; i < 40; ++i)
-        {
-            const double mid = (lo + hi) * 0.5;
-
-            if (target > law (mid))
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        return (lo + hi) * 0.5;
+        return knobForGain (std::pow (10.0, db / 20.0), law);
     }
 }
 
@@ -65,6 +46,29 @@ double potTaper (double x) noexcept
     // This form lands exactly on the table's points at both ends of an interval.
     const double f = (k - taperKnob[upper - 1]) / (taperKnob[upper] - taperKnob[upper - 1]);
     return (1.0 - f) * taperWiper[upper - 1] + f * taperWiper[upper];
+}
+
+double inputMasterGain (double x) noexcept
+{
+    return (potTaper (x) * potOhms + 680.0) / 4300.0;
+}
+
+// Every law here rises with the knob; 40 halvings leave an interval of 2^-40.
+double knobForGain (double targetGain, double (*law) (double) noexcept) noexcept
+{
+    double lo = 0.0, hi = 1.0;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const double mid = (lo + hi) * 0.5;
+
+        if (targetGain > law (mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+
+    return (lo + hi) * 0.5;
 }
 
 double inputMixGain (double x) noexcept        { return loadedPotGain (x, 4300.0); }

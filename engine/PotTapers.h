@@ -19,6 +19,11 @@ double recirculationGain (double x) noexcept;     // 22 kOhm load: Recirculate A
 double outputMixDryGain (double x) noexcept;      // 11 kOhm load: Output Mix In and Aux (engine adds x10)
 double outputMixTapGain (double x) noexcept;      // 56 kOhm load: Output Mix A and B (engine adds x55/28)
 double outputMasterGain (double x) noexcept;      // 20 kOhm load: Output Mix Master
+double inputMasterGain (double x) noexcept;       // Input Mix Master: (25000 potTaper (x) + 680) / 4300
+
+// The knob position at which a rising law reaches a gain, found by 40 bisection steps. A target
+// above the law's range answers a knob just below 1, one below it (or NaN) a knob just above 0.
+double knobForGain (double targetGain, double (*law) (double) noexcept) noexcept;
 
 // Knob positions for a gain in dB, found by 40 bisection steps. A target above the law's range
 // answers a knob just below 1, one below it (or NaN) a knob just above 0.

@@ -79,29 +79,6 @@ namespace
         return juce::String (db, 1) + " dB";
     }
 
-    // The laws rise with the knob; 40 halvings leave an interval of 2^-40.
-    template <typename Law>
-    double knobForGain (double target, Law law) noexcept
-    {
-        double lo = 0.0, hi = 1.0;
-
-        for (int i = 0; i < 40; ++i)
-        {
-            const double mid = (lo + hi) * 0.5;
-
-            if (target > law (mid))
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        return (lo + hi) * 0.5;
-    }
-
-    double inputMasterGainOf (double x) noexcept
-    {
-        return (potTaper (x) * 25000.0 + 680.0) / 4300.0;
-    }
 
     int clampedStep (float step) noexcept
     {
@@ -370,7 +347,7 @@ float parseInputMixDbText (const juce::String& text)
 
 juce::String formatInputMasterDbText (float x)
 {
-    return dbText (inputMasterGainOf (x));
+    return dbText (inputMasterGain (x));
 }
 
 float parseInputMasterDbText (const juce::String& text)
