@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-// Counts calls of the global allocation functions while a scope is active. Only the real-time
-// test program links the replacement operators, so only it may use this.
+// Counts calls of the global allocation functions while a scope is active. Only the programs that
+// link the replacement operators (the real-time and the processor tests) may use this.
 namespace testsupport
 {
     // Number of allocations seen since the process started while counting was on.
