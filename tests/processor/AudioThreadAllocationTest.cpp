@@ -2,7 +2,7 @@
 #include "processor/HostedParameters.h"
 #include "processor/ParameterChangeQueue.h"
 #include "processor/SwitchEvents.h"
-#include "processor/ThreadAllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST (AudioThreadAllocation, QueueSwitchEventsAndFootswitchDoNotAllocate)
     int placed = 0;
 
     {
-        processortests::CountThisThreadsAllocations counter;
+        testsupport::CountThisThreadsAllocations counter;
 
         // 63 into the ring, the rest into the latest-value table, an index beyond it as well.
         for (int i = 0; i < 100; ++i)
@@ -72,7 +72,7 @@ TEST (AudioThreadAllocation, QueueSwitchEventsAndFootswitchDoNotAllocate)
 TEST (AudioThreadAllocation, CounterSeesThisThreadsAllocations)
 {
     static void* volatile sink = nullptr;
-    processortests::CountThisThreadsAllocations counter;
+    testsupport::CountThisThreadsAllocations counter;
     sink = ::operator new (16);
     ::operator delete (sink);
     EXPECT_EQ (counter.count(), 1u);

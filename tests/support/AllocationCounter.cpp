@@ -9,10 +9,21 @@ namespace
     std::atomic<int> countingDepth { 0 };
     std::atomic<std::size_t> allocations { 0 };
 
-    void* allocate (std::size_t size)
+    constinit thread_local int threadCountingDepth = 0;
+    constinit thread_local std::size_t threadAllocations = 0;
+
+    void note() noexcept
     {
         if (countingDepth.load (std::memory_order_relaxed) > 0)
             allocations.fetch_add (1, std::memory_order_relaxed);
+
+        if (threadCountingDepth > 0)
+            ++threadAllocations;
+    }
+
+    void* allocate (std::size_t size)
+    {
+        note();
 
         if (auto* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -22,8 +33,7 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
-        if (countingDepth.load (std::memory_order_relaxed) > 0)
-            allocations.fetch_add (1, std::memory_order_relaxed);
+        note();
 
         const auto align = static_cast<std::size_t> (alignment);
         const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
@@ -69,4 +79,13 @@ namespace testsupport
     CountAllocations::~CountAllocations() { countingDepth.fetch_sub (1); }
 
     std::size_t CountAllocations::count() const noexcept { return allocations.load() - start; }
+
+    CountThisThreadsAllocations::CountThisThreadsAllocations() noexcept : start (threadAllocations)
+    {
+        ++threadCountingDepth;
+    }
+
+    CountThisThreadsAllocations::~CountThisThreadsAllocations() { --threadCountingDepth; }
+
+    std::size_t CountThisThreadsAllocations::count() const noexcept { return threadAllocations - start; }
 }

@@ -24,4 +24,21 @@ namespace testsupport
     private:
         std::size_t start;
     };
+
+    // While one of these lives, only the allocations of the thread that made it are counted: the
+    // message thread's timers and JUCE's own threads can keep running around the test.
+    class CountThisThreadsAllocations
+    {
+    public:
+        CountThisThreadsAllocations() noexcept;
+        ~CountThisThreadsAllocations();
+        CountThisThreadsAllocations (const CountThisThreadsAllocations&) = delete;
+        CountThisThreadsAllocations& operator= (const CountThisThreadsAllocations&) = delete;
+
+        // Allocations this thread made since the scope began.
+        std::size_t count() const noexcept;
+
+    private:
+        std::size_t start;
+    };
 }
