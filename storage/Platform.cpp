@@ -851,6 +851,38 @@ bool detail::renameNoReplaceFallback (const juce::File& from, const juce::File& 
     return renameOnce (source.get(), target.get(), false);
 }
 
+bool replaceFileAtomically (const juce::File& replacement, const juce::File& target)
+{
+    if (replacement.getFullPathName().isEmpty() || target.getFullPathName().isEmpty()
+          || replacement.getParentDirectory() != target.getParentDirectory())
+        return false;
+
+    if (::rename (NativePath (replacement).get(), NativePath (target).get()) != 0)
+        return false;
+
+    // The rename itself must survive a power cut too, not only the file's bytes.
+    const int folder = ::open (NativePath (target.getParentDirectory()).get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder >= 0)
+    {
+        ::fsync (folder);
+        ::close (folder);
+    }
+
+    return true;
+}
+
+bool isReadOnlyFile (const juce::File& file)
+{
+    struct stat info;
+    const NativePath native (file);
+
+    if (file.getFullPathName().isEmpty() || ::stat (native.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (native.get(), W_OK) != 0;
+}
+
 bool moveToTrash (const juce::File& file)
 {
     struct stat info;

@@ -75,6 +75,18 @@ namespace platform
     // copied and the original removed. False when from does not exist or nothing was moved.
     bool renameNoReplace (const juce::File& from, const juce::File& to);
 
+    // Puts replacement (a finished file) in target's place in one rename within their folder, so
+    // that a reader sees the old file or the new one and never a mix. A failure leaves target as
+    // it was: it is never deleted or copied over first, as juce::File::replaceFileIn does when its
+    // rename fails. The folder's entry is then flushed to disk. False when the rename fails or the
+    // two do not share a folder.
+    bool replaceFileAtomically (const juce::File& replacement, const juce::File& target);
+
+    // True for an existing file that is marked read-only (no write permission for anyone, the form
+    // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
+    // or that this process may not write. The mark counts even for the superuser.
+    bool isReadOnlyFile (const juce::File& file);
+
     // Moves a file or folder into the user's trash the way desktops expect (XDG_DATA_HOME/Trash or
     // ~/.local/share/Trash, with the information file that lets the user put it back), creating
     // the trash folders when missing. False, with nothing changed, when from does not exist or

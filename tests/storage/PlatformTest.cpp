@@ -124,6 +124,46 @@ TEST (PlatformRename, NeverReplacesAnotherEntry)
     }
 }
 
+TEST (PlatformReplace, ReplacesInOneStepOrLeavesBothAsTheyWere)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto target = scratch.write ("target.txt", "old");
+
+    EXPECT_TRUE (platform::replaceFileAtomically (scratch.write ("new.txt", "new"), target));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_FALSE (scratch.path ("new.txt").exists());
+
+    // Another folder, or a folder in the target's place: nothing moves.
+    const auto elsewhere = scratch.write ("Sub/other.txt", "other");
+    EXPECT_FALSE (platform::replaceFileAtomically (elsewhere, target));
+    const auto folder = scratch.makeFolder ("folder");
+    scratch.write ("folder/inside.txt", "I");
+    const auto replacement = scratch.write ("replacement.txt", "R");
+    EXPECT_FALSE (platform::replaceFileAtomically (replacement, folder));
+
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (elsewhere.loadFileAsString(), "other");
+    EXPECT_EQ (replacement.loadFileAsString(), "R");
+    EXPECT_TRUE (scratch.path ("folder/inside.txt").existsAsFile());
+}
+
+TEST (PlatformReplace, ReadOnlyMeansNoWriteBitEvenForTheSuperuser)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto writable = scratch.write ("w.txt");
+    const auto locked = scratch.write ("r.txt");
+    locked.setReadOnly (true);
+    const auto ownerOnly = scratch.write ("o.txt");
+    ::chmod (ownerOnly.getFullPathName().toRawUTF8(), 0600);
+
+    EXPECT_TRUE (platform::isReadOnlyFile (locked));
+    EXPECT_FALSE (platform::isReadOnlyFile (writable));
+    EXPECT_FALSE (platform::isReadOnlyFile (ownerOnly));
+    EXPECT_FALSE (platform::isReadOnlyFile (scratch.makeFolder ("d")));
+    EXPECT_FALSE (platform::isReadOnlyFile (scratch.path ("missing")));
+    EXPECT_FALSE (platform::isReadOnlyFile (juce::File()));
+}
+
 TEST (PlatformRename, ACaseOnlyRenameGoesThroughWhenTheNameIsFree)
 {
     testsupport::ScratchFolder scratch (homeFolder());

@@ -1,0 +1,394 @@
+#include "storage/BinaryXml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+    using Byte = unsigned char;
+
+    bool isSpace (Byte c) noexcept
+    {
+        return c == ' ' || (c >= 9 && c <= 13);
+    }
+
+    // Characters of tag and attribute names. Every byte of a multi-byte UTF-8 sequence counts as
+    // one: JUCE's parser refuses the non-letters among them, so over-accepting them is harmless.
+    bool isNameByte (Byte c) noexcept
+    {
+        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    Byte lowerAscii (Byte c) noexcept
+    {
+        return c >= 'A' && c <= 'Z' ? (Byte) (c + ('a' - 'A')) : c;
+    }
+
+    int hexValue (Byte c) noexcept
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // A forward scan over [p, end), following JUCE's parser: it never sees a tag that the parser
+    // would take as text, and counts every tag the parser would read.
+    class NestingScanner
+    {
+    public:
+        NestingScanner (const Byte* start, const Byte* stop) noexcept : p (start), end (stop) {}
+
+        int run() noexcept
+        {
+            int depth = 0, deepest = 0;
+
+            while (p < end)
+            {
+                const auto c = *p;
+
+                if (c == '&')
+                {
+                    if (! skipReference())
+                        return -1;
+
+                    continue;
+                }
+
+                if (c != '<')
+                {
+                    ++p;
+                    continue;
+                }
+
+                if (startsWith ("<!--"))
+                {
+                    if (! skipPast (4, "-->"))
+                        return -1;
+                }
+                else if (startsWith ("<![CDATA["))
+                {
+                    if (! skipPast (9, "]]>"))
+                        return -1;
+                }
+                else if (startsWith ("<?"))
+                {
+                    // Only outside the root (the XML declaration): inside an element, JUCE's parser
+                    // loops forever on a processing instruction followed by text.
+                    if (depth > 0 || ! skipPast (2, "?>"))
+                        return -1;
+                }
+                else if (startsWith ("<!"))
+                {
+                    // A document type declaration: JUCE never writes one, and its entities can
+                    // expand into elements.
+                    return -1;
+                }
+                else if (startsWith ("</"))
+                {
+                    // JUCE's parser closes the current element at the next '>', whatever the name.
+                    if (! skipPast (2, ">") || --depth < 0)
+                        return -1;
+                }
+                else
+                {
+                    ++p;
+                    deepest = std::max (deepest, ++depth);
+
+                    bool selfClosed = false;
+
+                    if (! skipTagBody (selfClosed))
+                        return -1;
+
+                    if (selfClosed)
+                        --depth;
+                }
+            }
+
+            return deepest;
+        }
+
+    private:
+        const Byte* p;
+        const Byte* end;
+
+        bool startsWith (const char* text) const noexcept
+        {
+            const auto n = std::strlen (text);
+            return (size_t) (end - p) >= n && std::memcmp (p, text, n) == 0;
+        }
+
+        // Moves past the first needle at or after p + offset; false when there is none.
+        bool skipPast (size_t offset, const char* needle) noexcept
+        {
+            const auto n = std::strlen (needle);
+
+            for (auto q = p + offset; q + n <= end; ++q)
+            {
+                if (std::memcmp (q, needle, n) == 0)
+                {
+                    p = q + n;
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
+        // White space and comments, which JUCE's parser skips inside tags as well; false for an
+        // unterminated comment.
+        bool skipGap() noexcept
+        {
+            while (p < end)
+            {
+                if (isSpace (*p))
+                    ++p;
+                else if (startsWith ("<!--"))
+                {
+                    if (! skipPast (4, "-->"))
+                        return false;
+                }
+                else
+                    break;
+            }
+
+            return true;
+        }
+
+        bool skipName() noexcept
+        {
+            const auto* start = p;
+
+            while (p < end && isNameByte (*p))
+                ++p;
+
+            return p != start;
+        }
+
+        // A start tag after its '<': the name, then attributes of the form name = "value" (or
+        // 'value'), up to '>' or "/>". Anything else is refused, also where JUCE's parser would
+        // carry on: after an unquoted value it ends the element there and reads the rest as
+        // content, where a quote further on would hide tags from a scan that took it as a value.
+        bool skipTagBody (bool& selfClosed) noexcept
+        {
+            if (! skipGap() || ! skipName())
+                return false;
+
+            for (;;)
+            {
+                if (! skipGap() || p >= end)
+                    return false;
+
+                if (*p == '>')
+                {
+                    ++p;
+                    return true;
+                }
+
+                if (startsWith ("/>"))
+                {
+                    p += 2;
+                    selfClosed = true;
+                    return true;
+                }
+
+                if (! skipName() || ! skipGap() || p >= end || *p != '=')
+                    return false;
+
+                ++p;
+
+                if (! skipGap() || p >= end || (*p != '"' && *p != '\''))
+                    return false;
+
+                const auto quote = *p++;
+
+                while (p < end && *p != quote)
+                {
+                    if (*p == '&')
+                    {
+                        if (! skipReference())
+                            return false;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
+                }
+
+                if (p >= end)
+                    return false;
+
+                ++p;
+            }
+        }
+
+        // An entity reference at p ('&'): one of the five predefined names (JUCE reads them in any
+        // case) or a numeric reference of a valid character. Moves past its ';'.
+        bool skipReference() noexcept
+        {
+            ++p;
+
+            if (p < end && *p == '#')
+            {
+                ++p;
+                const bool hex = p < end && (*p == 'x' || *p == 'X');
+
+                if (hex)
+                    ++p;
+
+                juce::int64 code = 0;
+                int digits = 0;
+
+                for (; p < end && *p != ';'; ++p, ++digits)
+                {
+                    const int v = hex ? hexValue (*p) : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+                    if (v < 0 || digits >= (hex ? 8 : 12))
+                        return false;
+
+                    code = code * (hex ? 16 : 10) + v;
+                }
+
+                if (p >= end || digits == 0 || code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                    return false;
+
+                ++p;
+                return true;
+            }
+
+            for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto n = std::strlen (name);
+
+                if ((size_t) (end - p) < n)
+                    continue;
+
+                bool same = true;
+
+                for (size_t i = 0; i < n && same; ++i)
+                    same = lowerAscii (p[i]) == (Byte) name[i];
+
+                if (same)
+                {
+                    p += n;
+                    return true;
+                }
+            }
+
+            return false;
+        }
+    };
+
+    bool holdsText (const juce::XmlElement& e)
+    {
+        for (const auto* child : e.getChildIterator())
+            if (child->isTextElement() || holdsText (*child))
+                return true;
+
+        return false;
+    }
+
+    void removeText (juce::XmlElement& e)
+    {
+        e.deleteAllTextElements();
+
+        for (auto* child : e.getChildIterator())
+            removeText (*child);
+    }
+
+    juce::String notOurFormat (const juce::String& what)
+    {
+        return what + " is not in N75's file format.";
+    }
+}
+
+//==================================================================================================
+juce::MemoryBlock writeBinaryXml (const juce::XmlElement& xml)
+{
+    if (! xml.isTextElement() && holdsText (xml))
+    {
+        juce::XmlElement withoutText (xml);
+        removeText (withoutText);
+        return writeBinaryXml (withoutText);
+    }
+
+    juce::MemoryBlock block;
+
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int) binaryXmlMagic);
+        out.writeInt (0);
+        xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - binaryXmlOverheadBytes));
+    std::memcpy (static_cast<char*> (block.getData()) + 4, &length, sizeof (length));
+    return block;
+}
+
+int xmlNestingDepth (const void* bytes, size_t count) noexcept
+{
+    if (bytes == nullptr)
+        return 0;
+
+    const auto* start = static_cast<const Byte*> (bytes);
+    const auto* zero = static_cast<const Byte*> (std::memchr (start, 0, count));
+    return NestingScanner (start, zero != nullptr ? zero : start + count).run();
+}
+
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, const juce::String& what,
+                                                 juce::String& whyRefused)
+{
+    const auto* bytes = static_cast<const Byte*> (data);
+
+    if (bytes == nullptr || size < binaryXmlOverheadBytes || juce::ByteOrder::littleEndianInt (bytes) != binaryXmlMagic)
+    {
+        whyRefused = notOurFormat (what);
+        return {};
+    }
+
+    // JUCE writes the text's exact length followed by one zero byte; anything else was cut short,
+    // padded or altered.
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length == 0 || (length & 0x80000000u) != 0 || (size_t) length != size - binaryXmlOverheadBytes
+          || bytes[size - 1] != 0)
+    {
+        whyRefused = what + " is damaged: its length field does not match its size.";
+        return {};
+    }
+
+    const auto* text = bytes + binaryXmlHeaderBytes;
+    const auto damagedText = what + " is damaged: its text is not valid XML.";
+
+    if (std::memchr (text, 0, length) != nullptr
+          || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), (int) length))
+    {
+        whyRefused = damagedText;
+        return {};
+    }
+
+    const int depth = xmlNestingDepth (text, length);
+
+    if (depth < 0)
+    {
+        whyRefused = damagedText;
+        return {};
+    }
+
+    if (depth > maxXmlNestingDepth)
+    {
+        whyRefused = what + " nests its elements more than " + juce::String (maxXmlNestingDepth) + " levels deep.";
+        return {};
+    }
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));
+
+    if (xml == nullptr)
+        whyRefused = damagedText;
+
+    return xml;
+}
