@@ -203,8 +203,10 @@ namespace testsupport
         const double before = correlation (best - 1), after = correlation (best + 1);
         const double curvature = before - 2.0 * bestValue + after;
         const double delta = curvature < 0.0 ? 0.5 * (before - after) / curvature : 0.0;
+        const double peak = curvature < 0.0 ? bestValue - 0.125 * (before - after) * (before - after) / curvature
+                                            : bestValue;
 
-        return { pulseCentre + (double) best + delta, bestValue / energy };
+        return { pulseCentre + (double) best + delta, peak / energy };
     }
 
     inline bool isSubnormal (double x) noexcept
