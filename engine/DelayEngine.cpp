@@ -177,7 +177,7 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
 
     tapeDecay = std::exp (-1.0 / (internalRate * 0.1));
     overloadRelease = 1.0 - std::exp (-1.0 / (rh * 0.047));
-    auxDecay = std::exp (-1.0 / (rh * 0.05));
+    auxDecayPerSample = 1.0 / (rh * 0.05);
     tapLevelDecay = std::exp (-1.0 / (internalRate * 0.0225));
 
     prepared = true;

@@ -381,7 +381,9 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
         hostAux[(size_t) i] = aux * gainAux;
     }
 
-    auxEnvelope = std::max (auxPeak, auxEnvelope * auxDecay);
+    // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
+    // indicator's release does not depend on the host's block size.
+    auxEnvelope = std::max (auxPeak, auxEnvelope * std::exp (-(double) n * auxDecayPerSample));
 
     if (auxEnvelope > 0.001)
         auxState = true;
