@@ -28,39 +28,6 @@ void RingBuffer::setSize (int newSize)
     clear();
 }
 
-void RingBuffer::push (double x) noexcept
-{
-    samples[(size_t) writeIndex] = x;
-
-    if (++writeIndex == size)
-        writeIndex = 0;
-
-    if (fill == size)
-    {
-        // Full: the oldest sample goes.
-        if (++readIndex == size)
-            readIndex = 0;
-    }
-    else
-    {
-        ++fill;
-    }
-}
-
-double RingBuffer::pop() noexcept
-{
-    if (fill == 0)
-        return 0.0;
-
-    const double x = samples[(size_t) readIndex];
-
-    if (++readIndex == size)
-        readIndex = 0;
-
-    --fill;
-    return x;
-}
-
 //==============================================================================
 DelayEngine::DelayEngine()
     : calibration (designedCalibrationTable())

@@ -69,8 +69,33 @@ class RingBuffer
 public:
     void setSize (int newSize);
     void clear() noexcept   { readIndex = writeIndex = fill = 0; }
-    void push (double x) noexcept;
-    double pop() noexcept;
+
+    void push (double x) noexcept
+    {
+        samples[(size_t) writeIndex] = x;
+
+        if (++writeIndex == size)
+            writeIndex = 0;
+
+        if (fill < size)
+            ++fill;
+        else if (++readIndex == size)   // full: the oldest sample goes
+            readIndex = 0;
+    }
+
+    double pop() noexcept
+    {
+        if (fill == 0)
+            return 0.0;
+
+        const double x = samples[(size_t) readIndex];
+
+        if (++readIndex == size)
+            readIndex = 0;
+
+        --fill;
+        return x;
+    }
 
     int getSize() const noexcept   { return size; }
     int getFill() const noexcept   { return fill; }
