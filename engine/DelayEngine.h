@@ -97,9 +97,6 @@ public:
         return x;
     }
 
-    int getSize() const noexcept   { return size; }
-    int getFill() const noexcept   { return fill; }
-
 private:
     std::vector<double> samples;
     int32_t size = 0, readIndex = 0, writeIndex = 0, fill = 0;
@@ -183,17 +180,22 @@ public:
     int readHeldLoopSnapshot (float* dest, int maxSamples) const noexcept { return heldLoopSnapshot.read (dest, maxSamples); }
     int readPadSnapshot (float* dest, int maxSamples) const noexcept      { return padSnapshot.read (dest, maxSamples); }
 
+    //==========================================================================
+    // Audio thread, or with audio stopped (they read state the audio thread writes).
+
     // Delay time of a tap in ms before ADJUST and modulation, at the tempo of params and the RAM
-    // mode the engine has switched to.
+    // mode the engine has switched to. Other threads use tapDelayMs (EngineParams.h).
     double getTapDelayMs (int step, bool synced) const noexcept;
 
-    // Engine latency in internal samples (0 until prepared), and the largest sub-block.
-    double getLatency() const noexcept       { return latency; }
-    int getMaximumBlock() const noexcept     { return maximumBlock; }
+    // Engine latency in internal samples (0 until prepared), the largest sub-block, and the core
+    // for inspection.
+    double getLatency() const noexcept        { return latency; }
+    int getMaximumBlock() const noexcept      { return maximumBlock; }
     const DelayCore& getCore() const noexcept { return core; }
 
     //==========================================================================
-    // Steps of the lifecycle, public for the owner's tests.
+    // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
+    // audio thread.
     void setMultiply (int multiply) noexcept;
     void prepareSmoothers (double internalSampleRate, double hostRate) noexcept;
     void clearState() noexcept;

@@ -56,8 +56,11 @@ void DelayEngine::clearEchoChain() noexcept
     {
         echoFirst[(size_t) c].reset();
         echoSecond[(size_t) c].reset();
-        echoHysteresis.initialiseChannel (c, 0.0);
     }
+
+    // Both channels from zero magnetisation, without the solver's memory of the last time the
+    // Echo pair was in use.
+    echoHysteresis.reset();
 }
 
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept

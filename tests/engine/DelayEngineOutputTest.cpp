@@ -196,3 +196,35 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
     driver.idle (9600, 2048);
     EXPECT_EQ (engine.sidechainPresent.load(), 0);
 }
+
+// On a mono main bus both taps reach the one channel at their full output mixes (the pans do not
+// apply), and so does the dry signal.
+TEST (DelayEngineOutput, MonoMainBusCarriesBothTaps)
+{
+    EngineDriver stereo (rate, 512);
+    useShortDelays (stereo.params());
+    const auto reference = stereo.run (withPulse (0.2));
+
+    auto engine = std::make_unique<DelayEngine>();
+    engine->setCalibration (CalibrationTable::identity());
+    engine->prepare (rate, 512);
+    useShortDelays (engine->params);
+
+    const auto input = withPulse (0.2);
+    juce::AudioBuffer<double> buffer (1, 512);
+    std::vector<double> mono;
+
+    for (size_t start = 0; start < input.size(); start += 512)
+    {
+        const int n = (int) std::min ((size_t) 512, input.size() - start);
+        for (int i = 0; i < n; ++i)
+            buffer.setSample (0, i, input[start + (size_t) i]);
+        engine->process (buffer, nullptr, nullptr, n, 1);
+        for (int i = 0; i < n; ++i)
+            mono.push_back (buffer.getSample (0, i));
+    }
+
+    EXPECT_NEAR (gainAt (mono, centre), gainAt (reference.left, centre), 0.002);
+    EXPECT_NEAR (gainAt (mono, echoA), gainAt (reference.left, echoA), 0.002);
+    EXPECT_NEAR (gainAt (mono, echoB), gainAt (reference.right, echoB), 0.002);
+}
