@@ -1,0 +1,356 @@
+#include "engine/DelayEngine.h"
+
+#include "engine/CalibrationDesign.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr int transportHistorySize = 524352;
+    constexpr double twoPi = 6.283185307179586;
+
+    // Seeds of the four output dither generators after every reset: 16 x 0x5eed0075 + 14 .. + 17,
+    // continuing the seeds of the delay core's generators.
+    constexpr uint64_t firstDitherSeed = 0x5eed0075eull;
+
+    inline double rampStep (double span, double rate, double seconds) noexcept
+    {
+        return span / std::max (1.0, rate * seconds);
+    }
+}
+
+//==============================================================================
+void RingBuffer::setSize (int newSize)
+{
+    size = std::max (newSize, 1);
+    samples.assign ((size_t) size, 0.0);
+    clear();
+}
+
+//==============================================================================
+DelayEngine::DelayEngine()
+    : calibration (designedCalibrationTable())
+{
+    core.setCalibration (calibration);
+    applyCalibrationConstants();
+
+    juce::Random random;
+
+    for (auto& state : ditherState)
+        state = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+
+    for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
+        clipper->setShape (AdaaSoftClipper::firstStageShape);
+
+    for (auto* clipper : { &mainSecond[0], &mainSecond[1], &echoSecond[0], &echoSecond[1] })
+        clipper->setShape (AdaaSoftClipper::secondStageShape);
+}
+
+DelayEngine::~DelayEngine() = default;
+
+void DelayEngine::setCalibration (const CalibrationTable& table) noexcept
+{
+    calibration = table;
+    core.setCalibration (table);
+    applyCalibrationConstants();
+
+    // The tap cascades reload from the new table at the next sub-block.
+    const int multiply = appliedVoicingMultiply;
+    appliedVoicingMultiply = -1;
+
+    if (multiply > 0)
+        setMultiply (multiply);
+}
+
+void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
+{
+    hostSampleRate = (newHostSampleRate > 0.0 && std::isfinite (newHostSampleRate)) ? newHostSampleRate : 48000.0;
+    const double rh = hostSampleRate;
+
+    inputMono.prepare (rh, internalRate);
+    inputAux.prepare (rh, internalRate);
+    outputA.prepare (internalRate, rh);
+    outputB.prepare (internalRate, rh);
+
+    maximumBlock = std::max (16, maximumBlockSize);
+    inputMono.reserve (maximumBlock);
+    inputAux.reserve (maximumBlock);
+
+    internalCapacity = std::max ((int) std::ceil (maximumBlock * internalRate / rh) + 8, 16) + 16;
+    outputA.reserve (internalCapacity);
+    outputB.reserve (internalCapacity);
+
+    hostMono.assign ((size_t) maximumBlock, 0.0);
+    hostAux.assign ((size_t) maximumBlock, 0.0);
+
+    for (auto* buffer : { &internalMono, &internalAux, &internalA, &internalB })
+        buffer->assign ((size_t) internalCapacity, 0.0);
+
+    resampledA.assign ((size_t) maximumBlock + 16, 0.0);
+    resampledB.assign ((size_t) maximumBlock + 16, 0.0);
+    ringA.setSize (std::max (16, 4 * maximumBlock + 64));
+    ringB.setSize (std::max (16, 4 * maximumBlock + 64));
+
+    core.prepare();
+
+    for (auto* buffer : { &padA, &padB, &keptLoop, &heldSpan })
+        buffer->reserve ((size_t) loopCapacity);
+
+    lfo.sampleRate = internalRate;
+    lfo.phase = 0.0;
+    lfo.lastSquare = 0.0;
+    lfo.frozen = false;
+    transport.prepare (transportHistorySize);
+
+    prepareSmoothers (internalRate, rh);
+    setMultiply (1);
+    applyCalibrationConstants();
+
+    latency = ((inputMono.getHalfTaps() + 2) / rh + (outputA.getHalfTaps() + 2) / internalRate + 8.0 / rh)
+              * internalRate;
+
+    switchFadeStep = rampStep (1.0, internalRate, 0.0025);
+    phaseA.step = phaseB.step = rampStep (1.0, internalRate, 0.005);
+    muteGain.step = soloGain.step = rampStep (1.0, internalRate, 0.005);
+    phaseIn.step = rampStep (1.0, rh, 0.005);
+    gain20dBIn.step = gain20dBAux.step = rampStep (9.30232558139535, rh, 0.005);
+
+    for (auto* ramp : { &muteOutA, &muteOutB, &bypassFade, &separateFade, &hardwareWeight })
+        ramp->step = rampStep (1.0, rh, 0.005);
+
+    for (auto& clipper : mainFirst)
+        clipper.setShape (AdaaSoftClipper::firstStageShape);
+
+    for (auto& clipper : mainSecond)
+        clipper.setShape (AdaaSoftClipper::secondStageShape);
+
+    internalDitherAmplitude = std::sqrt (internalRate / 2.0) * 1.12e-8 / 0.408;
+    hostDitherAmplitude = std::sqrt (rh / 2.0) * 9e-9 / 0.408;
+    dcCoefficientMix = std::exp (-twoPi * 1.6 / rh);
+    dcCoefficientBypass = std::exp (-twoPi * 3.4 / rh);
+
+    mainHysteresis.prepare (rh);
+    mainDrives.prepare (rh);
+
+    for (auto& clipper : echoFirst)
+        clipper.setShape (AdaaSoftClipper::firstStageShape);
+
+    for (auto& clipper : echoSecond)
+        clipper.setShape (AdaaSoftClipper::secondStageShape);
+
+    echoHysteresis.prepare (rh);
+    echoDrives.prepare (rh);
+
+    tapeDecay = std::exp (-1.0 / (internalRate * 0.1));
+    overloadRelease = 1.0 - std::exp (-1.0 / (rh * 0.047));
+    auxDecayPerSample = 1.0 / (rh * 0.05);
+    tapLevelDecay = std::exp (-1.0 / (internalRate * 0.0225));
+
+    prepared = true;
+    reset();
+}
+
+void DelayEngine::reset() noexcept
+{
+    clearState();
+
+    inputMono.reset();
+    inputAux.reset();
+    outputA.reset();
+    outputB.reset();
+
+    mainHysteresis.reset();
+    core.reset();
+
+    lfo.phase = 0.0;
+    lfo.lastSquare = 0.0;
+    lfo.frozen = false;
+    transport.restart();
+    cachedAdjustValid = false;
+    modernSlewInitialised = false;
+
+    tapCascadeA.clear();
+    tapCascadeB.clear();
+    tapPlaybackA.clear();
+    tapPlaybackB.clear();
+    padFilter.clear();
+    appliedVoicingMultiply = -1;
+
+    // The 8 host samples of the latency.
+    ringA.clear();
+    ringB.clear();
+
+    for (int i = 0; i < 8; ++i)
+    {
+        ringA.push (0.0);
+        ringB.push (0.0);
+    }
+
+    muteGain.value = 1.0;
+    muteOutA.value = muteOutB.value = 1.0;
+    dcMainL.clear();
+    dcMainR.clear();
+    dcBypass.clear();
+    initialised = false;
+    bypassFade.value = params.delayBypass ? 1.0 : 0.0;
+    hardwareWeight.value = params.emulation == 0 ? 1.0 : 0.0;
+    gain20dBIn.value = params.inGain20dB ? 10.30232558139535 : 1.0;
+    gain20dBAux.value = params.auxGain20dB ? 10.30232558139535 : 1.0;
+
+    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
+        for (auto& clipper : *clippers)
+            clipper.reset();
+
+    separateFadeInitialised = false;
+    dcEchoL.clear();
+    dcEchoR.clear();
+    echoHysteresis.reset();
+
+    voiceActive = false;
+    fadeActive = false;
+    soloGain.value = 1.0;
+    holdApplied = false;
+    previousEffectiveMute = false;
+    padPlaying.store (0, std::memory_order_relaxed);
+    effectiveHold = effectiveMute = false;
+    armed = fireNow = false;
+    triggerArmed.store (0, std::memory_order_relaxed);
+    holdResyncRequest = true;
+
+    pitchCurrent = pitchTarget;
+    pitchStep = 0.0;
+    pitchRatio = 1.0;
+    pitchRatioStep = 1.0;
+    pitchInitialised = false;
+
+    tapeEnvelope = 0.0;
+    blockClip = false;
+    overloadEnvelope = 0.0;
+    overloadLow = overloadHigh = latchLow = latchHigh = false;
+    auxEnvelope = 0.0;
+    auxState = false;
+    tapEnvelopeA = tapEnvelopeB = 0.0;
+    headroomDb.store (-120.0f, std::memory_order_relaxed);
+    overloadState.store (0, std::memory_order_relaxed);
+    sidechainPresent.store (0, std::memory_order_relaxed);
+    tapAOverRange.store (0, std::memory_order_relaxed);
+    tapBOverRange.store (0, std::memory_order_relaxed);
+    tapALevel.store (0.0f, std::memory_order_relaxed);
+    tapBLevel.store (0.0f, std::memory_order_relaxed);
+
+    for (size_t i = 0; i < ditherState.size(); ++i)
+        ditherState[i] = firstDitherSeed + i;
+}
+
+void DelayEngine::resetAndClear() noexcept
+{
+    reset();
+
+    for (auto& channel : core.memory)
+        std::fill (channel.begin(), channel.end(), 0.0);
+
+    core.writePos = 0;
+    core.loopPhase = 0.0;
+    core.holding = false;
+    core.releaseFadeCount = 0;
+    core.playOut = false;
+
+    voiceActive = false;
+    fadeActive = false;
+    armed = false;
+    padPlaying.store (0, std::memory_order_relaxed);
+    triggerArmed.store (0, std::memory_order_relaxed);
+    holdResyncRequest = true;
+}
+
+void DelayEngine::setMultiply (int multiply) noexcept
+{
+    const int m = std::clamp (multiply, 1, 8);
+
+    if (m == appliedVoicingMultiply)
+        return;
+
+    appliedVoicingMultiply = m;
+    const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (voicingIndexForMultiply (m)));
+    tapCascadeA.load (snapshot);
+    tapCascadeB.load (snapshot);
+}
+
+void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) noexcept
+{
+    const double internalCoefficient = 1.0 - std::exp (-1.0 / (internalSampleRate * 0.002));
+    const double hostCoefficient = 1.0 - std::exp (-1.0 / (hostRate * 0.002));
+
+    for (auto& follower : internalFollowers)
+        follower.coefficient = internalCoefficient;
+
+    for (auto& follower : hostFollowers)
+        follower.coefficient = hostCoefficient;
+
+    for (int i = 0; i < numSmoothers; ++i)
+        smoothers[(size_t) i].prepare (i < smOutMixIn ? internalSampleRate : hostRate);
+
+    internalScFade.step = rampStep (1.0, internalSampleRate, 0.005);
+    hostScFade.step = rampStep (1.0, hostRate, 0.005);
+
+    clearState();
+}
+
+void DelayEngine::clearState() noexcept
+{
+    for (auto& follower : internalFollowers)
+        follower.clear();
+
+    for (auto& follower : hostFollowers)
+        follower.clear();
+
+    for (auto& smoother : smoothers)
+        smoother.clear();
+
+    for (auto& pair : pairs)
+        pair.clear();
+
+    jumpPending = false;
+    scFadeStarted = false;
+}
+
+void DelayEngine::applyCalibrationConstants() noexcept
+{
+    const auto playback = calibration.section (CalibrationTable::playbackSection);
+    tapPlaybackA.setFromSection (playback);
+    tapPlaybackB.setFromSection (playback);
+    padFilter.setFromSection (playback);
+}
+
+double DelayEngine::getTapDelayMs (int step, bool synced) const noexcept
+{
+    return tapDelayMs (step, synced, params.bpm, appliedRamMode);
+}
+
+bool DelayEngine::loadLoop (const float* samples, int count, int length, int ramMode, int multiply)
+{
+    // Claiming the slot first keeps a second caller out while this one fills it.
+    uint8_t expected = 0;
+
+    if (! pendingState.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+        return false;
+
+    pendingLength = std::clamp (length, 16, loopCapacity);
+    pendingRamMode = ramMode >= 0 ? std::min (ramMode, 1) : (pendingLength > 8192 ? 1 : 0);
+    pendingMultiply = std::clamp (multiply, 1, 8);
+
+    const int n = (samples != nullptr && count > 0) ? std::min (pendingLength, count) : 0;
+    pendingSamples.resize ((size_t) n);
+
+    // The memory only ever holds converted samples within full scale; a damaged file must not
+    // put anything else into it.
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = (double) samples[i];
+        pendingSamples[(size_t) i] = std::isfinite (v) ? std::clamp (v, -1.0, 1.0) : 0.0;
+    }
+
+    pendingState.store (2, std::memory_order_seq_cst);
+    return true;
+}

@@ -1,0 +1,445 @@
+#pragma once
+
+#include "engine/BiquadCascade.h"
+#include "engine/CalibrationTable.h"
+#include "engine/ControlSmoother.h"
+#include "engine/DelayCore.h"
+#include "engine/EngineParams.h"
+#include "engine/HysteresisModel.h"
+#include "engine/Lfo.h"
+#include "engine/SampleSnapshot.h"
+#include "engine/SincResampler.h"
+#include "engine/TapeTransport.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+//==============================================================================
+// Small pieces of engine state, kept beside their only owner.
+
+// A first-order follower that smooths the steps a mapped control still makes (2 ms): the first
+// input after a clear is taken as it is.
+struct OnePoleFollower
+{
+    double value = 0.0;
+    double coefficient = 1.0;
+    bool initialised = false;
+
+    double process (double input) noexcept
+    {
+        if (! initialised)
+        {
+            initialised = true;
+            value = input;
+            return value;
+        }
+
+        value += (input - value) * coefficient;
+        return value;
+    }
+
+    void clear() noexcept { value = 0.0; initialised = false; }
+};
+
+// A value that moves toward a target by a fixed step per sample and never past it.
+struct LinearRamp
+{
+    double value = 0.0;
+    double step = 1.0;
+
+    double moveToward (double target) noexcept
+    {
+        if (value < target)
+            value = value + step < target ? value + step : target;
+        else if (value > target)
+            value = value - step > target ? value - step : target;
+
+        return value;
+    }
+};
+
+// The FIFO between an output resampler and the host-rate output stage. When full, a push drops
+// the oldest sample; an empty buffer pops 0. Sized before audio runs, never resized by it.
+class RingBuffer
+{
+public:
+    void setSize (int newSize);
+    void clear() noexcept   { readIndex = writeIndex = fill = 0; }
+
+    void push (double x) noexcept
+    {
+        samples[(size_t) writeIndex] = x;
+
+        if (++writeIndex == size)
+            writeIndex = 0;
+
+        if (fill < size)
+            ++fill;
+        else if (++readIndex == size)   // full: the oldest sample goes
+            readIndex = 0;
+    }
+
+    double pop() noexcept
+    {
+        if (fill == 0)
+            return 0.0;
+
+        const double x = samples[(size_t) readIndex];
+
+        if (++readIndex == size)
+            readIndex = 0;
+
+        --fill;
+        return x;
+    }
+
+private:
+    std::vector<double> samples;
+    int32_t size = 0, readIndex = 0, writeIndex = 0, fill = 0;
+};
+
+//==============================================================================
+// The real-time signal processor of the plug-in: a stereo host buffer at any rate goes in, the
+// delayed, recirculated and saturated main output (and the Echo output pair) comes out. Between
+// the input and output resamplers everything runs at the emulated unit's internal 32000 Hz.
+//
+// Threads: prepare, reset, setCalibration and the destructor run only while no audio is
+// processed; process, resetAndClear and the kept-loop restore request run on the audio thread;
+// loadLoop runs on the message thread. Everything else that leaves the engine (meters, flags,
+// snapshots) is published through atomics and sequence-counted snapshots, readable from any
+// thread without a lock.
+//
+// Large (two 256 KiB snapshots inline), so it lives inside its owner and is never copied.
+class DelayEngine
+{
+public:
+    static constexpr double internalRate = 32000.0;
+    static constexpr int loopCapacity = 65536;
+    static constexpr int padFadeWindow = 512;
+
+    // Installs the designed calibration table into the engine and its core, so that nothing ever
+    // runs on unset coefficients. Allocates.
+    DelayEngine();
+    ~DelayEngine();
+
+    DelayEngine (const DelayEngine&) = delete;
+    DelayEngine& operator= (const DelayEngine&) = delete;
+
+    //==========================================================================
+    // Lifecycle (audio stopped).
+
+    // Installs another calibration table (tests use CalibrationTable::identity()) in the engine
+    // and the core; takes effect at once. Audio must be stopped.
+    void setCalibration (const CalibrationTable& table) noexcept;
+    const CalibrationTable& getCalibration() const noexcept   { return calibration; }
+
+    // Sizes everything for the host rate and largest block, then resets. Allocates.
+    void prepare (double newHostSampleRate, int maximumBlockSize);
+
+    // Clears all signal state; keeps the memory, the held-loop and pad samples, the loaded and
+    // kept loops and the snapshots.
+    void reset() noexcept;
+
+    // reset, plus an empty delay memory and a stopped pad voice. Audio thread (between two
+    // process calls) or with audio stopped.
+    void resetAndClear() noexcept;
+
+    //==========================================================================
+    // Audio thread.
+
+    // Processes numSamples samples. The main input is in the first numMainChannels channels
+    // (replaced by the main output; below 1 or above the channel count means every channel); the
+    // Echo bus, when params names one, is overwritten with the Echo output or silence. auxLeft and
+    // auxRight (either may be null) are the sidechain at the buffer's offset. params must already
+    // hold the snapshot for this call.
+    void process (juce::AudioBuffer<double>& buffer, const double* auxLeft, const double* auxRight,
+                  int numSamples, int numMainChannels) noexcept;
+
+    // After resetAndClear: whether a loaded loop is kept, and the request to put it back into the
+    // pad (and into the memory when REPEAT HOLD is on) at the start of the next sub-block.
+    bool keepsLoadedLoop() const noexcept   { return loadedKept && ! keptLoop.empty(); }
+    void requestKeptLoopRestore() noexcept  { restoreKeptRequest = true; }
+
+    //==========================================================================
+    // Message thread.
+
+    // Hands an imported loop to the audio thread, which installs it at its next sub-block. False,
+    // changing nothing, while an earlier hand-over has not been taken yet. Allocates (here, on
+    // the calling thread).
+    bool loadLoop (const float* samples, int count, int length, int ramMode, int multiply);
+
+    //==========================================================================
+    // Any thread.
+
+    // Copy the held-loop or pad snapshot; the number of samples copied, 0 when empty or when no
+    // consistent copy could be made.
+    int readHeldLoopSnapshot (float* dest, int maxSamples) const noexcept { return heldLoopSnapshot.read (dest, maxSamples); }
+    int readPadSnapshot (float* dest, int maxSamples) const noexcept      { return padSnapshot.read (dest, maxSamples); }
+
+    //==========================================================================
+    // Audio thread, or with audio stopped (they read state the audio thread writes).
+
+    // Delay time of a tap in ms before ADJUST and modulation, at the tempo of params and the RAM
+    // mode the engine has switched to. Other threads use tapDelayMs (EngineParams.h).
+    double getTapDelayMs (int step, bool synced) const noexcept;
+
+    // Engine latency in internal samples (0 until prepared), the largest sub-block, and the core
+    // for inspection.
+    double getLatency() const noexcept        { return latency; }
+    int getMaximumBlock() const noexcept      { return maximumBlock; }
+    const DelayCore& getCore() const noexcept { return core; }
+
+    //==========================================================================
+    // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
+    // audio thread.
+    void setMultiply (int multiply) noexcept;
+    void prepareSmoothers (double internalSampleRate, double hostRate) noexcept;
+    void clearState() noexcept;
+    void applyCalibrationConstants() noexcept;
+
+    //==========================================================================
+    // Inputs.
+    EngineParams params;                        // the snapshot for the current call
+    double hostSampleRate = 48000.0;            // read by the render between pieces of a block
+    std::atomic<int32_t> linkedPairCode { -1 }; // written by the panel during a linked drag
+
+    // Published, written by the audio thread once per sub-block.
+    std::atomic<float> currentBpm { 120.0f };
+    std::atomic<float> currentPitch { 0.0f };
+    std::atomic<float> headroomDb { -120.0f };
+    std::atomic<float> tapALevel { 0.0f }, tapBLevel { 0.0f };
+    std::atomic<uint8_t> sidechainPresent { 0 };
+    std::atomic<uint8_t> tapAOverRange { 0 }, tapBOverRange { 0 };
+    std::atomic<uint8_t> overloadState { 0 };
+    std::atomic<uint8_t> padReady { 0 }, padPlaying { 0 }, triggerArmed { 0 };
+    std::atomic<int32_t> clipCount { 0 }, overloadCountLow { 0 }, overloadCountHigh { 0 };
+    std::atomic<int32_t> capturedRamMode { -1 }, capturedMultiply { 1 };
+
+    SampleSnapshot heldLoopSnapshot, padSnapshot;
+
+    // A capture from a memory whose peak stays below this is skipped as silent. It sits just
+    // above the idle floor of the memory with the designed calibration: the HARDWARE record
+    // dither alone reaches 1.85e-4 (three converter steps at its top gain) and 1.95e-4 while the
+    // converter's gain still climbs after a reset; MODERN stays below 1e-4.
+    static constexpr double silenceThreshold = 2.2e-4;
+
+    // Input samples beyond this magnitude are clamped before anything uses them (+36 dBFS).
+    static constexpr double inputLimit = 64.0;
+
+private:
+    //==========================================================================
+    enum SmootherIndex
+    {
+        smInMixIn, smInMixAux, smInMaster, smAdjust, smRecircA, smRecircB, smRolloffA, smRolloffB,
+        smLowCutA, smLowCutB, smTriggerGain, smLfoDepth, smLfoRate, smTune,
+        smOutMixIn, smOutMixAux, smOutMixA, smOutMixB, smOutMaster, smPanA, smPanB,
+        smBypassIn, smBypassAux, smBypassMaster,
+        numSmoothers
+    };
+
+    enum PairIndex { pairOutputMix, pairRecirculation, pairRolloff, pairLowCut, pairPan, numPairs };
+
+    enum HostFollower
+    {
+        hfDryIn, hfDryAux, hfTapA, hfTapB, hfMaster, hfPanAL, hfPanAR, hfPanBL, hfPanBR,
+        hfBypassIn, hfBypassAux, hfBypassMaster, numHostFollowers
+    };
+
+    struct DcBlocker
+    {
+        double x1 = 0.0, y1 = 0.0;
+
+        double process (double x, double r) noexcept
+        {
+            const double y = x - x1 + r * y1;
+            x1 = x;
+            y1 = y;
+            return y;
+        }
+
+        void clear() noexcept { x1 = y1 = 0.0; }
+    };
+
+    // The host channels of one sub-block, already at its offset.
+    struct BlockIo
+    {
+        double* mainL = nullptr;
+        double* mainR = nullptr;     // null with one main channel
+        double* echoL = nullptr;     // null without an Echo output
+        double* echoR = nullptr;     // null with a one-channel Echo bus
+        const double* auxL = nullptr;
+        const double* auxR = nullptr;
+        int numMain = 1;
+
+        BlockIo offsetBy (int offset) const noexcept
+        {
+            const auto at = [offset] (auto* p) noexcept { return p != nullptr ? p + offset : p; };
+            return { at (mainL), at (mainR), at (echoL), at (echoR), at (auxL), at (auxR), numMain };
+        }
+    };
+
+    // process
+    void processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept;
+    void processBlock (const BlockIo& io, int n) noexcept;
+    void advanceTransport (int length) noexcept;
+
+    // block set-up and the internal-rate loop
+    void beginBlock() noexcept;
+    void runInputStage (const BlockIo& io, int n) noexcept;
+    void setInternalTargets (int ramp) noexcept;
+    void runInternalLoop (int count) noexcept;
+    void applyStructuralSettings() noexcept;
+    void updateDelayTimes() noexcept;
+    double lfoFrequency() const noexcept;
+    void loadLfoFromSmoothers() noexcept;
+
+    // held loop, pad voice, snapshots
+    void runHoldSteps() noexcept;
+    void captureOrWriteHeldLoop() noexcept;
+    double nextPadSample (double padGain) noexcept;
+    void startPadFade() noexcept;
+    void swapPadBuffers() noexcept;
+    void publishPadSnapshot() noexcept;
+    void publishHeldLoop (const std::vector<double>& source) noexcept;
+
+    // output stage and meters
+    void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
+    double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
+                     HysteresisModel& model, int channel, bool runModel, double w, double master) noexcept;
+    void clearEchoChain() noexcept;
+    void publishEndOfBlock() noexcept;
+
+    double nextDither (int generator) noexcept;
+
+    //==========================================================================
+    CalibrationTable calibration;
+    bool prepared = false;
+
+    int maximumBlock = 512;
+    int internalCapacity = 0;
+    double latency = 0.0;
+    int appliedVoicingMultiply = -1;
+
+    // Structural settings in force, and the faded switch that changes them.
+    int appliedMultiply = 1, appliedStepA = 60, appliedStepB = 67;
+    bool appliedSync = false;
+    int appliedEmulation = 1, appliedRamMode = 0;
+    bool initialised = false;
+    int transitionState = 0;   // 0 idle, 1 fading out, 2 fading in
+    double outputFade = 1.0, inputFade = 1.0;
+    bool jumpPending = false, jumpOnly = false;
+    double switchFadeStep = 1.0 / 80.0;
+
+    // Per-block values of the internal loop.
+    uint8_t atGridBoundary = 0;
+    double msA = 1024.0, msB = 2048.0;
+    int memoryTicks = 65536;         // M
+    int latencyTicks = 0;            // T
+    int clampedMultiply = 1;
+    double inverseMultiply = 1.0;
+    bool overRangeA = false, overRangeB = false;
+    bool discontinuousShape = false, squareShape = false;
+    double samplesPerCycle = 32000.0;
+    bool lfoSmoothing = false;
+    int linkCode = -1;
+
+    // Control smoothing.
+    std::array<ControlSmoother, numSmoothers> smoothers;
+    std::array<LinkedSmootherPair, numPairs> pairs { {
+        LinkedSmootherPair { tapGainFromKnob, tapDbFromKnob, tapGainFromDb, outputMixTapKnobFromDb },
+        LinkedSmootherPair { recirculationGainFromKnob },
+        LinkedSmootherPair { rolloffHzFromKnob, rolloffLog2FromKnob, hzFromLog2, rolloffKnobFromLog2 },
+        LinkedSmootherPair { lowCutHzFromKnob, lowCutLog2FromKnob, hzFromLog2, lowCutKnobFromLog2 },
+        LinkedSmootherPair { bipolarFromKnob },
+    } };
+    std::array<OnePoleFollower, 3> internalFollowers;   // In, Aux, Master
+    std::array<OnePoleFollower, numHostFollowers> hostFollowers;
+
+    // Ramps.
+    LinearRamp internalScFade, hostScFade;
+    bool scFadeStarted = false;
+    LinearRamp phaseA, phaseB, phaseIn;
+    LinearRamp gain20dBIn, gain20dBAux;
+    LinearRamp muteGain, soloGain;
+    LinearRamp muteOutA, muteOutB;
+    LinearRamp bypassFade, separateFade, hardwareWeight;
+    bool separateFadeInitialised = false;
+
+    // Signal components.
+    SincResampler inputMono, inputAux, outputA, outputB;
+    BiquadCascade tapCascadeA, tapCascadeB;
+    BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
+    std::array<AdaaSoftClipper, 2> mainFirst, mainSecond, echoFirst, echoSecond;
+    HysteresisModel mainHysteresis, echoHysteresis;
+    ChannelRampPair mainDrives, echoDrives;
+    DelayCore core;
+    TapeTransport transport;
+    Lfo lfo;
+    std::array<uint64_t, 4> ditherState {};   // internal A, internal B, host A, host B
+
+    double internalDitherAmplitude = 0.0, hostDitherAmplitude = 0.0;
+    double dcCoefficientMix = 1.0, dcCoefficientBypass = 1.0;
+    double tapeDecay = 1.0, overloadRelease = 1.0, auxDecayPerSample = 0.0, tapLevelDecay = 1.0;
+
+    // Work buffers.
+    std::vector<double> hostMono, hostAux;
+    std::vector<double> internalMono, internalAux, internalA, internalB;
+    std::vector<double> resampledA, resampledB;
+    RingBuffer ringA, ringB;
+
+    // Modulation.
+    double slewLfoA = 0.0, slewLfoB = 0.0, slewDelayA = 0.0, slewDelayB = 0.0;
+    bool modernSlewInitialised = false;
+    double cachedAdjust = 0.0, cachedControl = 0.0;
+    bool cachedAdjustValid = false;
+    double pitchCurrent = 0.0, pitchTarget = 0.0, pitchStep = 0.0, pitchRatio = 1.0, pitchRatioStep = 1.0;
+    bool pitchInitialised = false;
+
+    // Meters.
+    double auxEnvelope = 0.0;
+    bool auxState = false;
+    double tapeEnvelope = 0.0;
+    bool blockClip = false;
+    double tapEnvelopeA = 0.0, tapEnvelopeB = 0.0;
+    double overloadEnvelope = 0.0;
+    bool overloadLow = false, overloadHigh = false, latchLow = false, latchHigh = false;
+
+    // Output stage.
+    DcBlocker dcMainL, dcMainR, dcBypass, dcEchoL, dcEchoR;
+
+    // Held loop and pad voice.
+    std::vector<double> padA, padB;
+    int padLength = 0, padBLength = 0;
+    bool padAvailable = false, padBPending = false;
+
+    bool voiceActive = false;
+    double voicePosition = 0.0, voiceStart = 0.0, voiceEnd = 0.0;
+    int voiceMode = 0;
+    double attackCounter = 1.0e9, endFade = 1.0;
+    bool endFadeRestart = true;
+
+    bool fadeActive = false;
+    std::array<double, padFadeWindow> fadeWindow {};
+    int fadeBase = 0;
+    double fadePosition = 0.0, fadeStart = 0.0, fadeEnd = 0.0, fadeGain = 0.0, fadeGainStep = 1.0;
+    bool fadeReverse = false;
+
+    bool effectiveHold = false, effectiveMute = false, holdApplied = false, previousEffectiveMute = false;
+    int heldLength = 8192;
+    bool holdResyncRequest = true;
+    std::vector<double> heldSpan;
+
+    double trimStartInForce = 0.0, trimEndInForce = 1.0;
+    bool armed = false, fireNow = false;
+
+    // Loop hand-over: 0 free, 1 being filled by loadLoop, 2 ready for the audio thread.
+    std::atomic<uint8_t> pendingState { 0 };
+    std::vector<double> pendingSamples;
+    int pendingLength = 8192, pendingRamMode = 0, pendingMultiply = 1;
+    bool loadedNotWritten = false, loadedKept = false, restoreKeptRequest = false;
+    std::vector<double> keptLoop;
+};

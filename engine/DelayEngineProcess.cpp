@@ -1,0 +1,764 @@
+#include "engine/DelayEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Block processing: grid segments and sub-blocks, the per-block set-up, the input stage at the
+// host rate and the per-sample loop at 32000 Hz that drives the delay core.
+
+namespace
+{
+    constexpr double gain20dB = 10.30232558139535;   // 443 / 43
+
+    // Non-finite input counts as silence; anything beyond the limit is clamped, so no host
+    // sample can push the filters' states out of range.
+    inline double scrub (double x) noexcept
+    {
+        if (! std::isfinite (x))
+            return 0.0;
+
+        return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
+    }
+
+    // Clamps into [low, high]; NaN gives low.
+    inline double clampOrLow (double v, double low, double high) noexcept
+    {
+        return v >= low ? (v <= high ? v : high) : low;
+    }
+
+    inline double inputMasterLaw (double x) noexcept   { return (25000.0 * potTaper (x) + 680.0) / 4300.0; }
+    inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
+    inline double tuneFromKnob (double x) noexcept     { return x * 200.0 - 100.0; }
+    inline double triggerGainFromKnob (double x) noexcept { return std::pow (10.0, (x * 24.0 - 12.0) * 0.05); }
+
+    inline double lfoDepthFromKnob (double x) noexcept
+    {
+        return (std::pow (81.0, std::clamp (x, 0.0, 1.0)) - 1.0) / 80.0;
+    }
+
+    inline double lfoRateFromKnob (double x) noexcept
+    {
+        const double c = std::clamp (x, 0.0, 1.0);
+        const double c2 = c * c;
+        return c2 * c2 * 255.9 + 0.1;
+    }
+
+    inline double pitchRatioFor (double semitones, double cents) noexcept
+    {
+        return std::exp2 (semitones / 12.0 + cents / 1200.0);
+    }
+
+    inline double fractionalPart (double x) noexcept
+    {
+        const double f = x - std::floor (x);
+        return (f >= 0.0 && f < 1.0) ? f : 0.0;
+    }
+}
+
+//==============================================================================
+void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxLeft, const double* auxRight,
+                           int numSamples, int numMainChannels) noexcept
+{
+    // Tails and filter states decay toward zero forever; flushing keeps them out of the slow
+    // subnormal range.
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    numSamples = std::min (numSamples, buffer.getNumSamples());
+
+    if (! prepared || numSamples <= 0 || numChannels < 1)
+        return;
+
+    double* const* channels = buffer.getArrayOfWritePointers();
+
+    BlockIo io;
+    io.numMain = (numMainChannels < 1 || numMainChannels > numChannels) ? numChannels : numMainChannels;
+    io.mainL = channels[0];
+    io.mainR = io.numMain >= 2 ? channels[1] : nullptr;
+    io.auxL = auxLeft;
+    io.auxR = auxLeft != nullptr ? auxRight : nullptr;
+
+    const int firstEcho = params.echoFirstChannel;
+    const int echoCount = params.echoNumChannels;
+    const bool echoInBuffer = firstEcho >= 0 && echoCount >= 1 && firstEcho + echoCount <= numChannels;
+
+    if (echoInBuffer && echoCount >= io.numMain)
+    {
+        io.echoL = channels[firstEcho];
+        io.echoR = echoCount > 1 ? channels[firstEcho + 1] : nullptr;
+    }
+    else if (echoInBuffer)
+    {
+        // A bus too narrow to carry the echoes still gets silence rather than stale input.
+        for (int c = firstEcho; c < firstEcho + echoCount; ++c)
+            std::fill (channels[c], channels[c] + numSamples, 0.0);
+    }
+
+    const EngineParams saved = params;
+    const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
+    const double gridBeats = params.gridBeats;
+    const double p0 = params.ppqPosition;
+
+    if (params.isPlaying && gridBeats > 1.0e-6 && params.bpm > 0.0 && std::isfinite (beatsPerSample)
+        && std::isfinite (gridBeats) && std::isfinite (p0))
+    {
+        double f = std::ceil ((p0 - 0.5 * beatsPerSample) / gridBeats) * gridBeats;
+        long long m = std::max (0LL, std::llround ((f - p0) / beatsPerSample));
+        long long o = 0;
+
+        while (o < numSamples)
+        {
+            bool onBoundary = false;
+            long long d;
+
+            if (m == o)
+            {
+                onBoundary = true;
+                f += gridBeats;
+                d = std::max (o + 1, std::llround ((f - p0) / beatsPerSample));
+            }
+            else
+            {
+                d = m;
+            }
+
+            const long long e = std::min (d, (long long) numSamples);
+            params.ppqPosition = p0 + (double) o * beatsPerSample;
+            processSegment (io.offsetBy ((int) o), (int) (e - o), onBoundary);
+            o = e;
+            m = d;
+        }
+    }
+    else
+    {
+        for (int o = 0; o < numSamples;)
+        {
+            const int length = std::min (maximumBlock, numSamples - o);
+            atGridBoundary = 0;
+            processBlock (io.offsetBy (o), length);
+            advanceTransport (length);
+            o += length;
+        }
+    }
+
+    atGridBoundary = 0;
+    params = saved;
+}
+
+void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept
+{
+    for (int o = 0; o < length;)
+    {
+        const int n = std::min (maximumBlock, length - o);
+        atGridBoundary = (o == 0 && startsOnBoundary) ? 1 : 0;
+
+        processBlock (io.offsetBy (o), n);
+        advanceTransport (n);
+        o += n;
+    }
+
+    atGridBoundary = 0;
+}
+
+void DelayEngine::advanceTransport (int length) noexcept
+{
+    if (params.isPlaying)
+        params.ppqPosition += (double) length / hostSampleRate * params.bpm / 60.0;
+
+    params.triggerFire = 0;
+}
+
+//==============================================================================
+void DelayEngine::processBlock (const BlockIo& io, int n) noexcept
+{
+    linkCode = linkedPairCode.load (std::memory_order_relaxed);
+
+    beginBlock();
+    runInputStage (io, n);
+
+    const int producedMono = inputMono.process (internalMono.data(), internalCapacity, hostMono.data(), n);
+    const int producedAux = inputAux.process (internalAux.data(), internalCapacity, hostAux.data(), n);
+    const int count = std::min (producedMono, producedAux);
+
+    // The output resamplers make up the difference between the engine latency and a whole
+    // number of memory ticks, which the core then takes off the tap delays.
+    const double offset = std::clamp (clampedMultiply * latencyTicks - latency, 0.0, 8.0);
+    outputA.setDelayOffset (offset);
+    outputB.setDelayOffset (offset);
+
+    setInternalTargets (count);
+    runInternalLoop (count);
+    runOutputStage (io, n, count);
+    publishEndOfBlock();
+}
+
+void DelayEngine::updateDelayTimes() noexcept
+{
+    msA = getTapDelayMs (appliedStepA, appliedSync);
+    msB = getTapDelayMs (appliedStepB, appliedSync);
+    memoryTicks = appliedRamMode == 1 ? 65536 : 8192;
+    clampedMultiply = std::clamp (appliedMultiply, 1, 8);
+    inverseMultiply = 1.0 / clampedMultiply;
+    latencyTicks = (int) std::ceil (latency / clampedMultiply - 1.0e-9);
+
+    overRangeA = overRangeA || (appliedSync && 32.0 * msA > memoryTicks);
+    overRangeB = overRangeB || (appliedSync && 32.0 * msB > memoryTicks);
+}
+
+double DelayEngine::lfoFrequency() const noexcept
+{
+    if (! params.lfoSync)
+        return params.lfoRate;
+
+    const double beats = getSyncNoteBeats (normalisedToSyncNote (params.lfoRateNormalised));
+    return params.bpm / (beats * 60.0);
+}
+
+void DelayEngine::beginBlock() noexcept
+{
+    const auto& p = params;
+
+    if (! initialised)
+    {
+        appliedMultiply = p.multiply;
+        appliedStepA = p.delayAStep;
+        appliedStepB = p.delayBStep;
+        appliedSync = p.delaySync != 0;
+        appliedEmulation = p.emulation;
+        appliedRamMode = p.ramMode;
+        outputFade = inputFade = 1.0;
+        jumpOnly = false;
+        transitionState = 0;
+
+        const bool hardware = appliedEmulation == 0;
+        core.hardware = hardware;
+        core.converter[0].hardware = core.converter[1].hardware = hardware;
+        hardwareWeight.value = hardware ? 1.0 : 0.0;
+        phaseIn.value = p.phaseIn ? 1.0 : 0.0;
+        phaseA.value = p.phaseA ? 1.0 : 0.0;
+        phaseB.value = p.phaseB ? 1.0 : 0.0;
+        initialised = true;
+    }
+
+    // Structural settings change only through the faded switch.
+    const bool wasRunning = transitionState != 0;
+    const bool structural = p.multiply != appliedMultiply || p.delayAStep != appliedStepA
+                            || p.delayBStep != appliedStepB || (p.delaySync != 0) != appliedSync
+                            || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
+
+    if (structural)
+        transitionState = 1;
+
+    // A preset load that moves ADJUST or the LFO depth would sweep the pitch of everything in
+    // the memory; it is set behind a dip of the wet signal instead.
+    const auto& adjust = smoothers[smAdjust];
+    const auto& depth = smoothers[smLfoDepth];
+
+    if (p.paramJumpStart && adjust.initialised
+        && ((double) p.adjust != adjust.valueTarget || (double) p.lfoDepth != depth.valueTarget
+            || ! adjust.settled || ! depth.settled))
+    {
+        if (! jumpPending && ! wasRunning && ! structural)
+            jumpOnly = true;
+
+        jumpPending = true;
+    }
+
+    if (structural)
+        jumpOnly = false;
+
+    if (jumpPending)
+        transitionState = 1;
+
+    setMultiply (appliedMultiply);
+
+    overRangeA = overRangeB = false;
+    updateDelayTimes();
+
+    // LFO set-up; its smoothed rate and depth are loaded once the targets are known.
+    const double frequency = lfoFrequency();
+
+    if (p.lfoSync)
+    {
+        const double beats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
+
+        if (p.isPlaying)
+        {
+            lfo.frozen = false;
+            lfo.phase = fractionalPart (p.ppqPosition / beats);
+        }
+        else
+        {
+            lfo.frozen = true;
+        }
+    }
+    else
+    {
+        lfo.frozen = false;
+    }
+
+    const double clampedFrequency = clampOrLow (frequency, 0.01, 256.0);
+    const int shape = p.lfoShape < 0 ? (int) Lfo::ramp : std::min (p.lfoShape, (int) Lfo::sine);
+    discontinuousShape = shape == Lfo::ramp || shape == Lfo::square;
+    squareShape = shape == Lfo::square;
+    samplesPerCycle = internalRate / clampedFrequency;
+    lfo.setParameters ((float) clampedFrequency, (float) clampOrLow (p.lfoDepth, 0.0, 1.0), shape);
+
+    currentBpm.store ((float) p.bpm, std::memory_order_relaxed);
+
+    runHoldSteps();
+
+    // Pitch glide of the held loop and the pad voice.
+    const double target = std::isfinite (p.pitch) ? (double) p.pitch : pitchTarget;
+
+    if (! pitchInitialised)
+    {
+        pitchCurrent = pitchTarget = target;
+        pitchStep = 0.0;
+        pitchInitialised = true;
+    }
+    else if (target != pitchTarget)
+    {
+        pitchTarget = target;
+
+        if (p.snapMode)
+        {
+            pitchCurrent = target;
+            pitchStep = 0.0;
+        }
+        else
+        {
+            const double glide = clampOrLow (p.glideMs / 1000.0, 0.005, 5.0);
+            pitchStep = (target - pitchCurrent) / (glide * internalRate);
+        }
+    }
+    else if (p.snapMode && pitchStep != 0.0)
+    {
+        pitchCurrent = target;
+        pitchStep = 0.0;
+    }
+
+    pitchRatioStep = std::exp2 (pitchStep / 12.0);
+
+    // Trim and loop length of the held loop.
+    core.trimStart = (float) std::clamp (trimStartInForce, 0.0, 1.0);
+    core.trimEnd = std::max (core.trimStart, (float) std::min (trimEndInForce, 1.0));
+    core.loopLength = std::clamp (effectiveHold ? heldLength : memoryTicks, 16, core.memorySize);
+}
+
+void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
+{
+    const auto& p = params;
+    const double targetIn = p.inGain20dB ? gain20dB : 1.0;
+    const double targetAux = p.auxGain20dB ? gain20dB : 1.0;
+    double auxPeak = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double gainIn = gain20dBIn.moveToward (targetIn);
+        const double gainAux = gain20dBAux.moveToward (targetAux);
+
+        const double l = scrub (io.mainL[i]) * gainIn;
+        const double r = io.mainR != nullptr ? scrub (io.mainR[i]) * gainIn : l;
+        io.mainL[i] = l;
+
+        if (io.mainR != nullptr)
+            io.mainR[i] = r;
+
+        hostMono[(size_t) i] = (l + r) * 0.5;
+
+        double aux = 0.0;
+
+        if (io.auxL != nullptr)
+        {
+            aux = scrub (io.auxL[i]);
+
+            if (io.auxR != nullptr)
+                aux = (aux + scrub (io.auxR[i])) * 0.5;
+        }
+
+        auxPeak = std::max (auxPeak, std::abs (aux));
+        hostAux[(size_t) i] = aux * gainAux;
+    }
+
+    // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
+    // indicator's release does not depend on the host's block size.
+    auxEnvelope = std::max (auxPeak, auxEnvelope * std::exp (-(double) n * auxDecayPerSample));
+
+    if (auxEnvelope > 0.001)
+        auxState = true;
+    else if (auxEnvelope < 0.000501)
+        auxState = false;
+
+    sidechainPresent.store (auxState ? 1 : 0, std::memory_order_relaxed);
+}
+
+void DelayEngine::setInternalTargets (int ramp) noexcept
+{
+    const auto& p = params;
+    const bool jump = p.paramJump != 0;
+    auto& s = smoothers;
+
+    s[smInMixIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, ramp, jump);
+    s[smInMixAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, ramp, jump);
+    s[smInMaster].setTarget (inputMasterLaw (p.inMixMaster), p.inMixMaster, ramp, jump);
+
+    const bool recircA = s[smRecircA].setTarget (recirculationGain (p.recircA), p.recircA, ramp, jump);
+    const bool recircB = s[smRecircB].setTarget (recirculationGain (p.recircB), p.recircB, ramp, jump);
+    pairs[pairRecirculation].update (s[smRecircA], s[smRecircB], recircA, recircB, linkCode == 1);
+
+    const bool rolloffA = s[smRolloffA].setTarget (p.rolloffA, rolloffHzToKnob (p.rolloffA), ramp, jump);
+    const bool rolloffB = s[smRolloffB].setTarget (p.rolloffB, rolloffHzToKnob (p.rolloffB), ramp, jump);
+    pairs[pairRolloff].update (s[smRolloffA], s[smRolloffB], rolloffA, rolloffB, linkCode == 2);
+
+    const bool lowCutA = s[smLowCutA].setTarget (p.lowCutA, lowCutHzToKnob (p.lowCutA), ramp, jump);
+    const bool lowCutB = s[smLowCutB].setTarget (p.lowCutB, lowCutHzToKnob (p.lowCutB), ramp, jump);
+    pairs[pairLowCut].update (s[smLowCutA], s[smLowCutB], lowCutA, lowCutB, linkCode == 3);
+
+    const double triggerDb = p.triggerGain;
+    s[smTriggerGain].setTarget (triggerDb <= -100.0 ? 0.0 : std::pow (10.0, triggerDb * 0.05),
+                                (triggerDb + 12.0) / 24.0, ramp, jump);
+
+    if (p.lfoSync)
+        s[smLfoRate].jumpTo (p.lfoRate, lfoRateToKnob (p.lfoRate));
+    else
+        s[smLfoRate].setTarget (p.lfoRate, lfoRateToKnob (p.lfoRate), ramp, jump);
+
+    s[smTune].setTarget (p.tune, (p.tune + 100.0) / 200.0, ramp, jump);
+
+    if (! jumpPending)
+    {
+        s[smAdjust].setTarget (p.adjust, (p.adjust + 50.0) / 100.0, ramp, false);
+        s[smLfoDepth].setTarget (p.lfoDepth, logKnob (p.lfoDepth), ramp, false);
+    }
+
+    // The LFO follows its smoothers while they move.
+    const auto& depth = s[smLfoDepth];
+    const auto& rate = s[smLfoRate];
+    const int shape = lfo.shape;
+
+    if (depth.lastOutput != (double) p.lfoDepth)
+    {
+        const double r = p.lfoSync ? clampOrLow (lfoFrequency(), 0.01, 256.0) : rate.lastOutput;
+        lfo.setParameters ((float) r, (float) depth.lastOutput, shape);
+    }
+    else if (! p.lfoSync && rate.lastOutput != (double) p.lfoRate)
+    {
+        lfo.setParameters ((float) rate.lastOutput, (float) depth.lastOutput, shape);
+    }
+
+    lfoSmoothing = ! depth.settled || ! rate.settled;
+
+    pitchRatio = pitchRatioFor (pitchCurrent, s[smTune].lastOutput);
+
+    const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
+
+    if (! scFadeStarted)
+    {
+        internalScFade.value = hostScFade.value = scTarget;
+        scFadeStarted = true;
+    }
+}
+
+void DelayEngine::loadLfoFromSmoothers() noexcept
+{
+    auto& depthSmoother = smoothers[smLfoDepth];
+    auto& rateSmoother = smoothers[smLfoRate];
+    const double depth = depthSmoother.nextValue (lfoDepthFromKnob);
+    double rate = rateSmoother.nextValue (lfoRateFromKnob);
+
+    if (params.lfoSync)
+        rate = lfoFrequency();
+
+    lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0), (float) clampOrLow (depth, 0.0, 1.0), lfo.shape);
+}
+
+void DelayEngine::applyStructuralSettings() noexcept
+{
+    const auto& p = params;
+    const bool toHardware = p.emulation == 0 && appliedEmulation != 0;
+    const int loadedVoicing = appliedVoicingMultiply;
+
+    appliedMultiply = p.multiply;
+    appliedStepA = p.delayAStep;
+    appliedStepB = p.delayBStep;
+    appliedSync = p.delaySync != 0;
+    appliedEmulation = p.emulation;
+    appliedRamMode = p.ramMode;
+
+    if (toHardware)
+    {
+        transport.restart();
+        cachedAdjustValid = false;
+    }
+
+    const bool hardware = appliedEmulation == 0;
+    core.hardware = hardware;
+    core.converter[0].hardware = core.converter[1].hardware = hardware;
+    modernSlewInitialised = false;
+
+    // A lower multiply has a wider band; the old voicing's states would ring into it.
+    if (std::clamp (appliedMultiply, 1, 8) < loadedVoicing)
+    {
+        tapCascadeA.clear();
+        tapCascadeB.clear();
+    }
+
+    setMultiply (appliedMultiply);
+    updateDelayTimes();
+
+    if (jumpPending)
+    {
+        jumpPending = false;
+
+        if (std::isfinite (p.adjust))
+            smoothers[smAdjust].jumpTo (p.adjust, std::clamp ((p.adjust + 50.0) / 100.0, 0.0, 1.0));
+
+        if (std::isfinite (p.lfoDepth))
+            smoothers[smLfoDepth].jumpTo (p.lfoDepth, logKnob (p.lfoDepth));
+
+        const double rate = p.lfoSync ? lfoFrequency() : smoothers[smLfoRate].lastOutput;
+        lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0),
+                           (float) clampOrLow (smoothers[smLfoDepth].lastOutput, 0.0, 1.0), lfo.shape);
+    }
+}
+
+double DelayEngine::nextDither (int generator) noexcept
+{
+    auto& state = ditherState[(size_t) generator];
+    const double first = ConverterModel::nextUniform (state);
+    return ConverterModel::nextUniform (state) - first;
+}
+
+void DelayEngine::runInternalLoop (int count) noexcept
+{
+    const auto& p = params;
+    auto& s = smoothers;
+    const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
+    const double phaseTargetA = p.phaseA ? 1.0 : 0.0;
+    const double phaseTargetB = p.phaseB ? 1.0 : 0.0;
+    const double muteTarget = effectiveMute ? 0.0 : 1.0;
+    const bool recirculationCleared = p.delayBypass && p.delayBypassClears;
+    const bool sendPad = p.triggerSend != 0;
+    const bool reverse = p.reverse != 0;
+    const bool holdCut = p.holdCut != 0;
+    const int algorithm = p.algorithm;
+    const double fadeStep = switchFadeStep;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double sc = internalScFade.moveToward (scTarget);
+
+        const double inGain = internalFollowers[0].process (s[smInMixIn].nextValue (inputMixGain));
+        const double auxGain = internalFollowers[1].process (s[smInMixAux].nextValue (inputMixGain) * sc);
+        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterLaw));
+        const double x = auxGain * internalAux[(size_t) i] + inGain * internalMono[(size_t) i];
+
+        // Pitch glide, and tune while its smoother moves.
+        if (pitchStep != 0.0)
+        {
+            pitchCurrent += pitchStep;
+
+            if ((pitchStep > 0.0 && pitchCurrent >= pitchTarget) || (pitchStep < 0.0 && pitchCurrent <= pitchTarget))
+            {
+                pitchCurrent = pitchTarget;
+                pitchStep = 0.0;
+                pitchRatio = std::exp2 (pitchTarget / 12.0) * std::exp2 (s[smTune].lastOutput / 1200.0);
+            }
+            else
+            {
+                pitchRatio *= pitchRatioStep;
+            }
+        }
+
+        if (! s[smTune].settled)
+            pitchRatio = pitchRatioFor (pitchCurrent, s[smTune].nextValue (tuneFromKnob));
+
+        // Faded switch of the structural settings.
+        if (transitionState == 1)
+        {
+            outputFade = std::max (0.0, outputFade - fadeStep);
+
+            if (! jumpOnly)
+                inputFade = std::max (0.0, inputFade - fadeStep);
+
+            if (outputFade <= 0.0 && (inputFade <= 0.0 || jumpOnly))
+            {
+                applyStructuralSettings();
+                transitionState = 2;
+            }
+        }
+        else if (transitionState == 2)
+        {
+            outputFade += fadeStep;
+            inputFade = std::min (1.0, inputFade + fadeStep);
+
+            if (outputFade >= 1.0)
+            {
+                outputFade = 1.0;
+                jumpOnly = false;
+                transitionState = 0;
+            }
+        }
+
+        core.outputFade = outputFade;
+        core.inputFade = inputFade;
+
+        const double signA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
+        const double signB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+
+        if (lfoSmoothing)
+            loadLfoFromSmoothers();
+
+        // Delay modulation.
+        const double m = (double) clampedMultiply;
+        const double M = (double) memoryTicks;
+        double delayA, delayB;
+
+        if (appliedEmulation == 0)
+        {
+            const double a = std::clamp (s[smAdjust].nextValue (adjustFromKnob), -50.0, 50.0);
+
+            if (! cachedAdjustValid || a != cachedAdjust)
+            {
+                cachedAdjust = a;
+                cachedControl = transport.controlForSpeed (1.0 / (1.0 + a / 100.0));
+                cachedAdjustValid = true;
+            }
+
+            const double v = lfo.tick();
+            const double depth = lfo.depth;
+            const double warped = depth / ((1.0 - depth) / 2.2 + depth);
+            const double control = (1.0 - warped) * cachedControl + (0.5 * v + 0.5) * warped;
+            transport.advance (transport.speedForControl (control));
+
+            const double stretch = 1.0 + a / 100.0;
+            const double needed = std::min ((double) transport.getHistorySize(),
+                                            std::max (32.0 * msA, 32.0 * msB) * stretch * m + 2.0);
+            const bool steady = transport.getSteadyCount() >= needed
+                                && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
+
+            if (warped == 0.0 && steady)
+            {
+                delayA = 32.0 * msA * stretch;
+                delayB = 32.0 * msB * stretch;
+            }
+            else
+            {
+                delayA = transport.ageForDistance (32.0 * msA * m, 0) * inverseMultiply;
+                delayB = transport.ageForDistance (32.0 * msB * m, 1) * inverseMultiply;
+            }
+        }
+        else
+        {
+            const double a = s[smAdjust].nextValue (adjustFromKnob);
+            const double v = lfo.tick();
+            const double depth = lfo.depth;
+
+            if (! discontinuousShape)
+            {
+                const double factor = 1.0 + std::clamp (depth * v * 50.0 + a, -50.0, 50.0) / 100.0;
+                delayA = 32.0 * msA * factor;
+                delayB = 32.0 * msB * factor;
+            }
+            else
+            {
+                // A jump of the LFO would jump the read position; each tap slews it over its
+                // own delay instead.
+                const auto slewed = [&] (double& value, double ms) noexcept
+                {
+                    const double maxChange = 2.0 / (m * std::clamp (32.0 * ms, 1.0, M));
+                    const double wanted = squareShape ? v * std::min (maxChange * samplesPerCycle * 0.25, 1.0) : v;
+
+                    if (! modernSlewInitialised)
+                        value = wanted;
+                    else
+                        value += std::clamp (wanted - value, -maxChange, maxChange);
+
+                    value = std::clamp (value, -1.0, 1.0);
+                    return 1.0 + std::clamp (depth * value * 50.0 + a, -50.0, 50.0) / 100.0;
+                };
+
+                delayA = 32.0 * msA * slewed (slewLfoA, msA);
+                delayB = 32.0 * msB * slewed (slewLfoB, msB);
+            }
+        }
+
+        if (delayA > M)
+            overRangeA = true;
+
+        if (delayB > M)
+            overRangeB = true;
+
+        delayA = clampOrLow (delayA, 1.0, M - 2.0);
+        delayB = clampOrLow (delayB, 1.0, M - 2.0);
+
+        if (appliedEmulation != 0)
+        {
+            if (! modernSlewInitialised)
+            {
+                slewDelayA = delayA;
+                slewDelayB = delayB;
+                modernSlewInitialised = true;
+            }
+            else
+            {
+                const double maxStep = 0.5 * inverseMultiply;
+                slewDelayA += std::clamp (delayA - slewDelayA, -maxStep, maxStep);
+                slewDelayB += std::clamp (delayB - slewDelayB, -maxStep, maxStep);
+            }
+
+            delayA = clampOrLow (slewDelayA, 1.0, M - 2.0);
+            delayB = clampOrLow (slewDelayB, 1.0, M - 2.0);
+        }
+
+        const bool muteSuspension = effectiveMute && muteGain.value <= 0.0;
+
+        double recircA, recircB;
+        pairs[pairRecirculation].nextValues (s[smRecircA], s[smRecircB], &ControlSmoother::nextRecirculationGain,
+                                             recircA, recircB);
+
+        if (recirculationCleared)
+            recircA = recircB = 0.0;
+
+        const double padGain = s[smTriggerGain].nextValue (triggerGainFromKnob);
+        double rolloffA, rolloffB, lowCutA, lowCutB;
+        pairs[pairRolloff].nextValues (s[smRolloffA], s[smRolloffB], &ControlSmoother::nextRolloffHz, rolloffA, rolloffB);
+        pairs[pairLowCut].nextValues (s[smLowCutA], s[smLowCutB], &ControlSmoother::nextLowCutHz, lowCutA, lowCutB);
+
+        const double pad = (voiceActive || fadeActive) ? nextPadSample (padGain) : 0.0;
+        const double send = padFilter.process (pad);
+        core.triggerSend = sendPad ? send : 0.0;
+        core.holdCut = holdCut;
+
+        core.prepareBlock (delayA, delayB, appliedMultiply, (float) recircA, (float) recircB, algorithm,
+                           (float) rolloffA, (float) rolloffB, effectiveHold, muteSuspension, pitchRatio,
+                           masterGain, signA, signB, (double) latencyTicks, reverse, (float) lowCutA,
+                           (float) lowCutB);
+        double a = 0.0, b = 0.0;
+        core.tick (x, a, b);
+
+        tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
+
+        if (core.recordPeak >= 1.0)
+            blockClip = true;
+
+        const double g = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
+                       * muteGain.moveToward (muteTarget);
+
+        tapEnvelopeA = std::max (std::abs (g * a), tapEnvelopeA * tapLevelDecay);
+        tapEnvelopeB = std::max (std::abs (g * b), tapEnvelopeB * tapLevelDecay);
+
+        double tapA = tapPlaybackA.process (g * a + pad);
+        double tapB = tapPlaybackB.process (g * b + pad);
+
+        if (appliedEmulation == 0)
+        {
+            tapA += nextDither (0) * internalDitherAmplitude;
+            tapB += nextDither (1) * internalDitherAmplitude;
+        }
+
+        internalA[(size_t) i] = tapCascadeA.process (tapA) * signA;
+        internalB[(size_t) i] = tapCascadeB.process (tapB) * signB;
+    }
+}

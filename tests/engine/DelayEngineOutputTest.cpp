@@ -1,0 +1,230 @@
+#include "engine/DelayEngine.h"
+#include "support/EngineDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using testsupport::addWavelet;
+using testsupport::EngineDriver;
+using testsupport::EngineOutput;
+using testsupport::findCopy;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr double centre = 0.02 * rate;
+    constexpr double echoA = centre + (32.0 * 128.0 + 1.0) * 1.5;   // step 60 in the 256 ms mode
+    constexpr double echoB = centre + (32.0 * 60.0 + 1.0) * 1.5;    // step 38
+
+    std::vector<double> pulseShape()
+    {
+        std::vector<double> v ((size_t) (2.0 * centre), 0.0);
+        addWavelet (v, centre, rate, 0.02, 2000.0, 0.0005);
+        return v;
+    }
+
+    std::vector<double> withPulse (double seconds)
+    {
+        std::vector<double> v ((size_t) (seconds * rate), 0.0);
+        const auto p = pulseShape();
+        std::copy (p.begin(), p.end(), v.begin());
+        return v;
+    }
+
+    double gainAt (const std::vector<double>& channel, double at)
+    {
+        return findCopy (channel, pulseShape(), centre, at, 3).gain;
+    }
+
+    void useShortDelays (EngineParams& p)
+    {
+        p.ramMode = 0;
+        p.delayAStep = 60;
+        p.delayBStep = 38;
+    }
+}
+
+// With the outputs set to separate, the main pair keeps the dry signal and the Echo pair carries
+// both taps, panned and mixed as they were on the main pair. An Echo bus narrower than the main
+// bus carries nothing and leaves the echoes on the main pair.
+TEST (DelayEngineOutput, SeparateOutputsMoveTheEchoesToTheEchoPair)
+{
+    EngineDriver combined (rate, 512);
+    useShortDelays (combined.params());
+    const auto reference = combined.run (withPulse (0.2));
+
+    EngineDriver separate (rate, 512, true, true);
+    useShortDelays (separate.params());
+    EngineOutput out;
+    separate.run (withPulse (0.2), {}, out);
+
+    const double gainA = gainAt (reference.left, echoA), gainB = gainAt (reference.right, echoB);
+    ASSERT_GT (gainA, 0.2);
+    EXPECT_NEAR (gainAt (out.echoLeft, echoA), gainA, 0.005);
+    EXPECT_NEAR (gainAt (out.echoRight, echoB), gainB, 0.005);
+    EXPECT_LT (std::abs (gainAt (out.left, echoA)), 0.002);
+    EXPECT_LT (std::abs (gainAt (out.right, echoB)), 0.002);
+    EXPECT_NEAR (gainAt (out.left, centre), gainAt (reference.left, centre), 1e-9);   // the dry signal
+
+    EngineDriver narrow (rate, 512, true, true);
+    useShortDelays (narrow.params());
+    narrow.params().echoNumChannels = 1;
+    EngineOutput narrowOut;
+    narrow.run (withPulse (0.2), {}, narrowOut);
+    EXPECT_NEAR (gainAt (narrowOut.left, echoA), gainA, 0.005);
+    EXPECT_EQ (*std::max_element (narrowOut.echoLeft.begin(), narrowOut.echoLeft.end()), 0.0);
+}
+
+// Delay bypass with combined outputs replaces the main mix by the mono input mix (IN by its
+// input mix and master) x 55/31; the echoes fall silent and the tap meters read 0. With separate
+// outputs the Echo pair falls silent and the main pair keeps the dry signal.
+TEST (DelayEngineOutput, DelayBypass)
+{
+    for (const bool separateOutputs : { false, true })
+    {
+        EngineDriver driver (rate, 512, true, separateOutputs);
+        useShortDelays (driver.params());
+        driver.idle (4800);
+        driver.params().delayBypass = 1;
+        driver.idle (4800);
+
+        EngineOutput out;
+        driver.run (withPulse (0.2), {}, out);
+
+        // 0.18450536 x 2.7744186 for the input mix and master at 0.75, the output stage's 1/1.82.
+        const double bypassed = 0.18450536 * 2.7744186 * 55.0 / 31.0 / 1.82;
+        const double dry = 1.8179135 / 1.82;   // Output Mix In at 0.593
+        EXPECT_NEAR (gainAt (out.left, centre), separateOutputs ? dry : bypassed, 0.005) << separateOutputs;
+        EXPECT_NEAR (gainAt (out.right, centre), separateOutputs ? dry : bypassed, 0.005) << separateOutputs;
+        EXPECT_LT (std::abs (gainAt (out.left, echoA)), 0.002) << separateOutputs;
+
+        if (separateOutputs)
+        {
+            EXPECT_LT (std::abs (gainAt (out.echoLeft, echoA)), 0.002);
+        }
+
+        EXPECT_EQ (driver.engine->tapALevel.load(), 0.0f);
+        EXPECT_EQ (driver.engine->tapBLevel.load(), 0.0f);
+    }
+}
+
+// Mute Output A silences tap A on both outputs within 5 ms and leaves tap B and the dry signal.
+TEST (DelayEngineOutput, MuteOutputASilencesOnlyTapA)
+{
+    EngineDriver plain (rate, 512);
+    useShortDelays (plain.params());
+    const auto reference = plain.run (withPulse (0.2));
+
+    EngineDriver muted (rate, 512);
+    useShortDelays (muted.params());
+    muted.params().muteOutA = 1;
+    const auto out = muted.run (withPulse (0.2));
+
+    EXPECT_LT (std::abs (gainAt (out.left, echoA)), 0.002);
+    EXPECT_NEAR (gainAt (out.right, echoB), gainAt (reference.right, echoB), 1e-6);
+    EXPECT_NEAR (gainAt (out.left, centre), gainAt (reference.left, centre), 1e-6);
+}
+
+// The overload detector follows the negative excursions of the main output: -1.7 turns the lower
+// state on (counted once per sub-block), +1.7 does not, -1.9 also counts as an upper overload.
+TEST (DelayEngineOutput, OverloadFollowsNegativePeaks)
+{
+    struct Case { double peak; int state; int low; int high; };
+    const Case cases[] = { { -1.7, 1, 1, 0 }, { 1.7, 0, 0, 0 }, { -1.9, 1, 1, 1 }, { -1.5, 0, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        EngineDriver driver (rate, 64);
+        driver.params().outMixIn = 1.0f;   // dry gain 10
+        driver.idle (640);
+
+        auto& engine = *driver.engine;
+        const int low = engine.overloadCountLow.load(), high = engine.overloadCountHigh.load();
+
+        std::vector<double> block (64, 0.0);
+        block[61] = block[62] = block[63] = c.peak / 10.0;
+        EngineOutput out;
+        driver.run (block, {}, out, 64);
+
+        EXPECT_EQ (engine.overloadState.load(), c.state) << c.peak;
+        EXPECT_EQ (engine.overloadCountLow.load() - low, c.low) << c.peak;
+        EXPECT_EQ (engine.overloadCountHigh.load() - high, c.high) << c.peak;
+
+        driver.idle (48000);   // the envelope releases
+        EXPECT_EQ (engine.overloadState.load(), 0) << c.peak;
+    }
+}
+
+// The tape meter reads the level going into the memory (-120 dB with nothing recorded), the clip
+// counter counts sub-blocks that reached full scale, and the AUX presence follows the sidechain.
+TEST (DelayEngineOutput, TapeAndSidechainMeters)
+{
+    EngineDriver driver (rate, 512);
+    auto& engine = *driver.engine;
+    driver.idle (4800);
+    EXPECT_EQ (engine.headroomDb.load(), -120.0f);
+
+    // 0.1 into the memory after the input mix (0.1845) and master (2.7744): -25.8 dB.
+    std::vector<double> tone (9600);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.1 * std::sin (2.0 * 3.14159265358979323846 * 500.0 * (double) i / rate);
+    driver.run (tone);
+    EXPECT_NEAR (engine.headroomDb.load(), 20.0 * std::log10 (0.1 * 0.18450536 * 2.7744186), 0.3);
+    EXPECT_EQ (engine.clipCount.load(), 0);
+
+    driver.params().inGain20dB = 1;
+    for (auto& x : tone)
+        x *= 2.0;
+    driver.run (tone);
+    EXPECT_GT (engine.clipCount.load(), 0);
+    EXPECT_GT (engine.headroomDb.load(), -0.1f);
+
+    std::vector<double> aux (4800, 0.0);
+    for (size_t i = 0; i < aux.size(); ++i)
+        aux[i] = 0.01 * std::sin (0.05 * (double) i);
+
+    EngineOutput out;
+    driver.run (std::vector<double> (4800, 0.0), {}, out, 0, {}, &aux);
+    EXPECT_EQ (engine.sidechainPresent.load(), 1);
+    driver.idle (9600);   // 200 ms: 0.01 decays below 0.000501 in 150 ms, whatever the block size
+    EXPECT_EQ (engine.sidechainPresent.load(), 0);
+
+    driver.run (std::vector<double> (4800, 0.0), {}, out, 32, {}, &aux);
+    EXPECT_EQ (engine.sidechainPresent.load(), 1);
+    driver.idle (9600, 2048);
+    EXPECT_EQ (engine.sidechainPresent.load(), 0);
+}
+
+// On a mono main bus both taps reach the one channel at their full output mixes (the pans do not
+// apply), and so does the dry signal.
+TEST (DelayEngineOutput, MonoMainBusCarriesBothTaps)
+{
+    EngineDriver stereo (rate, 512);
+    useShortDelays (stereo.params());
+    const auto reference = stereo.run (withPulse (0.2));
+
+    auto engine = std::make_unique<DelayEngine>();
+    engine->setCalibration (CalibrationTable::identity());
+    engine->prepare (rate, 512);
+    useShortDelays (engine->params);
+
+    const auto input = withPulse (0.2);
+    juce::AudioBuffer<double> buffer (1, 512);
+    std::vector<double> mono;
+
+    for (size_t start = 0; start < input.size(); start += 512)
+    {
+        const int n = (int) std::min ((size_t) 512, input.size() - start);
+        for (int i = 0; i < n; ++i)
+            buffer.setSample (0, i, input[start + (size_t) i]);
+        engine->process (buffer, nullptr, nullptr, n, 1);
+        for (int i = 0; i < n; ++i)
+            mono.push_back (buffer.getSample (0, i));
+    }
+
+    EXPECT_NEAR (gainAt (mono, centre), gainAt (reference.left, centre), 0.002);
+    EXPECT_NEAR (gainAt (mono, echoA), gainAt (reference.left, echoA), 0.002);
+    EXPECT_NEAR (gainAt (mono, echoB), gainAt (reference.right, echoB), 0.002);
+}
