@@ -1,5 +1,7 @@
 #include "storage/LoopWavFile.h"
 
+#include "support/TempHome.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -188,7 +190,8 @@ namespace
     protected:
         void SetUp() override
         {
-            dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("loopwav", "");
+            // Below this process's own temporary HOME: the shared temp folder races with parallel runs.
+            dir = juce::File (testsupport::temporaryHome()).getNonexistentChildFile ("loopwav", "");
             ASSERT_TRUE (dir.createDirectory());
         }
 
