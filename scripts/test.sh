@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (tests and benchmarks included) and runs the whole
-# test suite.
+# test suite, then runs the tests where threads meet once more under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +9,12 @@ bash scripts/install-deps.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+
+# The cross-thread tests under ThreadSanitizer: snapshots, the parameter queue, MIDI learn during
+# map flushes, and the readers that run on several threads at once.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DN75_SANITIZE=thread \
+      -DN75_BUILD_BENCHMARKS=OFF
+cmake --build build/tsan --target n75_engine_tests n75_storage_tests n75_processor_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" \
+          -R 'Threads|Concurrent|DuringFlushes|FromEveryThread|ManyThreads'
