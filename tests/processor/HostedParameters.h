@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BareProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <ostream>
@@ -10,10 +12,10 @@ namespace processortests
     // A bare processor holding 0..1 parameters "p0", "p1", ..., every change of which reaches its
     // listeners the way it reaches a host. With interval 0 a parameter's normalised value is
     // exactly the value set; otherwise it snaps to the interval.
-    class HostedParameters : public juce::AudioProcessor
+    class HostedParameters : public testsupport::BareProcessor
     {
     public:
-        explicit HostedParameters (int count, float interval = 0.0f)
+        explicit HostedParameters (int count, float interval = 0.0f) : BareProcessor ("HostedParameters")
         {
             for (int i = 0; i < count; ++i)
                 addParameter (new juce::AudioParameterFloat (juce::ParameterID ("p" + juce::String (i), 1),
@@ -23,22 +25,6 @@ namespace processortests
 
         juce::AudioProcessorParameter* at (int index) const { return getParameters()[index]; }
 
-        const juce::String getName() const override { return "HostedParameters"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     // What the host hears: 'b' gesture begin, 'v' value, 'e' gesture end, in call order.

@@ -1,5 +1,7 @@
 #include "processor/ParameterLayout.h"
 
+#include "support/BareProcessor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -131,27 +133,7 @@ namespace
         return texts;
     }
 
-    // The least a value-tree state needs to live in.
-    class DummyProcessor final : public juce::AudioProcessor
-    {
-    public:
-        const juce::String getName() const override { return "Dummy"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
+    using DummyProcessor = testsupport::BareProcessor;
 
     // The real layout inside a real value-tree state, with mode mirrors the test can flip.
     class ParameterLayoutTest : public ::testing::Test

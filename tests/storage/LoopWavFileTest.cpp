@@ -1,5 +1,6 @@
 #include "storage/LoopWavFile.h"
 
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -241,27 +242,7 @@ namespace
         EXPECT_FLOAT_EQ (a.te, e.te) << where;
     }
 
-    // Lowers the process's file size limit for one scope, so that a write fails part way.
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &saved);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit lowered = saved;
-            lowered.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &lowered);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &saved);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit saved {};
-        void (*previousHandler) (int) = nullptr;
-    };
+    using testsupport::FileSizeLimit;
 }
 
 //==============================================================================

@@ -4,6 +4,9 @@
 #include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
+#include "support/BareProcessor.h"
+#include "support/FileLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -79,9 +82,9 @@ namespace
     }
 
     // A processor with the kinds of ranges the plug-in has.
-    struct RangesProcessor : public juce::AudioProcessor
+    struct RangesProcessor : public testsupport::BareProcessor
     {
-        RangesProcessor()
+        RangesProcessor() : BareProcessor ("Ranges")
         {
             using Range = juce::NormalisableRange<float>;
             addParameter (new juce::AudioParameterFloat ({ "step", 1 }, "Step", Range (1.0f, 67.0f, 1.0f), 60.0f));
@@ -95,64 +98,10 @@ namespace
             addParameter (new juce::AudioParameterChoice ({ "choice", 1 }, "Choice", juce::StringArray { "a", "b", "c" }, 0));
         }
 
-        const juce::String getName() const override { return "Ranges"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
-    // While alive, files cannot grow beyond a few bytes (the signal that would end the process is
-    // ignored, so writes fail instead).
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &saved);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit lowered = saved;
-            lowered.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &lowered);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &saved);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit saved {};
-        void (*previousHandler) (int) = nullptr;
-    };
-
-    // While alive, the process can open no further file.
-    struct NoFreeFileDescriptors
-    {
-        NoFreeFileDescriptors()
-        {
-            getrlimit (RLIMIT_NOFILE, &saved);
-            const int lowestFree = ::open ("/dev/null", O_RDONLY);
-            ::close (lowestFree);
-            rlimit lowered = saved;
-            lowered.rlim_cur = (rlim_t) lowestFree;
-            setrlimit (RLIMIT_NOFILE, &lowered);
-        }
-
-        ~NoFreeFileDescriptors() { setrlimit (RLIMIT_NOFILE, &saved); }
-
-        rlimit saved {};
-    };
+    using testsupport::FileSizeLimit;
+    using testsupport::NoFreeFileDescriptors;
 
     struct PresetFiles : public ::testing::Test
     {

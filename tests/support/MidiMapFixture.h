@@ -2,6 +2,7 @@
 
 #include "processor/MidiMapManager.h"
 #include "processor/ParameterLayout.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,25 +14,11 @@
 namespace testsupport
 {
     // The least a value-tree state with the plug-in's 59 parameters needs to live in.
-    class MapTestProcessor final : public juce::AudioProcessor
+    class MapTestProcessor final : public BareProcessor
     {
     public:
-        const juce::String getName() const override { return "MapTest"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
+        MapTestProcessor() : BareProcessor ("MapTest", true) {}
+
 
         juce::StringArray ids;
         juce::AudioProcessorValueTreeState state { *this, nullptr, "N75",
