@@ -1,5 +1,6 @@
 #include "storage/LoopWavFile.h"
 
+#include "storage/Platform.h"
 #include "storage/RiffChunks.h"
 
 #include <algorithm>
@@ -403,7 +404,9 @@ juce::String writeLoopWav (const juce::File& file, const float* audio, int numAu
     if (! exactSaved && ! writeWholeFile (temp.getFile(), wav, opened))
         return "WAV write failed.";
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    // One rename: JUCE's replace would copy over the target when the rename fails, and a copy cut
+    // short would destroy the earlier file.
+    if (! platform::replaceFileAtomically (temp.getFile(), file))
         return couldNotWrite (file);
 
     return exactSaved ? juce::String() : juce::String ("Loop saved, but its exact copy could not be written.");
@@ -435,7 +438,9 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
     if (! writeWholeFile (temp.getFile(), wav, opened))
         return opened ? juce::String ("WAV write failed.") : couldNotWrite (file);
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    // One rename: JUCE's replace would copy over the target when the rename fails, and a copy cut
+    // short would destroy the earlier file.
+    if (! platform::replaceFileAtomically (temp.getFile(), file))
         return couldNotWrite (file);
 
     return {};

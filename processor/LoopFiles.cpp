@@ -1,0 +1,585 @@
+#include "processor/LoopFiles.h"
+
+#include "engine/DelayEngine.h"
+#include "engine/LoopConversion.h"
+#include "engine/SincResampler.h"
+#include "processor/ParameterLayout.h"
+#include "storage/Platform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+    const char* const nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
+    const char* const loadBusy = "Load busy - try again.";
+
+    constexpr int internalRate = 32000;
+    constexpr int shortMemory = 8192;     // ticks in "256 ms"
+    constexpr int longMemory = 65536;     // ticks in "2048 ms"
+
+    //==============================================================================
+    float currentValue (const LoopFileContext& context, const juce::String& id)
+    {
+        if (context.currentValue)
+            return context.currentValue (id);
+
+        const auto* raw = context.parameters.getRawParameterValue (id);
+        return raw != nullptr ? raw->load() : 0.0f;
+    }
+
+    // A parameter value rounded to an index within low..high; limited before it is converted.
+    int roundedIndex (float value, int low, int high)
+    {
+        if (! std::isfinite (value))
+            return low;
+
+        return (int) std::lround (std::clamp ((double) value, (double) low, (double) high));
+    }
+
+    // The same, for values that are fractions of the loop.
+    float fraction (float value, float fallback)
+    {
+        return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : fallback;
+    }
+
+    // MULTIPLY and RAM of the captured loop: the engine's once it has captured or loaded one, else
+    // the current parameters.
+    struct CapturedSettings
+    {
+        int multiply = 1;
+        int ram = 0;
+    };
+
+    CapturedSettings capturedSettings (const LoopFileContext& context)
+    {
+        const auto ram = context.engine.capturedRamMode.load();
+
+        if (ram < 0)
+            return { 1 << roundedIndex (currentValue (context, ParamIds::multiply), 0, 3),
+                     roundedIndex (currentValue (context, ParamIds::ram), 0, 1) };
+
+        return { std::clamp ((int) context.engine.capturedMultiply.load(), 1, 8), std::min ((int) ram, 1) };
+    }
+
+    // The choice index that holds a MULTIPLY factor: 1 -> 0, 2 and 3 -> 1, 4 to 7 -> 2, 8 -> 3.
+    int multiplyChoiceIndex (int multiply)
+    {
+        return multiply >= 8 ? 3 : multiply >= 4 ? 2 : multiply >= 2 ? 1 : 0;
+    }
+
+    // While values are applied: the render sees the depth above 0 and, at the end, a new generation.
+    class StateLoad
+    {
+    public:
+        explicit StateLoad (const LoopFileContext& c) : context (c)
+        {
+            if (context.stateLoadDepth != nullptr)
+                context.stateLoadDepth->fetch_add (1);
+        }
+
+        ~StateLoad()
+        {
+            if (context.stateGeneration != nullptr)
+                context.stateGeneration->fetch_add (1);
+
+            if (context.stateLoadDepth != nullptr)
+                context.stateLoadDepth->fetch_sub (1);
+        }
+
+        StateLoad (const StateLoad&) = delete;
+        StateLoad& operator= (const StateLoad&) = delete;
+
+    private:
+        const LoopFileContext& context;
+    };
+
+    //==============================================================================
+    // A named pipe or a device would block the message thread or never end: only regular files
+    // are opened.
+    bool isRegularFile (const juce::File& file)
+    {
+        std::error_code error;
+        return file != juce::File() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
+    {
+        return isRegularFile (file) ? openLoopAudioReader (file) : nullptr;
+    }
+
+    juce::String couldNotRead (const juce::File& file)
+    {
+        return "Could not read " + file.getFileName();
+    }
+
+    // Mono audio at rate converted to 32000 Hz: 160 zero samples flush the kernel's tail, and at
+    // most maxOut samples are kept.
+    juce::Array<float> resampleToInternalRate (const juce::Array<float>& mono, double rate, int maxOut)
+    {
+        constexpr int block = 4096;
+        constexpr int tailSamples = 160;
+
+        SincResampler resampler;
+        resampler.prepare (rate, (double) internalRate);
+        resampler.reserve (block);
+
+        // Room for every output one block can make, so no input is ever left unread.
+        const auto outCapacity = (int) std::ceil ((double) block / resampler.getRatio()) + 16;
+        std::vector<double> in ((size_t) block), out ((size_t) outCapacity);
+
+        juce::Array<float> result;
+        result.ensureStorageAllocated (std::min (maxOut, (int) std::ceil ((mono.size() + tailSamples) / resampler.getRatio()) + 16));
+        const int total = mono.size() + tailSamples;
+
+        for (int done = 0; done < total && result.size() < maxOut;)
+        {
+            const int n = std::min (block, total - done);
+
+            for (int i = 0; i < n; ++i)
+                in[(size_t) i] = done + i < mono.size() ? (double) mono.getUnchecked (done + i) : 0.0;
+
+            const int made = resampler.process (out.data(), outCapacity, in.data(), n);
+
+            for (int i = 0; i < made && result.size() < maxOut; ++i)
+                result.add ((float) out[(size_t) i]);
+
+            done += n;
+        }
+
+        return result;
+    }
+
+    juce::String memoryTimeText (int milliseconds)
+    {
+        if (milliseconds < 1000)
+            return juce::String (milliseconds) + " ms";
+
+        return juce::String ((double) milliseconds / 1000.0, 1) + " s";
+    }
+
+    //==============================================================================
+    // The list's bytes, at most the cap; a line cut by the cap is dropped.
+    juce::StringArray readRecentLoopsLines (const juce::File& list)
+    {
+        juce::StringArray lines;
+
+        if (! isRegularFile (list))
+            return lines;
+
+        juce::FileInputStream in (list);
+
+        if (in.failedToOpen())
+            return lines;
+
+        juce::MemoryBlock bytes;
+        const auto got = in.readIntoMemoryBlock (bytes, maxRecentLoopsFileBytes);
+
+        if (got == 0 || in.getStatus().failed())
+            return lines;
+
+        lines.addLines (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
+
+        if (! in.isExhausted() && ! lines.isEmpty())
+            lines.remove (lines.size() - 1);
+
+        return lines;
+    }
+
+    bool writeTextSafely (const juce::File& target, const juce::String& text)
+    {
+        const auto bytes = text.toStdString();
+        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+        {
+            juce::FileOutputStream out (temp.getFile());
+
+            if (out.failedToOpen() || ! out.write (bytes.data(), bytes.size()))
+                return false;
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // A short write while flushing is not reported by the stream: the length on disk is.
+        return temp.getFile().getSize() == (juce::int64) bytes.size()
+            && platform::replaceFileAtomically (temp.getFile(), target);
+    }
+}
+
+//==============================================================================
+juce::File LoopExportCache::find (const juce::String& wanted) const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return wanted == key && file.existsAsFile() ? file : juce::File();
+}
+
+void LoopExportCache::remember (const juce::File& newFile, const juce::String& newKey)
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    file = newFile;
+    key = newKey;
+}
+
+juce::File LoopExportCache::lastExportFile() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return file;
+}
+
+juce::String LoopExportCache::lastExportKey() const
+{
+    const juce::SpinLock::ScopedLockType sl (lock);
+    return key;
+}
+
+//==============================================================================
+void setParameterValueById (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, float value)
+{
+    auto* parameter = parameters.getParameter (id);
+
+    if (parameter == nullptr || ! std::isfinite (value))
+        return;
+
+    // convertTo0to1 snaps to the range (limits, steps) before it normalises.
+    const auto normalised = parameter->convertTo0to1 (value);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+
+//==============================================================================
+juce::String saveLoop (const LoopFileContext& context, const juce::File& file)
+{
+    std::vector<float> snapshot ((size_t) DelayEngine::loopCapacity);
+    const int count = context.engine.readHeldLoopSnapshot (snapshot.data(), (int) snapshot.size());
+
+    if (count <= 0)
+        return nothingCaptured;
+
+    const auto captured = capturedSettings (context);
+    const auto value = [&] (const char* id) { return currentValue (context, id); };
+
+    LoopCaptureHeader header;
+    header.valid = true;
+    header.mult = captured.multiply;
+    header.ram = captured.ram;
+    header.algo = roundedIndex (value (ParamIds::algo), 0, 5);
+    header.recA = value (ParamIds::recircA);
+    header.recB = value (ParamIds::recircB);
+    header.rolA = value (ParamIds::rolloffA);
+    header.rolB = value (ParamIds::rolloffB);
+    header.lcA = value (ParamIds::lowCutA);
+    header.lcB = value (ParamIds::lowCutB);
+    header.dep = value (ParamIds::lfoDepth);
+    header.rate = value (ParamIds::lfoRate);
+    header.shape = roundedIndex (value (ParamIds::lfoShape), 0, 3);
+    header.adj = value (ParamIds::adjust);
+    header.lsync = value (ParamIds::lfoSync) > 0.5f;
+    header.ts = fraction (value (ParamIds::trimStart), 0.0f);
+    header.te = fraction (value (ParamIds::trimEnd), 1.0f);
+
+    const auto rendered = renderLoopAtMultiply (context.engine.getCalibration(), snapshot.data(), count, captured.multiply);
+
+    // Built beside the target and put in its place only when complete.
+    const auto message = writeLoopWav (file, rendered.data(), (int) rendered.size(), header, snapshot.data(), count);
+
+    if (message.isNotEmpty())
+        return message;
+
+    addToRecentLoops (file);
+    return "Loop saved.";
+}
+
+juce::String exportLoopForDrag (const LoopFileContext& context, LoopExportCache& cache,
+                                const juce::File& folder, juce::File& fileOut)
+{
+    auto& engine = context.engine;
+    const bool usePad = currentValue (context, ParamIds::hold) <= 0.5f && engine.padReady.load() != 0;
+    const auto& source = usePad ? engine.padSnapshot : engine.heldLoopSnapshot;
+    const auto captured = capturedSettings (context);
+    const auto trimStart = fraction (currentValue (context, ParamIds::trimStart), 0.0f);
+    const auto trimEnd = fraction (currentValue (context, ParamIds::trimEnd), 1.0f);
+
+    // The sequence is read before the copy: a publication in between makes the key older than the
+    // file, which at worst writes the same loop again, never reuses a stale file.
+    const auto key = juce::String (usePad ? "pad " : "held ") + juce::String (source.getSequence() / 2)
+                   + " x" + juce::String (captured.multiply) + " " + juce::String (trimStart, 9)
+                   + " " + juce::String (trimEnd, 9);
+
+    if (const auto reused = cache.find (key); reused != juce::File())
+    {
+        fileOut = reused;
+        return {};
+    }
+
+    std::vector<float> snapshot ((size_t) DelayEngine::loopCapacity);
+    const int count = source.read (snapshot.data(), (int) snapshot.size());
+
+    if (count <= 0)
+        return nothingCaptured;
+
+    const auto rendered = renderLoopAtMultiply (engine.getCalibration(), snapshot.data(), count, captured.multiply);
+    const auto last = (float) (rendered.size() - 1);
+    const auto first = std::lroundf (trimStart * last);
+    const auto end = std::lroundf (trimEnd * last);
+
+    if (end - first <= 31)
+        return "The trim is too short to pull out.";
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S");
+    fileOut = folder.getNonexistentChildFile ("N75 Loop " + stamp, ".wav", true);
+
+    const auto message = writePlainWav (fileOut, rendered.data() + first, (int) (end - first));
+
+    if (message.isEmpty())
+        cache.remember (fileOut, key);
+
+    return message;
+}
+
+juce::String importLoop (const LoopFileContext& context, const juce::File& file, int multiplyChoice)
+{
+    auto r = readLoopFile (file, roundedIndex (currentValue (context, ParamIds::ram), 0, 1), multiplyChoice);
+
+    if (! r.ok)
+        return r.message;
+
+    {
+        const StateLoad scope (context);
+        auto& tree = context.parameters;
+
+        setParameterValueById (tree, ParamIds::multiply, (float) multiplyChoiceIndex (r.multiply));
+        setParameterValueById (tree, ParamIds::ram, (float) r.ram);
+        setParameterValueById (tree, ParamIds::trimStart, r.trimStart);
+        setParameterValueById (tree, ParamIds::trimEnd, r.trimEnd);
+
+        if (const auto& h = r.header; h.valid)
+        {
+            setParameterValueById (tree, ParamIds::algo, (float) h.algo);
+            setParameterValueById (tree, ParamIds::recircA, h.recA);
+            setParameterValueById (tree, ParamIds::recircB, h.recB);
+            setParameterValueById (tree, ParamIds::rolloffA, h.rolA);
+            setParameterValueById (tree, ParamIds::rolloffB, h.rolB);
+            setParameterValueById (tree, ParamIds::lowCutA, h.lcA);
+            setParameterValueById (tree, ParamIds::lowCutB, h.lcB);
+            setParameterValueById (tree, ParamIds::lfoDepth, h.dep);
+            setParameterValueById (tree, ParamIds::lfoRate, h.rate);
+            setParameterValueById (tree, ParamIds::lfoShape, (float) h.shape);
+            setParameterValueById (tree, ParamIds::adjust, h.adj);
+            setParameterValueById (tree, ParamIds::lfoSync, h.lsync ? 1.0f : 0.0f);
+        }
+    }
+
+    auto& engine = context.engine;
+
+    if (! r.exact.isEmpty())
+    {
+        if (! engine.loadLoop (r.exact.getRawDataPointer(), r.exact.size(), r.memoryLength, r.ram, r.multiply))
+            return loadBusy;
+
+        addToRecentLoops (file);
+        return r.message;
+    }
+
+    juce::String note;
+
+    if (! r.header.valid)
+    {
+        const auto peak = measureRenderedPeak (engine.getCalibration(), r.samples.getRawDataPointer(), r.samples.size(), r.multiply);
+
+        if (peak > 0.99)
+        {
+            const auto gain = 0.99 / peak;
+
+            for (auto& s : r.samples)
+                s = (float) ((double) s * gain);
+
+            if (const auto loweredDb = -20.0 * std::log10 (gain); loweredDb > 0.0)
+                note = " Lowered " + juce::String (loweredDb, 1) + " dB to avoid clipping.";
+        }
+    }
+
+    const bool hardware = currentValue (context, ParamIds::emulation) < 0.5f;
+    const auto converted = convertImportedAudio (engine.getCalibration(), r.samples.getRawDataPointer(), r.samples.size(),
+                                                 r.multiply, hardware);
+
+    if (! engine.loadLoop (converted.data(), (int) converted.size(), r.memoryLength, r.ram, r.multiply))
+        return loadBusy;
+
+    addToRecentLoops (file);
+    return r.message.isEmpty() ? note.trimStart() : r.message + note;
+}
+
+//==============================================================================
+LoopFileInfo readLoopFileInfo (const juce::File& file)
+{
+    LoopFileInfo info;
+    const auto reader = openReader (file);
+
+    if (reader == nullptr)
+    {
+        info.error = couldNotRead (file);
+        return info;
+    }
+
+    const auto rate = reader->sampleRate > 0.0 ? reader->sampleRate : (double) internalRate;
+    info.readable = true;
+    info.durationMs = (double) reader->lengthInSamples * 1000.0 / rate;
+    info.hasCaptureHeader = parseLoopCaptureHeader (reader->metadataValues[juce::WavAudioFormat::riffInfoComment]).valid;
+    return info;
+}
+
+LoopFileData readLoopFile (const juce::File& file, int ramMode, int multiplyChoice)
+{
+    LoopFileData r;
+    const auto reader = openReader (file);
+
+    if (reader == nullptr)
+    {
+        r.message = couldNotRead (file);
+        return r;
+    }
+
+    r.header = parseLoopCaptureHeader (reader->metadataValues[juce::WavAudioFormat::riffInfoComment]);
+    const auto rate = reader->sampleRate > 0.0 ? reader->sampleRate : (double) internalRate;
+    const auto framesInFile = std::max<juce::int64> (0, reader->lengthInSamples);
+    bool truncated = false;
+
+    if (r.header.valid)
+    {
+        // The parser has limited every value to its range.
+        r.multiply = r.header.mult;
+        r.ram = r.header.ram;
+        r.trimStart = r.header.ts;
+        r.trimEnd = r.header.te;
+        r.exact = readExactCopyChunk (file);
+
+        if (r.exact.size() > (r.ram != 0 ? longMemory : shortMemory))
+            r.exact.clear();
+    }
+    else
+    {
+        r.ram = std::clamp (ramMode, 0, 1);
+        const double memoryMs = r.ram != 0 ? 2048.0 : 256.0;
+        const double fileMs = (double) framesInFile * 1000.0 / rate;
+
+        if (multiplyChoice == 1 || multiplyChoice == 2 || multiplyChoice == 4 || multiplyChoice == 8)
+        {
+            r.multiply = multiplyChoice;
+            truncated = fileMs > multiplyChoice * memoryMs + 0.5;
+        }
+        else
+        {
+            r.multiply = 8;
+            truncated = true;
+
+            for (int m : { 1, 2, 4, 8 })
+            {
+                if (fileMs <= m * memoryMs)
+                {
+                    r.multiply = m;
+                    truncated = false;
+                    break;
+                }
+            }
+        }
+    }
+
+    r.memoryLength = r.ram != 0 ? longMemory : shortMemory;
+    const int span = r.memoryLength * r.multiply;
+
+    // Only what the span needs is read, whatever length the file claims.
+    const auto wanted = (juce::int64) std::ceil ((double) span * rate / (double) internalRate) + 64;
+    const auto mono = readMonoMix (*reader, std::min (wanted, framesInFile));
+
+    if (std::abs (rate - (double) internalRate) < 0.5)
+    {
+        r.samples = mono;
+        r.samples.removeLast (std::max (0, r.samples.size() - span));
+    }
+    else if (! mono.isEmpty())
+    {
+        r.samples = resampleToInternalRate (mono, rate, span);
+    }
+
+    if (r.header.valid)
+    {
+        r.message = "Loaded loop - capture settings restored. Trigger ready.";
+    }
+    else if (truncated)
+    {
+        r.trimStart = 0.0f;
+        r.trimEnd = 1.0f;
+        r.message = "Loaded audio file - truncated to " + memoryTimeText ((r.ram != 0 ? 2048 : 256) * r.multiply)
+                  + "; current settings preserved.";
+    }
+    else
+    {
+        const int ticks = r.samples.size() / r.multiply;
+        r.trimStart = 0.0f;
+        r.trimEnd = ticks < r.memoryLength ? std::max (0.01f, (float) ticks / (float) r.memoryLength) : 1.0f;
+        r.message = "Loaded audio file - current settings preserved.";
+    }
+
+    r.ok = ! r.samples.isEmpty();
+
+    if (! r.ok)
+        r.message = "File contained no audio.";
+
+    return r;
+}
+
+//==============================================================================
+juce::File getLoopsFolder()
+{
+    return platform::loopsFolder();
+}
+
+juce::File getRecentLoopsFile()
+{
+    return platform::recentLoopsFile();
+}
+
+juce::StringArray getRecentLoops()
+{
+    juce::StringArray list;
+
+    for (const auto& line : readRecentLoopsLines (getRecentLoopsFile()))
+    {
+        // Only what addToRecentLoops writes: a relative line would name a file in whatever folder
+        // the host happens to run in.
+        if (line.isNotEmpty() && juce::File::isAbsolutePath (line))
+            list.add (line);
+
+        if (list.size() == maxRecentLoops)
+            break;
+    }
+
+    return list;
+}
+
+bool addToRecentLoops (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    // One path per line: a name holding a line break would put other paths into the list.
+    if (path.isEmpty() || path.containsAnyOf ("\r\n"))
+        return false;
+
+    auto list = getRecentLoops();
+    list.removeString (path);
+    list.insert (0, path);
+    list.removeRange (maxRecentLoops, list.size());
+
+    const auto target = getRecentLoopsFile();
+
+    if (target.isDirectory() || ! target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    return writeTextSafely (target, list.joinIntoString ("\r\n"));
+}
