@@ -534,7 +534,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (tree.hasProperty ("midiChannel"))
     {
-        setMidiChannel (juce::jlimit (0, 16, (int) tree.getProperty ("midiChannel")));
+        midiChannel.store (juce::jlimit (0, 16, (int) tree.getProperty ("midiChannel")));
         tree.removeProperty ("midiChannel", nullptr);
     }
 

@@ -78,9 +78,6 @@ public:
     // input, stereo, off by default).
     static BusesProperties makeBusesProperties();
 
-    // The 59 parameters, with the mirrors' current values as defaults; fills parameterIds.
-    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     //==============================================================================================
     // Startup preset. Every format but AAX applies it at the end of construction; AAX applies it
     // when the first editor opens on a state that carries no window width.
@@ -263,6 +260,10 @@ public:
 
 private:
     //==============================================================================================
+    // The 59 parameters, with the mirrors' current values as defaults; fills parameterIds. Once,
+    // while the tree is built.
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
     void registerParameterListeners();
     void connectMidiMap();
 
