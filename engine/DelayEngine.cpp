@@ -177,11 +177,12 @@ void DelayEngine::reset() noexcept
     padFilter.clear();
     appliedVoicingMultiply = -1;
 
-    // The 8 host samples of the latency.
+    // The 8 host samples of the latency. Before prepare the rings have no room: hosts may release
+    // (and so reset) an instance that was never prepared.
     ringA.clear();
     ringB.clear();
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; prepared && i < 8; ++i)
     {
         ringA.push (0.0);
         ringB.push (0.0);

@@ -48,6 +48,25 @@ TEST (DelayEngineLifecycle, StartsWithTheDesignedCalibration)
         ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << i;
 }
 
+// A host may release an instance it never prepared; resetting then touches nothing it has not got,
+// and processing without a prepare leaves the buffer alone.
+TEST (DelayEngineLifecycle, ResetAndProcessBeforePrepareAreHarmless)
+{
+    auto engine = std::make_unique<DelayEngine>();
+    engine->reset();
+    engine->resetAndClear();
+
+    juce::AudioBuffer<double> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.5);
+    engine->process (buffer, nullptr, nullptr, 64, 2);
+    EXPECT_EQ (buffer.getSample (0, 3), 0.5);
+
+    engine->prepare (48000.0, 64);
+    engine->process (buffer, nullptr, nullptr, 64, 2);
+    EXPECT_TRUE (std::isfinite (buffer.getSample (0, 3)));
+}
+
 // However the host cuts its blocks and whatever largest block it announced, the output is the
 // same: sub-blocks, resamplers and the output FIFOs hide the cuts.
 TEST (DelayEngineLifecycle, OutputDoesNotDependOnTheBlockSize)

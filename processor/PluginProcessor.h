@@ -1,0 +1,310 @@
+#pragma once
+
+#include "engine/DelayEngine.h"
+#include "engine/EngineParams.h"
+#include "processor/Footswitch.h"
+#include "processor/MidiMapManager.h"
+#include "processor/ParameterChangeQueue.h"
+#include "processor/ParameterLayout.h"
+#include "processor/ParameterMirrors.h"
+#include "processor/SwitchEvents.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+// The product's one-line description, the panel's default help line.
+inline constexpr const char* productTagline = "N75 SKYLANE - delay, looper and trigger sampler";
+
+// The help-lines switch, one for the whole process: read from the settings once, switched by any
+// instance's menu for all of them.
+inline std::atomic<bool> tooltipsEnabled { true };
+
+// Where the current settings came from: the preset file's full path (empty for none), the name the
+// preset bar shows and the file's modification time in ms since 1970 (0 when unknown).
+struct LoadedPresetInfo
+{
+    juce::String path;
+    juce::String name;
+    juce::int64 modTimeMs = 0;
+};
+
+//==================================================================================================
+// The plug-in instance. It owns the 59 parameters and their value mirrors, the delay engine, the
+// MIDI map, the footswitch, the timed switch events and the parameter hand-off to the host, and it
+// renders every host block through the engine.
+//
+// Threads: the message thread builds and destroys it and runs its timer; the host's audio thread
+// runs processBlock, which never locks, waits or allocates once prepared; prepareToPlay,
+// releaseResources and the state calls run on whatever thread the host uses, with audio stopped
+// for the first two. Everything the audio thread shares with other threads is an atomic, a
+// lock-free queue or the MIDI map's atomic tables. The processor lock guards the loaded-preset
+// record and the state work; the audio thread never takes it.
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::MultiTimer
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================================
+    // The host's side.
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override { return true; }
+    double getTailLengthSeconds() const override { return 8.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // "Input" and "Output" (main, stereo), "Echo" (second output, stereo) and "Sidechain" (second
+    // input, stereo, off by default).
+    static BusesProperties makeBusesProperties();
+
+    //==============================================================================================
+    // Startup preset. Every format but AAX applies it at the end of construction; AAX applies it
+    // when the first editor opens on a state that carries no window width.
+    static bool loadsStartupPresetAtConstruction (WrapperType type) noexcept;
+    static bool loadsStartupPresetAtFirstEditor (WrapperType type, bool stateHadNoWindowWidth) noexcept;
+
+    // Message thread; acts once per instance.
+    void loadDefaultPresetAtStart();
+
+    // True when the parameter tree carries no "ct_n75_wwidth" property.
+    bool stateHasNoWindowWidth() const;
+
+    //==============================================================================================
+    // Parameter hand-off.
+
+    // The tree's listener callback, on whatever thread changed the parameter; the panel also calls
+    // it directly. Stores the value in its mirror (values that are not finite are ignored) with the
+    // DELAY BYPASS clearing mode and the TRIGGER acceptance as side effects. Never blocks.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // The DELAY BYPASS mode: true lets the repeats run on while bypassed. Takes effect at once on an
+    // engaged DELAY BYPASS. Any thread.
+    void setBypassKeepsRunning (bool keepRunning) noexcept;
+
+    // On the message thread: a change gesture with the value clamped to 0..1. Elsewhere: posted to
+    // the queue, which the message thread sends to the host within 5 ms.
+    void setParameterFromAnyThread (juce::AudioProcessorParameter* parameter, float normalisedValue) noexcept;
+
+    // The MIDI map's setter: off the message thread the mirror changes at once (snapped to the
+    // range), then the value goes on as setParameterFromAnyThread sends it.
+    void setRangedParameterFromAnyThread (juce::AudioProcessorParameter* parameter, float normalisedValue) noexcept;
+
+    // Timer 2 (5 ms) drains the parameter queue; other timers do nothing.
+    void timerCallback (int timerID) override;
+
+    //==============================================================================================
+    // Switch events and the footswitch.
+
+    // The mirror of one of the five performance switches above 0.5; false for any other ID. Any thread.
+    bool getSwitchState (const juce::String& id) const noexcept;
+
+    // Message thread: sets a switch parameter inside a gesture, or, when the parameter already has
+    // that state, only brings its mirror back to it (after a MIDI flip).
+    void setSwitchParameter (const juce::String& id, bool on);
+
+    // Audio thread, inside a render call.
+    void pushSwitchEvent (int target, bool on, int samplePos) noexcept;
+    bool queueSwitchById (const juce::String& id, int value, int samplePos) noexcept;
+    void scanFootswitch (const juce::MidiBuffer& midi, int numSamples) noexcept;
+
+    // Message thread.
+    void startFootswitchLearn() noexcept;
+    juce::String finishFootswitchLearn();
+    void saveFootswitchSettings();
+    void loadFootswitchSettings();
+    void setFootswitchTarget (int target) noexcept;    // 0 REPEAT HOLD .. 3 TRIGGER PAD; save after it
+
+    // Any thread.
+    int getFootswitchCc() const noexcept;              // -1 when none is learned
+    int getFootswitchTarget() const noexcept;
+
+    // The MIDI input channel: 0 all, 1..16 one channel (clamped). A change forgets the footswitch's
+    // last controller value, so the next press on the new channel is an edge.
+    int getMidiChannel() const noexcept;
+    void setMidiChannel (int channel) noexcept;
+
+    //==============================================================================================
+    // The render routine (audio thread). piece is at most the prepared length; midi is the whole
+    // host block's buffer with positions relative to the host block.
+    void renderBlock (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi) noexcept;
+    void noteAudioCallback (int numSamples) noexcept;
+
+    //==============================================================================================
+    // Engine snapshots, any thread: samples copied, 0 when nothing could be read.
+    int readPadSnapshot (float* dest, int maxSamples) const noexcept;
+    int readHeldLoopSnapshot (float* dest, int maxSamples) const noexcept;
+
+    //==============================================================================================
+    // The loaded preset, under the lock (any thread).
+    juce::String getLoadedPresetPath() const;
+    juce::String getLoadedPresetName() const;
+    LoadedPresetInfo getLoadedPresetInfo() const;
+    void setLoadedPreset (const juce::String& path, const juce::String& name);
+    void clearLoadedPreset();
+    void setUnresolvedPreset (const juce::String& path, const juce::String& name);
+    juce::String getUnresolvedPresetPath() const;
+
+    // Every parameter's raw value by ID, "ct_n75_infodump_b" left out.
+    std::map<juce::String, float> getParameterValueMap() const;
+
+    //==============================================================================================
+    // While values are applied (a host state, a preset, an A/B slot) the render marks its snapshots
+    // as jumps; the end of the scope starts the post-load jump window.
+    class StateLoadScope
+    {
+    public:
+        explicit StateLoadScope (PluginProcessor& p) noexcept : owner (p) { owner.stateLoadDepth.fetch_add (1); }
+        ~StateLoadScope()
+        {
+            owner.stateGeneration.fetch_add (1);
+            owner.stateLoadDepth.fetch_sub (1);
+        }
+        StateLoadScope (const StateLoadScope&) = delete;
+        StateLoadScope& operator= (const StateLoadScope&) = delete;
+
+    private:
+        PluginProcessor& owner;
+    };
+
+    //==============================================================================================
+    // Members other parts of the program read or write, in the order they are built.
+
+    juce::AudioProcessorParameter* bypassParameter = nullptr;    // POWER, the host's bypass
+
+    juce::CriticalSection lock;
+
+    // Loaded preset (lock).
+    juce::String loadedPresetPath;
+    juce::int64 loadedPresetModTimeMs = 0;
+    juce::String loadedPresetName;
+    std::atomic<int32_t> presetLoadCounter { 0 };                // +1 per accepted host state
+    juce::String unresolvedPresetPath;
+    juce::String unresolvedPresetName;
+
+    // Message thread only.
+    bool browserShowsFavourites = false;
+    bool startupPresetApplied = false;
+    juce::String startupPresetName;
+
+    juce::String startupMessage;                                 // lock (the editor takes it)
+    juce::String wrapperTypeName;                                // fixed after construction
+    juce::String osName;
+
+    std::atomic<double> preparedSampleRate { 0.0 };
+    std::atomic<int32_t> preparedBlockSize { 0 };
+
+    ParameterMirrors parameterValues;
+
+    std::atomic<int32_t> echoOutputAvailable { 0 };
+    std::atomic<float> triggerPending { 0.0f };
+    std::atomic<int64_t> samplesProcessed { 0 };
+    std::atomic<int64_t> lastTriggerSample { -(int64_t (1) << 40) };   // the first press always passes
+
+    std::atomic<float> bypassKeepsRunning { 0.0f };
+    std::atomic<float> clearOnBypassRequest { 0.0f };
+
+    std::atomic<int32_t> overrideMask { 0 };                     // written by the panel
+    std::atomic<int32_t> stateLoadDepth { 0 };
+    std::atomic<int32_t> stateGeneration { 0 };
+
+    std::atomic<int32_t> lastCallbackTime { 0 };                 // ms counter at the last host block
+    std::atomic<int32_t> lastBlockMs { 0 };
+
+    std::atomic<int32_t> midiChannel { 0 };
+    std::atomic<float> glideMs { 150.0f };
+
+    juce::StringArray parameterIds;                              // layout order, fixed
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Host state and A/B hand-over (lock).
+    juce::String pendingSlotName;
+    std::map<juce::String, float> pendingSlotValues;
+    std::map<juce::String, float> presetBaseline;
+
+    MidiMapManager midiMap;
+    ParameterChangeQueue parameterChangeQueue;
+    Footswitch footswitch;
+
+    // Raised when switch states or the loaded preset change outside the editor; the editor takes
+    // it with an exchange.
+    std::atomic<int32_t> panelRefreshPending { 0 };
+
+    DelayEngine engine;
+
+    juce::AudioProcessorParameter* lforateParameter = nullptr;
+    juce::RangedAudioParameter* pitchParameter = nullptr;
+    juce::AudioProcessorParameter* holdParameter = nullptr;
+    juce::AudioProcessorParameter* muteParameter = nullptr;
+    juce::AudioProcessorParameter* delayBypassParameter = nullptr;
+
+private:
+    //==============================================================================================
+    // The 59 parameters, with the mirrors' current values as defaults; fills parameterIds. Once,
+    // while the tree is built.
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    void registerParameterListeners();
+    void connectMidiMap();
+
+    // The clearing-mode side effect of DELAY BYPASS moving from wasOn to nowOn.
+    void noteDelayBypassChange (bool wasOn, bool nowOn) noexcept;
+
+    // Render steps.
+    void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    EngineParams buildSnapshot (int mask) noexcept;
+    void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
+                    int numMainChannels) noexcept;
+    void publishSwitchChanges() noexcept;
+    void applyPowerFade (juce::AudioBuffer<double>& piece, int n, int numMainChannels, bool echoUsable,
+                         int echoFirst, int echoCount, double target) noexcept;
+    // Three prepared blocks or 60 ms, whichever is longer: the TRIGGER press distance and the
+    // post-load jump window.
+    int64_t threeBlocksOr60ms() const noexcept;
+
+    //==============================================================================================
+    // Audio thread only.
+    SwitchEventTable switchEvents;
+
+    juce::AudioBuffer<double> conversionBuffer;
+    juce::AudioBuffer<double> dryBuffer;
+    double bypassMix = 0.0;           // 0 processed .. 1 dry
+    double bypassStep = 1.0;
+
+    EngineParams lastParams;
+    bool lastParamsValid = false;
+    bool bypassResetDone = false;
+    bool wasOffline = false;
+    bool expectedPpqValid = false;
+    double expectedPpq = 0.0;
+    bool wasPlaying = false;
+
+    int32_t seenStateGeneration = 0;
+    int64_t jumpCountdown = 0;
+    int32_t appliedOverrideMask = 0;
+
+    int32_t subBlockOffset = 0;
+    int32_t hostBlockLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

@@ -1,0 +1,586 @@
+#include "processor/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The audio path: host blocks cut into pieces no longer than the prepared size, each piece turned
+// into one parameter snapshot and one or more engine calls split at the timed switch events, and
+// the POWER crossfade. Audio thread only; no lock, no allocation, no wait.
+
+namespace
+{
+    // A mirror as an integer setting: nearest, halves away from zero, clamped to lo..hi (NaN gives lo).
+    int roundedSetting (float value, int lo, int hi) noexcept
+    {
+        if (! (value > (float) lo))
+            return lo;
+
+        if (value >= (float) hi)
+            return hi;
+
+        return (int) std::lround (value);
+    }
+
+    // The fixed values the panel's override mask forces, by bit.
+    namespace Override
+    {
+        constexpr int inMixIn = 0, inMixAux = 1, inMixMaster = 2, outMixIn = 3, outMixAux = 4, outMixA = 5,
+                      outMixB = 6, outMixMaster = 7, panA = 8, panB = 9, tune = 10, pitch = 11, adjust = 12,
+                      lfoRate = 13, lfoDepth = 14, rolloffA = 15, rolloffB = 16, lowCutA = 17, lowCutB = 18,
+                      recircA = 19, recircB = 20;
+    }
+
+    struct PlayHeadState
+    {
+        bool hasPosition = false;
+        bool hasBpm = false;
+        bool hasPpq = false;
+        bool isPlaying = false;
+        double bpm = 120.0;
+        double ppq = 0.0;
+    };
+
+    PlayHeadState readPlayHead (juce::AudioPlayHead* playHead)
+    {
+        PlayHeadState state;
+
+        if (playHead == nullptr)
+            return state;
+
+        const auto position = playHead->getPosition();
+
+        if (! position.hasValue())
+            return state;
+
+        state.hasPosition = true;
+        state.isPlaying = position->getIsPlaying();
+
+        if (const auto bpm = position->getBpm(); bpm.hasValue())
+        {
+            state.hasBpm = true;
+            state.bpm = *bpm;
+        }
+
+        if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
+        {
+            state.hasPpq = true;
+            state.ppq = *ppq;
+        }
+
+        return state;
+    }
+}
+
+//==================================================================================================
+void PluginProcessor::noteAudioCallback (int numSamples) noexcept
+{
+    const double rate = getSampleRate();
+    lastBlockMs.store (rate > 0.0 ? (int32_t) std::ceil ((double) numSamples * 1000.0 / rate) : 0);
+    lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+
+    if (n < 1)
+        return;
+
+    noteAudioCallback (n);
+    hostBlockLength = n;
+    const int pieceCapacity = dryBuffer.getNumSamples();
+
+    if (pieceCapacity < 1)
+        return;
+
+    for (subBlockOffset = 0; subBlockOffset < n; subBlockOffset += pieceCapacity)
+    {
+        const int length = std::min (n - subBlockOffset, pieceCapacity);
+        juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), subBlockOffset, length);
+        renderBlock (piece, midi);
+    }
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+
+    if (n < 1)
+        return;
+
+    noteAudioCallback (n);
+    hostBlockLength = n;
+    const int pieceCapacity = dryBuffer.getNumSamples();
+
+    if (pieceCapacity < 1)
+        return;
+
+    const int numChannels = buffer.getNumChannels();
+
+    for (subBlockOffset = 0; subBlockOffset < n; subBlockOffset += pieceCapacity)
+    {
+        const int length = std::min (n - subBlockOffset, pieceCapacity);
+
+        // Within the capacity prepareToPlay gave it, this never reallocates.
+        conversionBuffer.setSize (numChannels, length, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* source = buffer.getReadPointer (ch, subBlockOffset);
+            double* dest = conversionBuffer.getWritePointer (ch);
+
+            for (int i = 0; i < length; ++i)
+                dest[i] = (double) source[i];
+        }
+
+        renderBlock (conversionBuffer, midi);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const double* source = conversionBuffer.getReadPointer (ch);
+            float* dest = buffer.getWritePointer (ch, subBlockOffset);
+
+            for (int i = 0; i < length; ++i)
+                dest[i] = (float) source[i];
+        }
+    }
+}
+
+//==================================================================================================
+void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int n = piece.getNumSamples();
+    const int numChannels = piece.getNumChannels();
+    const double fs = getSampleRate();
+    const int inCh = getBus (true, 0) != nullptr ? getChannelCountOfBus (true, 0) : 0;
+    const int mainOutCh = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
+
+    samplesProcessed.fetch_add (n);
+
+    const auto head = readPlayHead (getPlayHead());
+    const double tempo = head.hasBpm ? head.bpm : 120.0;
+    const double beatOffset = subBlockOffset >= 1 ? (double) subBlockOffset / std::max (fs, 1.0) * tempo / 60.0 : 0.0;
+
+    // Outputs that have no input.
+    for (int ch = inCh; ch < std::min (mainOutCh, numChannels); ++ch)
+        piece.clear (ch, 0, n);
+
+    if (n == 0)
+        return;
+
+    // The Echo pair follows the main output's channels in the buffer.
+    const auto* echoBus = getBusCount (false) >= 2 ? getBus (false, 1) : nullptr;
+    const int echoCount = echoBus != nullptr && echoBus->isEnabled() ? echoBus->getNumberOfChannels() : 0;
+    const int echoFirst = mainOutCh;
+    const bool echoUsable = echoCount >= 1 && numChannels >= echoFirst + echoCount;
+    echoOutputAvailable.store (echoUsable ? 1 : 0);
+    const bool echoActive = echoUsable && parameterValues.isOn (ParamIndex::outputs);
+
+    // Non-finite input: x * 0 is 0 for every finite sample, so one sum finds any bad one.
+    {
+        double probe = 0.0;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const double* x = piece.getReadPointer (ch);
+
+            for (int i = 0; i < n; ++i)
+                probe += x[i] * 0.0;
+        }
+
+        if (! std::isfinite (probe))
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                double* x = piece.getWritePointer (ch);
+
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (x[i]))
+                        x[i] = 0.0;
+            }
+        }
+    }
+
+    // Offline rendering: a start or a jump of the position resets the engine.
+    const bool offline = isNonRealtime();
+    bool restart = offline && ! wasOffline;
+
+    if (offline && head.hasPosition && head.hasPpq)
+    {
+        const double p = head.ppq;
+
+        if (expectedPpqValid && std::abs (p + beatOffset - expectedPpq) > 0.001)
+            restart = true;
+
+        expectedPpq = p + beatOffset + tempo * ((double) n / std::max (1.0, fs)) / 60.0;
+        expectedPpqValid = true;
+    }
+    else if (! offline)
+    {
+        expectedPpqValid = false;
+    }
+
+    wasOffline = offline;
+
+    if (restart)
+    {
+        engine.resetAndClear();
+
+        if (engine.keepsLoadedLoop())
+            engine.requestKeptLoopRestore();
+
+        bypassResetDone = false;
+    }
+
+    const bool playing = head.hasPosition && head.isPlaying;
+
+    if (restart || (playing && ! wasPlaying))
+        glideMs.store (150.0f);
+
+    wasPlaying = playing;
+
+    switchEvents.reset (parameterValues.isOn (ParamIndex::hold), parameterValues.isOn (ParamIndex::mute),
+                        parameterValues.isOn (ParamIndex::delayBypass), parameterValues.isOn (ParamIndex::sidechain),
+                        parameterValues.isOn (ParamIndex::reverse));
+
+    scanFootswitch (midi, n);
+    dispatchMidi (midi, n);
+
+    const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
+
+    // Fully bypassed: the engine is cleared once and idles; the input passes unchanged.
+    if (bypassMix >= 1.0 && target >= 1.0)
+    {
+        if (! bypassResetDone)
+        {
+            engine.resetAndClear();
+            bypassResetDone = true;
+        }
+
+        if (echoUsable)
+            for (int ch = echoFirst; ch < echoFirst + echoCount; ++ch)
+                piece.clear (ch, 0, n);
+
+        publishSwitchChanges();
+        triggerPending.store (0.0f);    // a press made while bypassed is dropped
+        return;
+    }
+
+    bypassResetDone = false;
+
+    const int dryChannels = std::min (dryBuffer.getNumChannels(), inCh);
+
+    for (int ch = 0; ch < dryChannels; ++ch)
+    {
+        if (piece.hasBeenCleared())
+            dryBuffer.clear (ch, 0, n);
+        else
+            dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
+    }
+
+    const int mask = overrideMask.load();
+    auto snapshot = buildSnapshot (mask);
+    snapshot.echoBusEnabled = echoActive ? 1 : 0;
+    snapshot.echoFirstChannel = echoUsable ? echoFirst : -1;
+    snapshot.echoNumChannels = echoUsable ? echoCount : 0;
+
+    if (head.hasPosition)
+    {
+        if (head.hasBpm)
+            snapshot.bpm = head.bpm;
+
+        if (head.hasPpq)
+            snapshot.ppqPosition = head.ppq + beatOffset;
+
+        snapshot.isPlaying = head.isPlaying ? 1 : 0;
+    }
+
+    // While fading towards dry the engine plays on with the settings it had, so the fade does not
+    // carry a change made together with the bypass. A pad press is consumed once, never repeated.
+    if (target >= 1.0 && bypassMix < 1.0 && lastParamsValid)
+    {
+        const auto bpm = snapshot.bpm;
+        const auto ppq = snapshot.ppqPosition;
+        const auto isPlaying = snapshot.isPlaying;
+        snapshot = lastParams;
+        snapshot.bpm = bpm;
+        snapshot.ppqPosition = ppq;
+        snapshot.isPlaying = isPlaying;
+        snapshot.triggerFire = 0;
+    }
+    else
+    {
+        lastParams = snapshot;
+        lastParamsValid = true;
+    }
+
+    if (stateLoadDepth.load() >= 1 || stateGeneration.load() != seenStateGeneration)
+    {
+        seenStateGeneration = stateGeneration.load();
+        jumpCountdown = threeBlocksOr60ms();
+        snapshot.paramJump = snapshot.paramJumpStart = 1;
+    }
+    else if (jumpCountdown >= 1)
+    {
+        jumpCountdown -= n;
+        snapshot.paramJump = 1;
+    }
+
+    if (mask != appliedOverrideMask)
+    {
+        appliedOverrideMask = mask;
+        snapshot.paramJump = snapshot.paramJumpStart = 1;
+    }
+
+    engine.params = snapshot;
+
+    const double* auxLeft = nullptr;
+    const double* auxRight = nullptr;
+
+    if (const auto* sidechainBus = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
+        sidechainBus != nullptr && sidechainBus->isEnabled() && inCh < numChannels)
+    {
+        auxLeft = piece.getReadPointer (inCh);
+
+        if (sidechainBus->getNumberOfChannels() >= 2 && inCh + 1 < numChannels)
+            auxRight = piece.getReadPointer (inCh + 1);
+    }
+
+    runEngine (piece, auxLeft, auxRight, n, inCh);
+
+    if (double semitones = 0.0; switchEvents.getLastPitch (semitones))
+        parameterValues.set (ParamIndex::pitch, (float) semitones);
+
+    publishSwitchChanges();
+
+    if (bypassMix > 0.0 || target >= 1.0)
+        applyPowerFade (piece, n, dryChannels, echoUsable, echoFirst, echoCount, target);
+}
+
+//==================================================================================================
+void PluginProcessor::dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    const MidiPieceWindow window { subBlockOffset, numSamples, hostBlockLength, getMidiChannel() };
+
+    for (const auto message : midi)
+    {
+        const int position = window.place (message);
+
+        if (position < 0 || message.numBytes < 3)
+            continue;
+
+        const int status = message.data[0] & 0xf0;
+        const int data1 = message.data[1];
+        const int data2 = message.data[2];
+
+        if (status == 0x90 && data2 > 0)
+        {
+            midiMap.handleNote (data1, true, position);
+        }
+        else if (status == 0x80 || status == 0x90)
+        {
+            midiMap.handleNote (data1, false, position);
+        }
+        else if (status == 0xb0)
+        {
+            // The modulation wheel sets the pad voice's pitch glide, 150 to 2000 ms.
+            if (data1 == 1)
+                glideMs.store (150.0f + (float) data2 / 127.0f * 1850.0f);
+
+            midiMap.handleController (data1, data2, position);
+        }
+    }
+}
+
+EngineParams PluginProcessor::buildSnapshot (int mask) noexcept
+{
+    const auto& m = parameterValues;
+    const auto forced = [mask] (int bit) noexcept { return (mask & (1 << bit)) != 0; };
+    const auto value = [&] (int bit, int index, float fixed) noexcept { return forced (bit) ? fixed : m.get (index); };
+
+    EngineParams p;
+    p.inMixIn = value (Override::inMixIn, ParamIndex::inMixIn, 0.0f);
+    p.inMixAux = value (Override::inMixAux, ParamIndex::inMixAux, 0.0f);
+    p.inMixMaster = value (Override::inMixMaster, ParamIndex::inMixMaster, 0.487f);
+    p.recircA = value (Override::recircA, ParamIndex::recircA, 0.0f);
+    p.recircB = value (Override::recircB, ParamIndex::recircB, 0.0f);
+    p.outMixIn = value (Override::outMixIn, ParamIndex::outMixIn, 0.0f);
+    p.outMixAux = value (Override::outMixAux, ParamIndex::outMixAux, 0.0f);
+    p.outMixA = value (Override::outMixA, ParamIndex::outMixA, 0.0f);
+    p.outMixB = value (Override::outMixB, ParamIndex::outMixB, 0.0f);
+    p.outMixMaster = value (Override::outMixMaster, ParamIndex::outMixMaster, 1.0f);
+    p.panA = value (Override::panA, ParamIndex::panA, 0.0f);
+    p.panB = value (Override::panB, ParamIndex::panB, 0.0f);
+    p.rolloffA = value (Override::rolloffA, ParamIndex::rolloffA, 15000.0f);
+    p.rolloffB = value (Override::rolloffB, ParamIndex::rolloffB, 15000.0f);
+    p.lowCutA = value (Override::lowCutA, ParamIndex::lowCutA, 20.0f);
+    p.lowCutB = value (Override::lowCutB, ParamIndex::lowCutB, 20.0f);
+    p.lfoDepth = value (Override::lfoDepth, ParamIndex::lfoDepth, 0.0f);
+    p.lfoRate = value (Override::lfoRate, ParamIndex::lfoRate, 0.1f);
+    p.tune = value (Override::tune, ParamIndex::tune, 0.0f);
+    p.adjust = -value (Override::adjust, ParamIndex::adjust, 0.0f);
+
+    p.snapMode = m.isOn (ParamIndex::snapMode) ? 1 : 0;
+    p.pitch = value (Override::pitch, ParamIndex::pitch, 0.0f);
+
+    if (p.snapMode != 0)
+        p.pitch = std::round (p.pitch);
+
+    p.delayAStep = roundedSetting (m.get (ParamIndex::delayA), 1, numDelaySteps);
+    p.delayBStep = roundedSetting (m.get (ParamIndex::delayB), 1, numDelaySteps);
+    p.ramMode = roundedSetting (m.get (ParamIndex::ram), 0, 1);
+    p.emulation = roundedSetting (m.get (ParamIndex::emulation), 0, 1);
+    p.algorithm = roundedSetting (m.get (ParamIndex::algo), 0, 5);
+    p.lfoShape = roundedSetting (m.get (ParamIndex::lfoShape), 0, 3);
+    p.triggerMode = roundedSetting (m.get (ParamIndex::triggerMode), 0, 1);
+    p.multiply = 1 << roundedSetting (m.get (ParamIndex::multiply), 0, 3);
+
+    const auto on = [&m] (int index) noexcept -> uint8_t { return m.isOn (index) ? 1 : 0; };
+    p.delaySync = on (ParamIndex::delaySync);
+    p.inGain20dB = on (ParamIndex::inGain);
+    p.auxGain20dB = on (ParamIndex::auxGain);
+    p.phaseIn = on (ParamIndex::phaseIn);
+    p.phaseA = on (ParamIndex::phaseA);
+    p.phaseB = on (ParamIndex::phaseB);
+    p.lfoSync = on (ParamIndex::lfoSync);
+    p.hold = on (ParamIndex::hold);
+    p.mute = on (ParamIndex::mute);
+    p.holdCut = on (ParamIndex::holdCut);
+    p.muteOutA = on (ParamIndex::muteOutA);
+    p.muteOutB = on (ParamIndex::muteOutB);
+    p.delayBypass = on (ParamIndex::delayBypass);
+    p.sidechainEnable = on (ParamIndex::sidechain);
+    p.reverse = on (ParamIndex::reverse);
+    p.triggerSend = on (ParamIndex::trigSend);
+    p.gridLockHold = on (ParamIndex::glHold);
+    p.gridLockMute = on (ParamIndex::glMute);
+    p.gridLockTrigger = on (ParamIndex::glTrigger);
+    p.delayBypassClears = clearOnBypassRequest.load() > 0.5f ? 1 : 0;
+
+    p.glideMs = glideMs.load();
+    p.trimStart = m.get (ParamIndex::trimStart);
+    p.trimEnd = m.get (ParamIndex::trimEnd);
+    p.triggerGain = m.get (ParamIndex::trigGain);
+
+    // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
+    p.triggerFire = triggerPending.exchange (0.0f) > 0.5f ? 1 : 0;
+
+    p.gridBeats = syncNoteBeats[(size_t) roundedSetting (m.get (ParamIndex::gridSubdiv), 0, numSyncNotes - 1)];
+    p.lfoRateNormalised = lforateParameter != nullptr ? lforateParameter->getValue() : 0.0f;
+    p.bpm = 120.0;
+    p.ppqPosition = 0.0;
+    p.isPlaying = 0;
+    return p;
+}
+
+void PluginProcessor::runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
+                                 int numMainChannels) noexcept
+{
+    if (switchEvents.size() == 0)
+    {
+        engine.process (piece, auxLeft, auxRight, n, numMainChannels);
+        return;
+    }
+
+    // Split at the events: each takes effect from its own sample on. An event listed after a later
+    // one but placed earlier takes effect where the walk reaches it.
+    auto working = engine.params;
+    const bool keepsRunning = bypassKeepsRunning.load() > 0.5f;
+    int next = 0;
+
+    for (int j = 0; j < n;)
+    {
+        for (; next < switchEvents.size() && switchEvents[next].samplePos <= j; ++next)
+        {
+            const auto& event = switchEvents[next];
+            const uint8_t on = event.value > 0.5 ? 1 : 0;
+
+            switch (event.target)
+            {
+                case SwitchTarget::trigger:     working.triggerFire = 1; break;
+                case SwitchTarget::pitch:       working.pitch = (float) event.value; break;
+                case SwitchTarget::hold:        working.hold = on; break;
+                case SwitchTarget::mute:        working.mute = on; break;
+                case SwitchTarget::sidechain:   working.sidechainEnable = on; break;
+                case SwitchTarget::reverse:     working.reverse = on; break;
+
+                case SwitchTarget::delayBypass:
+                    // The clearing mode holds for a flip from MIDI or the pedal just as for the key.
+                    if (on != working.delayBypass)
+                        working.delayBypassClears = on != 0 && ! keepsRunning ? 1 : 0;
+
+                    working.delayBypass = on;
+                    break;
+
+                default: break;
+            }
+        }
+
+        const int end = next < switchEvents.size() ? std::min (switchEvents[next].samplePos, n) : n;
+
+        engine.params = working;
+        juce::AudioBuffer<double> part (piece.getArrayOfWritePointers(), piece.getNumChannels(), j, end - j);
+        engine.process (part, auxLeft != nullptr ? auxLeft + j : nullptr, auxRight != nullptr ? auxRight + j : nullptr,
+                        end - j, numMainChannels);
+
+        working.triggerFire = 0;
+
+        if (working.isPlaying)
+            working.ppqPosition += (double) (end - j) / engine.hostSampleRate * working.bpm / 60.0;
+
+        j = end;
+    }
+
+    engine.params = working;
+}
+
+void PluginProcessor::publishSwitchChanges() noexcept
+{
+    if (! switchEvents.haveStatesChanged())
+        return;
+
+    const bool wasBypassed = parameterValues.isOn (ParamIndex::delayBypass);
+    const bool nowBypassed = switchEvents.getState (SwitchTarget::delayBypass);
+
+    parameterValues.set (ParamIndex::hold, switchEvents.getState (SwitchTarget::hold) ? 1.0f : 0.0f);
+    parameterValues.set (ParamIndex::mute, switchEvents.getState (SwitchTarget::mute) ? 1.0f : 0.0f);
+    parameterValues.set (ParamIndex::delayBypass, nowBypassed ? 1.0f : 0.0f);
+    parameterValues.set (ParamIndex::sidechain, switchEvents.getState (SwitchTarget::sidechain) ? 1.0f : 0.0f);
+    parameterValues.set (ParamIndex::reverse, switchEvents.getState (SwitchTarget::reverse) ? 1.0f : 0.0f);
+
+    noteDelayBypassChange (wasBypassed, nowBypassed);
+    panelRefreshPending.store (1);
+}
+
+void PluginProcessor::applyPowerFade (juce::AudioBuffer<double>& piece, int n, int numMainChannels, bool echoUsable,
+                                      int echoFirst, int echoCount, double target) noexcept
+{
+    double* const* channels = piece.getArrayOfWritePointers();
+    const double* const* dry = dryBuffer.getArrayOfReadPointers();
+    const int echoEnd = echoUsable ? echoFirst + echoCount : echoFirst;
+
+    for (int i = 0; i < n; ++i)
+    {
+        bypassMix = bypassMix < target ? std::min (bypassMix + bypassStep, target)
+                                       : std::max (bypassMix - bypassStep, target);
+
+        if (bypassMix >= 1.0)
+        {
+            for (int ch = 0; ch < numMainChannels; ++ch)
+                channels[ch][i] = dry[ch][i];
+
+            for (int ch = echoFirst; ch < echoEnd; ++ch)
+                channels[ch][i] = 0.0;
+        }
+        else if (bypassMix > 0.0)
+        {
+            for (int ch = 0; ch < numMainChannels; ++ch)
+                channels[ch][i] += (dry[ch][i] - channels[ch][i]) * bypassMix;
+
+            for (int ch = echoFirst; ch < echoEnd; ++ch)
+                channels[ch][i] *= 1.0 - bypassMix;
+        }
+    }
+}

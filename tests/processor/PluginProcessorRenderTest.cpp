@@ -1,0 +1,289 @@
+#include "processor/HostedParameters.h"
+#include "processor/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using processortests::ProcessorTest;
+
+class PluginProcessorRender : public ProcessorTest {};
+using processortests::Rendered;
+
+namespace
+{
+    constexpr int mappedNote = 60;
+
+    void mapNote (PluginProcessor& processor, int note, const char* id)
+    {
+        processor.midiMap.noteToParam[(size_t) note].store (processor.midiMap.indexOfParameterId (id));
+    }
+
+    void mapCc (PluginProcessor& processor, int cc, const char* id)
+    {
+        processor.midiMap.ccToParam[(size_t) cc].store (processor.midiMap.indexOfParameterId (id));
+    }
+
+    processortests::MidiForBlock notesAt (std::vector<int> hostPositions, int note = mappedNote)
+    {
+        return [hostPositions, note] (int block, int, juce::MidiBuffer& midi)
+        {
+            if (block == 0)
+                for (const int pos : hostPositions)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), pos);
+        };
+    }
+
+    processortests::MidiForBlock controllersAt (std::vector<std::tuple<int, int, int>> blockCcValue)
+    {
+        return [blockCcValue] (int block, int, juce::MidiBuffer& midi)
+        {
+            for (const auto& [b, cc, value] : blockCcValue)
+                if (b == block)
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
+        };
+    }
+}
+
+// A MIDI note that flips DELAY BYPASS changes the output from its own sample on, whichever piece
+// of the host block it falls in: pieces are the prepared size (at least 16), and a note placed
+// beyond the block lands on its last sample. The same input without the note is the reference.
+TEST_F (PluginProcessorRender, SwitchEventsLandAtTheirSamplePositions)
+{
+    struct Case { int prepared; int hostBlock; int notePosition; int expectedSample; };
+    const Case cases[] {
+        { 256, 1000, 0, 0 }, { 256, 1000, 10, 10 }, { 256, 1000, 255, 255 }, { 256, 1000, 256, 256 },
+        { 256, 1000, 700, 700 }, { 256, 1000, 999, 999 }, { 256, 1000, 1200, 999 },
+        { 8, 40, 20, 20 }, { 8, 40, 15, 15 }, { 8, 40, 39, 39 },
+    };
+
+    const auto input = processortests::noise (3000, 7);
+
+    for (const auto& c : cases)
+    {
+        auto reference = makeProcessor (48000.0, c.prepared);
+        auto flipped = makeProcessor (48000.0, c.prepared);
+        mapNote (*reference, mappedNote, ParamIds::delayBypass);
+        mapNote (*flipped, mappedNote, ParamIds::delayBypass);
+
+        const auto quiet = processortests::render (*reference, input, c.hostBlock);
+        const auto played = processortests::render (*flipped, input, c.hostBlock, notesAt ({ c.notePosition }));
+
+        EXPECT_EQ (processortests::firstDifference (quiet.left, played.left), (size_t) c.expectedSample)
+            << "prepared " << c.prepared << " note at " << c.notePosition;
+        EXPECT_TRUE (flipped->getSwitchState (ParamIds::delayBypass));
+        EXPECT_EQ (parameter (*flipped, ParamIds::delayBypass).getValue(), 0.0f);
+    }
+}
+
+// Two notes on REPEAT HOLD in one block switch it on and off inside the block: the mirror ends
+// off, the host parameter never moves and the panel is asked to refresh. A pitch note sets the
+// slider in the render and reaches the host through the queue.
+TEST_F (PluginProcessorRender, NoteFlipsStayOnTheProcessorSideAndPitchFollowsThroughTheQueue)
+{
+    auto processor = makeProcessor (48000.0, 256);
+    mapNote (*processor, 30, ParamIds::hold);      // beyond the pitch mapping's reach of 12 semitones
+    mapNote (*processor, 72, ParamIds::pitch);
+    processortests::HostRecorder host (*processor);
+
+    const auto input = processortests::noise (512, 3);
+
+    processortests::onAudioThread ([&]
+    {
+        processortests::render (*processor, input, 512, notesAt ({ 10, 200 }, 30));
+    });
+
+    EXPECT_FALSE (processor->getSwitchState (ParamIds::hold));
+    EXPECT_EQ (processor->panelRefreshPending.exchange (0), 1);
+
+    processortests::onAudioThread ([&]
+    {
+        processortests::render (*processor, input, 512, notesAt ({ 100 }, 30));
+    });
+
+    EXPECT_TRUE (processor->getSwitchState (ParamIds::hold));
+    EXPECT_EQ (parameter (*processor, ParamIds::hold).getValue(), 0.0f);
+
+    processortests::onAudioThread ([&]
+    {
+        processortests::render (*processor, input, 512, notesAt ({ 300 }, 79));   // 7 semitones above
+    });
+
+    EXPECT_EQ (processor->parameterValues.get (ParamIndex::pitch), 7.0f);
+    EXPECT_TRUE (host.calls.empty());
+
+    processor->timerCallback (2);
+    EXPECT_FLOAT_EQ (parameter (*processor, ParamIds::pitch).convertFrom0to1 (parameter (*processor, ParamIds::pitch).getValue()), 7.0f);
+    ASSERT_EQ (host.calls.size(), 3u);
+    EXPECT_EQ (host.calls[0].kind, 'b');
+    EXPECT_EQ (host.calls[0].index, ParamIndex::pitch);
+}
+
+// A mapped controller moves its parameter's mirror in the same block, so the engine plays the new
+// value at once; the host hears of it from the message thread's next drain, in one gesture.
+TEST_F (PluginProcessorRender, MappedControllerMovesItsParameterAndReachesTheHost)
+{
+    auto processor = makeProcessor (48000.0, 256);
+    mapCc (*processor, 20, ParamIds::delayA);
+    mapCc (*processor, 21, ParamIds::hold);
+    processortests::HostRecorder host (*processor);
+
+    const auto input = processortests::noise (1024, 5);
+
+    processortests::onAudioThread ([&]
+    {
+        processortests::render (*processor, input, 512, controllersAt ({ { 0, 20, 127 }, { 1, 21, 127 } }));
+    });
+
+    EXPECT_EQ (processor->parameterValues.get (ParamIndex::delayA), 67.0f);
+    EXPECT_TRUE (processor->getSwitchState (ParamIds::hold));
+    EXPECT_TRUE (host.calls.empty());
+    EXPECT_NE (parameter (*processor, ParamIds::delayA).getValue(), 1.0f);
+
+    processor->timerCallback (2);
+
+    std::vector<processortests::HostCall> expected;
+    processortests::addGesture (expected, ParamIndex::delayA, 1.0f);
+    processortests::addGesture (expected, ParamIndex::hold, 1.0f);
+    EXPECT_EQ (host.calls, expected);
+    EXPECT_EQ (parameter (*processor, ParamIds::delayA).getValue(), 1.0f);
+    EXPECT_EQ (processor->parameterValues.get (ParamIndex::delayA), 67.0f);
+
+    // The modulation wheel sets the pad glide and is never a mapping.
+    mapCc (*processor, 1, ParamIds::delayB);
+    processortests::render (*processor, input, 512, controllersAt ({ { 0, 1, 64 } }));
+    EXPECT_NEAR (processor->glideMs.load(), 150.0 + 64.0 / 127.0 * 1850.0, 1.0e-3);
+    EXPECT_EQ (processor->parameterValues.get (ParamIndex::delayB), 67.0f);
+}
+
+// POWER off crossfades to the dry input over 5 ms while the engine plays on unchanged, then passes
+// the input through bit for bit with the Echo pair silent; POWER on fades the processing back in.
+TEST_F (PluginProcessorRender, PowerOffPassesTheInputThroughAfterItsFade)
+{
+    const double rate = 48000.0;
+    const int fade = 240;   // 5 ms
+    const auto input = processortests::noise (4800, 11, 0.3);
+
+    auto reference = makeProcessor (rate, 256);
+    auto bypassed = makeProcessor (rate, 256);
+    reference->apvts.getParameter (ParamIds::outputs)->setValueNotifyingHost (1.0f);   // separate Echo
+    bypassed->apvts.getParameter (ParamIds::outputs)->setValueNotifyingHost (1.0f);
+
+    const std::vector<double> lead (input.begin(), input.begin() + 1000);
+    const std::vector<double> rest (input.begin() + 1000, input.end());
+    processortests::render (*reference, lead, 200);
+    processortests::render (*bypassed, lead, 200);
+
+    bypassed->apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (1.0f);
+    const auto processed = processortests::render (*reference, rest, 200);
+    const auto out = processortests::render (*bypassed, rest, 200);
+
+    for (int i = 0; i < fade - 1; ++i)
+    {
+        const double mix = (i + 1) / (double) fade;
+        ASSERT_NEAR (out.left[(size_t) i], processed.left[(size_t) i] + (rest[(size_t) i] - processed.left[(size_t) i]) * mix, 1e-12) << i;
+        ASSERT_NEAR (out.echoLeft[(size_t) i], processed.echoLeft[(size_t) i] * (1.0 - mix), 1e-12) << i;
+    }
+
+    bool exact = true, silent = true;
+
+    for (size_t i = fade + 1; i < rest.size(); ++i)
+    {
+        exact = exact && out.left[i] == rest[i] && out.right[i] == rest[i];
+        silent = silent && out.echoLeft[i] == 0.0 && out.echoRight[i] == 0.0;
+    }
+
+    EXPECT_TRUE (exact);
+    EXPECT_TRUE (silent);
+
+    // Back on: from dry towards the processed signal over 5 ms.
+    bypassed->apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (0.0f);
+    const auto back = processortests::render (*bypassed, rest, 200);
+    EXPECT_NE (back.left[0], rest[0]);
+    EXPECT_NEAR (back.left[0], rest[0], 0.02);
+    EXPECT_GT (std::abs (back.left[2000] - rest[2000]), 0.0);
+
+    for (const double x : back.left)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+// A TRIGGER press while fully bypassed is dropped; one while processing is taken by the next piece.
+TEST_F (PluginProcessorRender, TriggerPressWhileBypassedIsDropped)
+{
+    auto processor = makeProcessor (48000.0, 256);
+    const auto input = processortests::noise (2048, 13);
+
+    processor->apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (1.0f);
+    processortests::render (*processor, input, 256);
+    processor->parameterChanged (ParamIds::triggerFire, 1.0f);
+    processortests::render (*processor, input, 256);
+    EXPECT_EQ (processor->triggerPending.load(), 0.0f);
+
+    processor->apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (0.0f);
+    processor->samplesProcessed += 48000;
+    processor->parameterChanged (ParamIds::triggerFire, 1.0f);
+    EXPECT_EQ (processor->triggerPending.load(), 1.0f);
+    processortests::render (*processor, input, 256);
+    EXPECT_EQ (processor->triggerPending.load(), 0.0f);
+}
+
+// The footswitch learns from rendered audio: one press edge makes a latching pedal (down is on, up
+// is off), two make a momentary one (each press toggles). It drives MUTE on the processor side only.
+TEST_F (PluginProcessorRender, FootswitchLearnsAndDrivesItsTarget)
+{
+    struct Case { int presses; const char* message; std::vector<int> pedal; std::vector<bool> muteAfter; };
+    const Case cases[] {
+        { 1, "Footswitch detected: CC 64 (latching)", { 127, 0, 127, 0 }, { true, false, true, false } },
+        { 2, "Footswitch detected: CC 64 (momentary)", { 127, 0, 127, 0 }, { true, true, false, false } },
+    };
+
+    const auto input = processortests::noise (512, 17);
+
+    for (const auto& c : cases)
+    {
+        getFootswitchFile().deleteFile();
+        auto processor = makeProcessor (48000.0, 256);
+        processor->startFootswitchLearn();
+
+        std::vector<std::tuple<int, int, int>> learn;
+
+        for (int p = 0; p < c.presses; ++p)
+        {
+            learn.push_back ({ 2 * p, 64, 127 });
+            learn.push_back ({ 2 * p + 1, 64, 0 });
+        }
+
+        processortests::render (*processor, processortests::noise ((size_t) (512 * 2 * c.presses), 1), 512,
+                                controllersAt (learn));
+        EXPECT_EQ (processor->finishFootswitchLearn(), c.message);
+        EXPECT_EQ (processor->getFootswitchCc(), 64);
+        EXPECT_TRUE (getFootswitchFile().existsAsFile());
+
+        processor->setFootswitchTarget (FootswitchTarget::mute);
+        processor->saveFootswitchSettings();
+
+        for (size_t step = 0; step < c.pedal.size(); ++step)
+        {
+            processortests::render (*processor, input, 512, controllersAt ({ { 0, 64, c.pedal[step] } }));
+            EXPECT_EQ (processor->getSwitchState (ParamIds::mute), c.muteAfter[step]) << c.presses << " step " << step;
+        }
+
+        EXPECT_EQ (parameter (*processor, ParamIds::mute).getValue(), 0.0f);
+
+        // A new instance reads the same pedal from the file.
+        auto next = makeProcessor (0.0);
+        EXPECT_EQ (next->getFootswitchCc(), 64);
+        EXPECT_EQ (next->getFootswitchTarget(), FootswitchTarget::mute);
+    }
+}
+
+// The learn window counts rendered audio: 2 s of it close the window without a finish.
+TEST_F (PluginProcessorRender, FootswitchLearnWindowCountsRenderedAudio)
+{
+    auto processor = makeProcessor (48000.0, 512);
+    processor->startFootswitchLearn();
+    processortests::render (*processor, std::vector<double> (93 * 1024, 0.0), 1024);   // just under 96000 samples
+    EXPECT_TRUE (processor->footswitch.isLearning());
+    processortests::render (*processor, std::vector<double> (2048, 0.0), 1024);
+    EXPECT_FALSE (processor->footswitch.isLearning());
+}
