@@ -1,5 +1,10 @@
 # How the project's own libraries see JUCE.
 #
+# Our libraries (engine, storage, processor) are object libraries: whatever links one directly gets
+# its object files. The plug-in's shared-code archive then holds our code and the JUCE modules
+# together, so no static-library order can leave a JUCE symbol unresolved; a program links each of
+# our libraries it uses directly (objects do not pass through other libraries).
+#
 # Our libraries compile against JUCE's module headers only; the module code itself is compiled
 # once per final binary (the plug-in brings its own modules, the test and benchmark programs link
 # one of the runtime libraries below). That keeps each JUCE module out of every library that

@@ -401,6 +401,33 @@ void PluginProcessor::setMidiChannel (int channel) noexcept
 }
 
 //==================================================================================================
+LoopFileContext PluginProcessor::loopFileContext()
+{
+    // Values come from the mirrors: REPEAT HOLD and the other switches can change through MIDI or
+    // the footswitch without reaching the tree.
+    return { engine, apvts, &stateLoadDepth, &stateGeneration,
+             [this] (const juce::String& id)
+             {
+                 const auto* mirror = parameterValues.find (id);
+                 return mirror != nullptr ? mirror->load() : 0.0f;
+             } };
+}
+
+juce::String PluginProcessor::saveLoop (const juce::File& file)
+{
+    return ::saveLoop (loopFileContext(), file);
+}
+
+juce::String PluginProcessor::exportLoopForDrag (const juce::File& folder, juce::File& fileOut)
+{
+    return ::exportLoopForDrag (loopFileContext(), loopExportCache, folder, fileOut);
+}
+
+juce::String PluginProcessor::importLoop (const juce::File& file, int multiplyChoice)
+{
+    return ::importLoop (loopFileContext(), file, multiplyChoice);
+}
+
 int PluginProcessor::readPadSnapshot (float* dest, int maxSamples) const noexcept
 {
     return engine.readPadSnapshot (dest, maxSamples);

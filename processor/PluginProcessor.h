@@ -3,6 +3,7 @@
 #include "engine/DelayEngine.h"
 #include "engine/EngineParams.h"
 #include "processor/Footswitch.h"
+#include "processor/LoopFiles.h"
 #include "processor/MidiMapManager.h"
 #include "processor/ParameterChangeQueue.h"
 #include "processor/ParameterLayout.h"
@@ -156,6 +157,13 @@ public:
     int readHeldLoopSnapshot (float* dest, int maxSamples) const noexcept;
 
     //==============================================================================================
+    // Loop files (message thread); each answers one sentence for the user, empty when nothing needs
+    // saying.
+    juce::String saveLoop (const juce::File& file);
+    juce::String exportLoopForDrag (const juce::File& folder, juce::File& fileOut);
+    juce::String importLoop (const juce::File& file, int multiplyChoice);
+
+    //==============================================================================================
     // The loaded preset, under the lock (any thread).
     juce::String getLoadedPresetPath() const;
     juce::String getLoadedPresetName() const;
@@ -252,6 +260,9 @@ public:
 
     DelayEngine engine;
 
+    // The file written by the last drag-out export and what it holds (not saved).
+    LoopExportCache loopExportCache;
+
     juce::AudioProcessorParameter* lforateParameter = nullptr;
     juce::RangedAudioParameter* pitchParameter = nullptr;
     juce::AudioProcessorParameter* holdParameter = nullptr;
@@ -266,6 +277,9 @@ private:
 
     void registerParameterListeners();
     void connectMidiMap();
+
+    // What the loop-file operations need of this instance.
+    LoopFileContext loopFileContext();
 
     // The clearing-mode side effect of DELAY BYPASS moving from wasOn to nowOn.
     void noteDelayBypassChange (bool wasOn, bool nowOn) noexcept;
