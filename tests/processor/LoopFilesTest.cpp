@@ -3,7 +3,10 @@
 #include "engine/DelayEngine.h"
 #include "processor/ParameterLayout.h"
 #include "processor/HostedParameters.h"
+#include "support/BareProcessor.h"
 #include "support/EngineDriver.h"
+#include "support/FileLimits.h"
+#include "support/RiffReader.h"
 #include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
@@ -24,78 +27,7 @@
 
 namespace
 {
-    using Bytes = std::vector<uint8_t>;
-
-    //==============================================================================
-    // An independent minimal RIFF reader: what any other program sees in a file.
-    uint32_t u32 (const Bytes& b, size_t at)
-    {
-        return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
-    }
-
-    uint16_t u16 (const Bytes& b, size_t at) { return (uint16_t) (b[at] | (b[at + 1] << 8)); }
-
-    float f32 (const Bytes& b, size_t at)
-    {
-        const auto bits = u32 (b, at);
-        float f;
-        std::memcpy (&f, &bits, 4);
-        return f;
-    }
-
-    struct Chunk { std::string id; uint32_t size; size_t data; };
-
-    // The chunks, when the file is RIFF/WAVE, its size field is the length - 8 and the chunks
-    // tile it exactly; empty otherwise.
-    std::vector<Chunk> riffChunks (const Bytes& b)
-    {
-        if (b.size() < 12 || std::string (b.begin(), b.begin() + 4) != "RIFF"
-            || std::string (b.begin() + 8, b.begin() + 12) != "WAVE" || u32 (b, 4) != b.size() - 8)
-            return {};
-
-        std::vector<Chunk> chunks;
-        size_t at = 12;
-
-        while (at + 8 <= b.size())
-        {
-            Chunk c { std::string (b.begin() + (long) at, b.begin() + (long) at + 4), u32 (b, at + 4), at + 8 };
-
-            if (c.data + c.size > b.size())
-                return {};
-
-            chunks.push_back (c);
-            at = c.data + c.size + (c.size & 1);
-        }
-
-        return at == b.size() ? chunks : std::vector<Chunk> {};
-    }
-
-    const Chunk* findChunk (const std::vector<Chunk>& chunks, const std::string& id)
-    {
-        for (auto& c : chunks)
-            if (c.id == id)
-                return &c;
-
-        return nullptr;
-    }
-
-    std::map<std::string, std::string> infoEntries (const Bytes& b, const Chunk& list)
-    {
-        std::map<std::string, std::string> entries;
-
-        if (list.size < 4 || std::string (b.begin() + (long) list.data, b.begin() + (long) list.data + 4) != "INFO")
-            return entries;
-
-        for (size_t at = list.data + 4; at + 8 <= list.data + list.size;)
-        {
-            const auto size = u32 (b, at + 4);
-            std::string text (b.begin() + (long) at + 8, b.begin() + (long) (at + 8 + size));
-            entries[std::string (b.begin() + (long) at, b.begin() + (long) at + 4)] = text.substr (0, text.find ('\0'));
-            at += 8 + size + (size & 1);
-        }
-
-        return entries;
-    }
+    using namespace testsupport;
 
     // Mono 32-bit float at 32 kHz.
     void expectLoopFormat (const Bytes& b, const Chunk* fmt)
@@ -143,12 +75,6 @@ namespace
         return b;
     }
 
-    Bytes readBytes (const juce::File& f)
-    {
-        juce::MemoryBlock mb;
-        f.loadFileAsData (mb);
-        return Bytes ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
-    }
 
     juce::File writeBytes (const juce::File& f, const Bytes& b)
     {
@@ -161,7 +87,6 @@ namespace
         return f;
     }
 
-    bool sameBits (float a, float b) { return std::memcmp (&a, &b, 4) == 0; }
 
     //==============================================================================
     // Fixtures made with JUCE's own WAV writer.
@@ -212,49 +137,14 @@ namespace
         return v;
     }
 
-    // Lowers the process's file size limit for one scope, so that a write fails part way.
-    struct FileSizeLimit
-    {
-        explicit FileSizeLimit (rlim_t bytes)
-        {
-            getrlimit (RLIMIT_FSIZE, &saved);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit lowered = saved;
-            lowered.rlim_cur = bytes;
-            setrlimit (RLIMIT_FSIZE, &lowered);
-        }
-
-        ~FileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &saved);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-        rlimit saved {};
-        void (*previousHandler) (int) = nullptr;
-    };
 
     //==============================================================================
     // The least a value-tree state with the plug-in's parameters needs to live in.
-    class LoopTestProcessor final : public juce::AudioProcessor
+    class LoopTestProcessor final : public BareProcessor
     {
     public:
-        const juce::String getName() const override { return "LoopTest"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
+        LoopTestProcessor() : BareProcessor ("LoopTest", true) {}
+
 
         juce::StringArray ids;
         juce::AudioProcessorValueTreeState state { *this, nullptr, "N75",
@@ -359,12 +249,12 @@ TEST_F (LoopFilesTest, SavedLoopIsAPlainWavWithItsLoopHeaderAndExactCopy)
 {
     const auto file = saveSampleLoop();
     const auto b = readBytes (file);
-    const auto chunks = riffChunks (b);
-    ASSERT_FALSE (chunks.empty());
-    expectLoopFormat (b, findChunk (chunks, "fmt "));
+    const auto riff = parseRiff (b);
+    ASSERT_TRUE (riff.ok);
+    expectLoopFormat (b, riff.find ("fmt "));
 
     // The sampler loop of the trim over the 16384 rendered samples: 16383 x 0.25 and x 0.75.
-    const auto* smpl = findChunk (chunks, "smpl");
+    const auto* smpl = riff.find ("smpl");
     ASSERT_NE (smpl, nullptr);
     ASSERT_EQ (smpl->size, 60u);
     const uint32_t smplWords[] = { 0, 0, 31250, 60, 0, 0, 0, 1, 0, 0, 0, 4096, 12287, 0, 0 };
@@ -372,21 +262,21 @@ TEST_F (LoopFilesTest, SavedLoopIsAPlainWavWithItsLoopHeaderAndExactCopy)
     for (size_t i = 0; i < std::size (smplWords); ++i)
         EXPECT_EQ (u32 (b, smpl->data + 4 * i), smplWords[i]) << "smpl word " << i;
 
-    const auto* list = findChunk (chunks, "LIST");
+    const auto* list = riff.find ("LIST");
     ASSERT_NE (list, nullptr);
     auto info = infoEntries (b, *list);
     EXPECT_EQ (info["CMNT"], captureHeaderText);
     EXPECT_EQ (info["ISFT"], "Corvane Tessly N75 Skylane");
 
     // With the identity calibration the render holds every memory sample for two samples.
-    const auto* data = findChunk (chunks, "data");
+    const auto* data = riff.find ("data");
     ASSERT_NE (data, nullptr);
     ASSERT_EQ (data->size, 16384u * 4);
 
     for (size_t i = 0; i < 16384; ++i)
         ASSERT_EQ (f32 (b, data->data + 4 * i), pattern[i / 2]) << "audio sample " << i;
 
-    const auto& last = chunks.back();
+    const auto& last = riff.chunks.back();
     ASSERT_EQ (last.id, "N75w");
     EXPECT_EQ (last.size, 8192u * 4 + 8);
     EXPECT_EQ (u32 (b, last.data), 1u);
@@ -438,10 +328,10 @@ TEST_F (LoopFilesTest, FailedSaveKeepsTheEarlierFile)
     }
 
     const auto b = readBytes (file);
-    const auto chunks = riffChunks (b);
-    ASSERT_FALSE (chunks.empty());
+    const auto riff = parseRiff (b);
+    ASSERT_TRUE (riff.ok);
     EXPECT_EQ (b.size(), earlier.size() - (8 + 8 + 4 * 8192));
-    EXPECT_EQ (findChunk (chunks, "N75w"), nullptr);
+    EXPECT_EQ (riff.find ("N75w"), nullptr);
     EXPECT_NE (b, Bytes (earlier.begin(), earlier.begin() + (long) b.size()));   // the new loop's audio
     EXPECT_EQ (readBytes (getRecentLoopsFile()), list);
 }
@@ -716,16 +606,16 @@ TEST_F (LoopFilesTest, DragExportWritesTheTrimmedLoopOnceForEachChange)
     // Samples 4096 .. 12286 of the 16384 rendered ones, each memory sample held twice; the
     // software name and nothing else.
     const auto b = readBytes (out);
-    const auto chunks = riffChunks (b);
-    ASSERT_FALSE (chunks.empty());
-    expectLoopFormat (b, findChunk (chunks, "fmt "));
-    EXPECT_EQ (findChunk (chunks, "smpl"), nullptr);
-    EXPECT_EQ (findChunk (chunks, "N75w"), nullptr);
-    ASSERT_NE (findChunk (chunks, "LIST"), nullptr);
-    EXPECT_EQ (infoEntries (b, *findChunk (chunks, "LIST")),
+    const auto riff = parseRiff (b);
+    ASSERT_TRUE (riff.ok);
+    expectLoopFormat (b, riff.find ("fmt "));
+    EXPECT_EQ (riff.find ("smpl"), nullptr);
+    EXPECT_EQ (riff.find ("N75w"), nullptr);
+    ASSERT_NE (riff.find ("LIST"), nullptr);
+    EXPECT_EQ (infoEntries (b, *riff.find ("LIST")),
                (std::map<std::string, std::string> { { "ISFT", "Corvane Tessly N75 Skylane" } }));
 
-    const auto* data = findChunk (chunks, "data");
+    const auto* data = riff.find ("data");
     ASSERT_NE (data, nullptr);
     ASSERT_EQ (data->size, 8191u * 4);
 

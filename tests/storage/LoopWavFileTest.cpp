@@ -1,6 +1,7 @@
 #include "storage/LoopWavFile.h"
 
 #include "support/FileLimits.h"
+#include "support/RiffReader.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -18,84 +19,7 @@
 
 namespace
 {
-    using Bytes = std::vector<uint8_t>;
-
-    //==============================================================================
-    // An independent minimal RIFF reader: what any other program would see in the file.
-    uint32_t u32 (const Bytes& b, size_t at)
-    {
-        return (uint32_t) b[at] | ((uint32_t) b[at + 1] << 8) | ((uint32_t) b[at + 2] << 16) | ((uint32_t) b[at + 3] << 24);
-    }
-
-    uint16_t u16 (const Bytes& b, size_t at) { return (uint16_t) (b[at] | (b[at + 1] << 8)); }
-
-    float f32 (const Bytes& b, size_t at)
-    {
-        const auto bits = u32 (b, at);
-        float f;
-        std::memcpy (&f, &bits, 4);
-        return f;
-    }
-
-    struct Chunk { std::string id; uint32_t size; size_t data; };
-
-    struct Riff
-    {
-        bool ok = false;          // RIFF/WAVE and the chunks tile the file exactly
-        std::vector<Chunk> chunks;
-
-        const Chunk* find (const std::string& id) const
-        {
-            for (auto& c : chunks)
-                if (c.id == id)
-                    return &c;
-            return nullptr;
-        }
-    };
-
-    Riff parseRiff (const Bytes& b)
-    {
-        Riff r;
-
-        if (b.size() < 12 || std::string (b.begin(), b.begin() + 4) != "RIFF"
-            || std::string (b.begin() + 8, b.begin() + 12) != "WAVE" || u32 (b, 4) != b.size() - 8)
-            return r;
-
-        size_t at = 12;
-
-        while (at + 8 <= b.size())
-        {
-            Chunk c { std::string (b.begin() + (long) at, b.begin() + (long) at + 4), u32 (b, at + 4), at + 8 };
-
-            if (c.data + c.size > b.size())
-                return r;
-
-            r.chunks.push_back (c);
-            at = c.data + c.size + (c.size & 1);
-        }
-
-        r.ok = at == b.size();
-        return r;
-    }
-
-    // INFO list entries of a LIST chunk as key -> text (up to the first zero).
-    std::map<std::string, std::string> infoEntries (const Bytes& b, const Chunk& list)
-    {
-        std::map<std::string, std::string> entries;
-
-        if (list.size < 4 || std::string (b.begin() + (long) list.data, b.begin() + (long) list.data + 4) != "INFO")
-            return entries;
-
-        for (size_t at = list.data + 4; at + 8 <= list.data + list.size;)
-        {
-            const auto size = u32 (b, at + 4);
-            std::string text (b.begin() + (long) at + 8, b.begin() + (long) (at + 8 + size));
-            entries[std::string (b.begin() + (long) at, b.begin() + (long) at + 4)] = text.substr (0, text.find ('\0'));
-            at += 8 + size + (size & 1);
-        }
-
-        return entries;
-    }
+    using namespace testsupport;
 
     //==============================================================================
     // Builder of crafted RIFF files.
@@ -158,12 +82,6 @@ namespace
     }
 
     //==============================================================================
-    Bytes readBytes (const juce::File& f)
-    {
-        juce::MemoryBlock mb;
-        f.loadFileAsData (mb);
-        return Bytes ((const uint8_t*) mb.getData(), (const uint8_t*) mb.getData() + mb.getSize());
-    }
 
     void writeBytes (const juce::File& f, const Bytes& b)
     {
@@ -172,7 +90,6 @@ namespace
             f.create();
     }
 
-    bool sameBits (float a, float b) { return std::memcmp (&a, &b, 4) == 0; }
 
     std::vector<float> testAudio (int n, float seed)
     {
