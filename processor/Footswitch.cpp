@@ -150,25 +150,7 @@ bool writeFootswitchFile (const juce::File& file, const FootswitchSettings& sett
         return false;
 
     const auto text = formatFootswitchText (settings).toStdString();
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (out.failedToOpen() || ! out.write (text.data(), text.size()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A short write while flushing is not reported by the stream: the length on disk is.
-    if (temp.getFile().getSize() != (juce::int64) text.size())
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return platform::replaceFileWithData (file, text.data(), text.size());
 }
 
 //==================================================================================================

@@ -191,23 +191,7 @@ namespace
     bool writeTextSafely (const juce::File& target, const juce::String& text)
     {
         const auto bytes = text.toStdString();
-        juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-        {
-            juce::FileOutputStream out (temp.getFile());
-
-            if (out.failedToOpen() || ! out.write (bytes.data(), bytes.size()))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        // A short write while flushing is not reported by the stream: the length on disk is.
-        return temp.getFile().getSize() == (juce::int64) bytes.size()
-            && platform::replaceFileAtomically (temp.getFile(), target);
+        return platform::replaceFileWithData (target, bytes.data(), bytes.size());
     }
 }
 

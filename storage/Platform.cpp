@@ -872,6 +872,31 @@ bool replaceFileAtomically (const juce::File& replacement, const juce::File& tar
     return true;
 }
 
+bool replaceFileWithData (const juce::File& target, const void* data, size_t size, int temporaryFileOptions)
+{
+    if (target.getFullPathName().isEmpty())
+        return false;
+
+    // Deletes the temporary file on every way out that leaves one.
+    juce::TemporaryFile temp (target, temporaryFileOptions);
+    const auto& tempFile = temp.getFile();
+
+    {
+        juce::FileOutputStream out (tempFile, 16384);
+
+        if (! out.openedOk())
+            return false;
+
+        const bool written = size == 0 || out.write (data, size);
+        out.flush();    // the buffer, then fsync
+
+        if (! written || out.getStatus().failed())
+            return false;
+    }
+
+    return tempFile.getSize() == (juce::int64) size && replaceFileAtomically (tempFile, target);
+}
+
 bool isReadOnlyFile (const juce::File& file)
 {
     struct stat info;

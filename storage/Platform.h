@@ -82,6 +82,14 @@ namespace platform
     // two do not share a folder.
     bool replaceFileAtomically (const juce::File& replacement, const juce::File& target);
 
+    // The safe save of finished bytes: writes them to a temporary sibling of target (hidden unless
+    // temporaryFileOptions says otherwise; juce::TemporaryFile's options), checks the stream and
+    // the length on disk (a short write while flushing is not reported by the stream), then puts it
+    // in place with replaceFileAtomically. On any failure the earlier file stays as it was and the
+    // temporary file is removed.
+    bool replaceFileWithData (const juce::File& target, const void* data, size_t size,
+                              int temporaryFileOptions = juce::TemporaryFile::useHiddenFile);
+
     // True for an existing file that is marked read-only (no write permission for anyone, the form
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
     // or that this process may not write. The mark counts even for the superuser.

@@ -100,31 +100,11 @@ namespace
         return a;
     }
 
-    // The safe save of finished bytes.
+    // The safe save of finished bytes. The temporary file is visible (not hidden): the bank
+    // recognises it by its name as a leftover when a save is cut short.
     bool replaceWithBytes (const juce::File& file, const juce::MemoryBlock& bytes)
     {
-        // Deletes the temporary file on every way out that leaves one.
-        juce::TemporaryFile temp (file);
-        const auto& tempFile = temp.getFile();
-
-        {
-            juce::FileOutputStream out (tempFile, 16384);
-
-            if (! out.openedOk())
-                return false;
-
-            const bool written = out.write (bytes.getData(), bytes.getSize());
-            out.flush();    // the buffer, then fsync
-
-            if (! written || out.getStatus().failed())
-                return false;
-        }
-
-        // A short write (a full disk, a file size limit) need not set the stream's status.
-        if (tempFile.getSize() != (juce::int64) bytes.getSize())
-            return false;
-
-        if (! platform::replaceFileAtomically (tempFile, file))
+        if (! platform::replaceFileWithData (file, bytes.getData(), bytes.getSize(), 0))
             return false;
 
         file.setReadOnly (false);
