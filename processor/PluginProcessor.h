@@ -284,6 +284,10 @@ private:
     // The clearing-mode side effect of DELAY BYPASS moving from wasOn to nowOn.
     void noteDelayBypassChange (bool wasOn, bool nowOn) noexcept;
 
+    // The bookkeeping of a new host block; answers the longest piece the render takes (0 when the
+    // block is empty or the processor is not prepared).
+    int startHostBlock (int numSamples) noexcept;
+
     // Render steps.
     void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     EngineParams buildSnapshot (int mask) noexcept;

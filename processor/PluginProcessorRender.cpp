@@ -79,16 +79,20 @@ void PluginProcessor::noteAudioCallback (int numSamples) noexcept
     lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
 }
 
+int PluginProcessor::startHostBlock (int numSamples) noexcept
+{
+    if (numSamples < 1)
+        return 0;
+
+    noteAudioCallback (numSamples);
+    hostBlockLength = numSamples;
+    return dryBuffer.getNumSamples();
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-
-    if (n < 1)
-        return;
-
-    noteAudioCallback (n);
-    hostBlockLength = n;
-    const int pieceCapacity = dryBuffer.getNumSamples();
+    const int pieceCapacity = startHostBlock (n);
 
     if (pieceCapacity < 1)
         return;
@@ -104,13 +108,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();
-
-    if (n < 1)
-        return;
-
-    noteAudioCallback (n);
-    hostBlockLength = n;
-    const int pieceCapacity = dryBuffer.getNumSamples();
+    const int pieceCapacity = startHostBlock (n);
 
     if (pieceCapacity < 1)
         return;
