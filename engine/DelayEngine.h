@@ -292,6 +292,8 @@ private:
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
     void runInternalLoop (int count) noexcept;
+    // Takes the newest structural settings as the applied ones, with the converters' emulation.
+    void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
     double lfoFrequency() const noexcept;

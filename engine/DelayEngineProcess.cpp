@@ -220,20 +220,12 @@ void DelayEngine::beginBlock() noexcept
 
     if (! initialised)
     {
-        appliedMultiply = p.multiply;
-        appliedStepA = p.delayAStep;
-        appliedStepB = p.delayBStep;
-        appliedSync = p.delaySync != 0;
-        appliedEmulation = p.emulation;
-        appliedRamMode = p.ramMode;
+        adoptStructuralSettings();
         outputFade = inputFade = 1.0;
         jumpOnly = false;
         transitionState = 0;
 
-        const bool hardware = appliedEmulation == 0;
-        core.hardware = hardware;
-        core.converter[0].hardware = core.converter[1].hardware = hardware;
-        hardwareWeight.value = hardware ? 1.0 : 0.0;
+        hardwareWeight.value = appliedEmulation == 0 ? 1.0 : 0.0;
         phaseIn.value = p.phaseIn ? 1.0 : 0.0;
         phaseA.value = p.phaseA ? 1.0 : 0.0;
         phaseB.value = p.phaseB ? 1.0 : 0.0;
@@ -473,12 +465,9 @@ void DelayEngine::loadLfoFromSmoothers() noexcept
     lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0), (float) clampOrLow (depth, 0.0, 1.0), lfo.shape);
 }
 
-void DelayEngine::applyStructuralSettings() noexcept
+void DelayEngine::adoptStructuralSettings() noexcept
 {
     const auto& p = params;
-    const bool toHardware = p.emulation == 0 && appliedEmulation != 0;
-    const int loadedVoicing = appliedVoicingMultiply;
-
     appliedMultiply = p.multiply;
     appliedStepA = p.delayAStep;
     appliedStepB = p.delayBStep;
@@ -486,15 +475,25 @@ void DelayEngine::applyStructuralSettings() noexcept
     appliedEmulation = p.emulation;
     appliedRamMode = p.ramMode;
 
+    const bool hardware = appliedEmulation == 0;
+    core.hardware = hardware;
+    core.converter[0].hardware = core.converter[1].hardware = hardware;
+}
+
+void DelayEngine::applyStructuralSettings() noexcept
+{
+    const auto& p = params;
+    const bool toHardware = p.emulation == 0 && appliedEmulation != 0;
+    const int loadedVoicing = appliedVoicingMultiply;
+
+    adoptStructuralSettings();
+
     if (toHardware)
     {
         transport.restart();
         cachedAdjustValid = false;
     }
 
-    const bool hardware = appliedEmulation == 0;
-    core.hardware = hardware;
-    core.converter[0].hardware = core.converter[1].hardware = hardware;
     modernSlewInitialised = false;
 
     // A lower multiply has a wider band; the old voicing's states would ring into it.
