@@ -1,9 +1,6 @@
 #include "processor/PluginProcessor.h"
 
-#include "storage/BinaryXml.h"
 #include "storage/GlobalSettings.h"
-#include "storage/Platform.h"
-#include "storage/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>
