@@ -1,21 +1,12 @@
 #include "processor/PluginProcessor.h"
 
-#include "storage/BinaryXml.h"
 #include "storage/GlobalSettings.h"
-#include "storage/Platform.h"
-#include "storage/PresetFile.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr const char* switchIds[] { ParamIds::hold, ParamIds::mute, ParamIds::delayBypass, ParamIds::sidechain,
-                                        ParamIds::reverse };
-
-    // Host states larger than this are not ours: a full state is a few kilobytes.
-    constexpr int maxHostStateBytes = 65536;
-
     bool isOnMessageThread() noexcept
     {
         return juce::MessageManager::existsAndIsCurrentThread();
@@ -83,6 +74,8 @@ PluginProcessor::PluginProcessor()
 
     wrapperTypeName = getWrapperTypeDescription (wrapperType);
     osName = juce::SystemStats::getOperatingSystemName();
+
+    writeStartupPresetIfMissing();
 
     if (loadsStartupPresetAtConstruction (wrapperType))
         loadDefaultPresetAtStart();
@@ -207,22 +200,6 @@ bool PluginProcessor::loadsStartupPresetAtConstruction (WrapperType type) noexce
 bool PluginProcessor::loadsStartupPresetAtFirstEditor (WrapperType type, bool stateHadNoWindowWidth) noexcept
 {
     return type == wrapperType_AAX && stateHadNoWindowWidth;
-}
-
-void PluginProcessor::loadDefaultPresetAtStart()
-{
-    if (startupPresetApplied)
-        return;
-
-    startupPresetApplied = true;
-
-    // Applying the bank's Default goes through the preset apply path with its A/B hand-over; until
-    // that is in place a new instance starts from the parameter defaults.
-}
-
-bool PluginProcessor::stateHasNoWindowWidth() const
-{
-    return ! apvts.state.hasProperty (PresetKeys::windowWidth);
 }
 
 //==================================================================================================
@@ -436,164 +413,6 @@ int PluginProcessor::readPadSnapshot (float* dest, int maxSamples) const noexcep
 int PluginProcessor::readHeldLoopSnapshot (float* dest, int maxSamples) const noexcept
 {
     return engine.readHeldLoopSnapshot (dest, maxSamples);
-}
-
-//==================================================================================================
-// The loaded preset.
-
-juce::String PluginProcessor::getLoadedPresetPath() const
-{
-    const juce::ScopedLock sl (lock);
-    return loadedPresetPath;
-}
-
-juce::String PluginProcessor::getLoadedPresetName() const
-{
-    const juce::ScopedLock sl (lock);
-    return loadedPresetName;
-}
-
-LoadedPresetInfo PluginProcessor::getLoadedPresetInfo() const
-{
-    const juce::ScopedLock sl (lock);
-    return { loadedPresetPath, loadedPresetName, loadedPresetModTimeMs };
-}
-
-void PluginProcessor::setLoadedPreset (const juce::String& path, const juce::String& name)
-{
-    // The file time is read before the lock is taken: it may touch the disk.
-    const auto modTime = path.isNotEmpty() ? platform::modificationTimeMs (juce::File (path)) : 0;
-
-    {
-        const juce::ScopedLock sl (lock);
-        loadedPresetPath = path;
-        loadedPresetModTimeMs = modTime;
-        loadedPresetName = name;
-        unresolvedPresetPath.clear();
-        unresolvedPresetName.clear();
-    }
-
-    panelRefreshPending.store (1);
-}
-
-void PluginProcessor::clearLoadedPreset()
-{
-    {
-        const juce::ScopedLock sl (lock);
-        loadedPresetPath.clear();
-        loadedPresetModTimeMs = 0;
-        unresolvedPresetPath.clear();
-        unresolvedPresetName.clear();
-    }
-
-    panelRefreshPending.store (1);
-}
-
-void PluginProcessor::setUnresolvedPreset (const juce::String& path, const juce::String& name)
-{
-    const juce::ScopedLock sl (lock);
-    unresolvedPresetPath = path;
-    unresolvedPresetName = name;
-}
-
-juce::String PluginProcessor::getUnresolvedPresetPath() const
-{
-    const juce::ScopedLock sl (lock);
-    return unresolvedPresetName == loadedPresetName ? unresolvedPresetPath : juce::String();
-}
-
-std::map<juce::String, float> PluginProcessor::getParameterValueMap() const
-{
-    std::map<juce::String, float> values;
-
-    for (auto* parameter : getParameters())
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-
-        if (withId == nullptr || withId->paramID == ParamIds::infoDump)
-            continue;
-
-        if (auto* raw = apvts.getRawParameterValue (withId->paramID))
-            values[withId->paramID] = raw->load();
-    }
-
-    return values;
-}
-
-//==================================================================================================
-// Host state: the parameter tree in JUCE's binary XML container, with the five performance switches
-// as the processor sees them, the MIDI channel and the DELAY BYPASS mode.
-
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const juce::ScopedLock sl (lock);
-
-    auto state = apvts.copyState();
-
-    for (auto child : state)
-        if (child.hasType ("PARAM"))
-            for (const auto* id : switchIds)
-                if (child.getProperty ("id").toString() == id)
-                    child.setProperty ("value", getSwitchState (id) ? 1.0 : 0.0, nullptr);
-
-    state.setProperty ("midiChannel", getMidiChannel(), nullptr);
-    state.setProperty ("bypassKeepRunning", bypassKeepsRunning.load() > 0.5f ? 1 : 0, nullptr);
-
-    if (const auto xml = state.createXml())
-        destData = writeBinaryXml (*xml);
-}
-
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostStateBytes)
-        return;
-
-    juce::String whyRefused;
-    const auto xml = readBinaryXml (data, (size_t) sizeInBytes, "The host state", whyRefused);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
-        return;
-
-    if (tree.hasProperty ("midiChannel"))
-    {
-        midiChannel.store (juce::jlimit (0, 16, (int) tree.getProperty ("midiChannel")));
-        tree.removeProperty ("midiChannel", nullptr);
-    }
-
-    if (tree.hasProperty ("bypassKeepRunning"))
-    {
-        setBypassKeepsRunning ((int) tree.getProperty ("bypassKeepRunning") == 1);
-        tree.removeProperty ("bypassKeepRunning", nullptr);
-    }
-
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-
-        if (child.hasType ("PARAM") && ! std::isfinite ((double) child.getProperty ("value")))
-            tree.removeChild (i, nullptr);
-    }
-
-    {
-        const StateLoadScope loading (*this);
-        apvts.replaceState (tree);
-
-        // A restored state never starts with REPEAT HOLD or MUTE on.
-        for (auto* parameter : { holdParameter, muteParameter })
-            if (parameter != nullptr)
-                parameter->setValueNotifyingHost (0.0f);
-
-        for (const auto* id : { ParamIds::hold, ParamIds::mute })
-            if (getSwitchState (id))
-                parameterChanged (id, 0.0f);
-    }
-
-    presetLoadCounter.fetch_add (1);
 }
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 
 #include "engine/DelayEngine.h"
 #include "engine/EngineParams.h"
+#include "processor/ABSlotStore.h"
 #include "processor/Footswitch.h"
 #include "processor/LoopFiles.h"
 #include "processor/MidiMapManager.h"
@@ -23,26 +24,21 @@ inline constexpr const char* productTagline = "N75 SKYLANE - delay, looper and t
 // instance's menu for all of them.
 inline std::atomic<bool> tooltipsEnabled { true };
 
-// Where the current settings came from: the preset file's full path (empty for none), the name the
-// preset bar shows and the file's modification time in ms since 1970 (0 when unknown).
-struct LoadedPresetInfo
-{
-    juce::String path;
-    juce::String name;
-    juce::int64 modTimeMs = 0;
-};
-
 //==================================================================================================
 // The plug-in instance. It owns the 59 parameters and their value mirrors, the delay engine, the
-// MIDI map, the footswitch, the timed switch events and the parameter hand-off to the host, and it
-// renders every host block through the engine.
+// MIDI map, the footswitch, the timed switch events, the parameter hand-off to the host, the
+// loaded-preset record, the preset baseline and the A/B slots, and it renders every host block
+// through the engine.
 //
 // Threads: the message thread builds and destroys it and runs its timer; the host's audio thread
 // runs processBlock, which never locks, waits or allocates once prepared; prepareToPlay,
 // releaseResources and the state calls run on whatever thread the host uses, with audio stopped
 // for the first two. Everything the audio thread shares with other threads is an atomic, a
 // lock-free queue or the MIDI map's atomic tables. The processor lock guards the loaded-preset
-// record and the state work; the audio thread never takes it.
+// record, the unresolved preset, the startup message, the preset baseline, the slots' names, maps
+// and records and the pending slot hand-over; getStateInformation holds it throughout (and takes
+// the tree's lock inside it), setStateInformation only around its writes of those fields, never
+// together with the tree's lock. The audio thread never takes it.
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::MultiTimer
@@ -80,16 +76,22 @@ public:
     static BusesProperties makeBusesProperties();
 
     //==============================================================================================
-    // Startup preset. Every format but AAX applies it at the end of construction; AAX applies it
-    // when the first editor opens on a state that carries no window width.
+    // Startup preset. Construction writes the bank's "Default" when none is there. Every format but
+    // AAX applies it at the end of construction; AAX applies it when the first editor opens on a
+    // state that carries no window width.
     static bool loadsStartupPresetAtConstruction (WrapperType type) noexcept;
     static bool loadsStartupPresetAtFirstEditor (WrapperType type, bool stateHadNoWindowWidth) noexcept;
 
-    // Message thread; acts once per instance.
+    // Message thread; acts once per instance. A missing, unreadable or empty Default changes
+    // nothing: the parameters keep their defaults and both slots stay "INIT".
     void loadDefaultPresetAtStart();
 
     // True when the parameter tree carries no "ct_n75_wwidth" property.
     bool stateHasNoWindowWidth() const;
+
+    // The message construction left because the Default could not be written, emptied as it is
+    // taken (under the lock); empty when there is none. The first editor shows it.
+    juce::String takeStartupMessage();
 
     //==============================================================================================
     // Parameter hand-off.
@@ -168,13 +170,68 @@ public:
     juce::String getLoadedPresetPath() const;
     juce::String getLoadedPresetName() const;
     LoadedPresetInfo getLoadedPresetInfo() const;
+
+    // Records path (full path) and name as loaded, with the file's time; forgets an unresolved
+    // preset and raises panelRefreshPending.
     void setLoadedPreset (const juce::String& path, const juce::String& name);
+
+    // Forgets the path, its time and an unresolved preset (the name stays); raises
+    // panelRefreshPending.
     void clearLoadedPreset();
+
+    // Remembers the path of a loaded preset whose file is gone, with the name it belongs to.
     void setUnresolvedPreset (const juce::String& path, const juce::String& name);
+
+    // That path while the loaded name is still the one it was remembered with, else empty.
     juce::String getUnresolvedPresetPath() const;
+
+    // After the browser renamed or moved a preset or folder: the A/B slots' records follow. The
+    // loaded path itself is the browser's to set (setLoadedPreset).
+    void updatePresetPathsAfterMove (const juce::String& oldPath, const juce::String& newPath);
 
     // Every parameter's raw value by ID, "ct_n75_infodump_b" left out.
     std::map<juce::String, float> getParameterValueMap() const;
+
+    //==============================================================================================
+    // Presets and A/B slots (message thread). Values are in each parameter's own units.
+
+    // The current settings as a preset: every parameter but the excluded ones (POWER included),
+    // the three remaining performance switches as their switch states; name and note without
+    // channel-mode marks.
+    PresetData capturePresetData (const juce::String& name, const juce::String& note) const;
+
+    // What an A/B slot keeps: capturePresetData without POWER.
+    PresetData captureCompareState() const;
+
+    // Loads a preset: parameters the preset lacks go to their defaults (POWER keeps its value),
+    // REPEAT HOLD and MUTE go off, and the result becomes the current slot (under name) and the
+    // preset baseline. The loaded-preset record is the caller's to set.
+    void applyPresetData (const PresetData& data, const juce::String& name);
+
+    // Sets the values that differ, snapped to their ranges, each inside a change gesture, within
+    // one state load (the render jumps to them). A switch whose parameter already has the value
+    // but whose switch state was flipped by MIDI gets its state back.
+    void applyParameterValues (const PresetData& data);
+
+    // REPEAT HOLD and MUTE off, parameter and switch state.
+    void releaseHoldAndMute();
+
+    void seedBothSlotsFromCurrent();       // both slots' value maps = getParameterValueMap
+    void storeCurrentIntoSlot();           // the current slot's value map = getParameterValueMap
+    void setBaselineFromCurrentSlot();     // the baseline = the current slot's map, unless that is empty
+
+    // The current slot's value map and name, under the lock.
+    std::map<juce::String, float> getCurrentSlotValues() const;
+    void setCurrentSlotValues (std::map<juce::String, float> values);
+    juce::String getCurrentSlotName() const;
+    void setCurrentSlotName (const juce::String& name);
+
+    // The preset baseline (the loaded preset's values, for the changed mark), under the lock.
+    std::map<juce::String, float> getPresetBaseline() const;
+
+    // The editor's baseline replaces the stored one when it is not empty, differs, and was made for
+    // the current presetLoadCounter (one made before a host state restore is dropped).
+    void updatePresetBaseline (const std::map<juce::String, float>& values, int generation);
 
     //==============================================================================================
     // While values are applied (a host state, a preset, an A/B slot) the render marks its snapshots
@@ -245,10 +302,26 @@ public:
     juce::StringArray parameterIds;                              // layout order, fixed
     juce::AudioProcessorValueTreeState apvts;
 
+    ABSlotStore abSlots { *this };                               // both "INIT", unfilled
+
     // Host state and A/B hand-over (lock).
     juce::String pendingSlotName;
     std::map<juce::String, float> pendingSlotValues;
     std::map<juce::String, float> presetBaseline;
+
+    // Re-seeds the A/B slots on the message thread after a host state arrived on another thread.
+    class SlotSeeder : public juce::AsyncUpdater
+    {
+    public:
+        explicit SlotSeeder (PluginProcessor& p) noexcept : owner (&p) {}
+        ~SlotSeeder() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+    private:
+        PluginProcessor* owner;
+    };
+
+    SlotSeeder slotSeeder { *this };
 
     MidiMapManager midiMap;
     ParameterChangeQueue parameterChangeQueue;
@@ -277,6 +350,14 @@ private:
 
     void registerParameterListeners();
     void connectMidiMap();
+
+    // Writes the factory "Default" into the bank when no file stands there; a failure leaves its
+    // message in startupMessage.
+    void writeStartupPresetIfMissing();
+
+    // Both slots named slotName and seeded from the current values, their maps then replaced by
+    // values when it is not empty. Message thread.
+    void reseedSlots (const juce::String& slotName, const std::map<juce::String, float>& values);
 
     // What the loop-file operations need of this instance.
     LoopFileContext loopFileContext();
