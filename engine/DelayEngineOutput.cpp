@@ -13,7 +13,6 @@ namespace
     constexpr double lowOverloadOn = 1.6399018399999998, lowOverloadOff = 1.54186423;
     constexpr double highOverloadOn = 1.8399999999999999, highOverloadOff = 1.73;
 
-    inline double inputMasterLaw (double x) noexcept   { return (25000.0 * potTaper (x) + 680.0) / 4300.0; }
     inline double dryGainFromKnob (double x) noexcept  { return outputMixDryGain (x) * 10.0; }
 
     inline double softClip (double x) noexcept
@@ -100,7 +99,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     pairs[pairPan].update (s[smPanA], s[smPanB], panA, panB, linkCode == 4);
     s[smBypassIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, n, jump);
     s[smBypassAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, n, jump);
-    s[smBypassMaster].setTarget (inputMasterLaw (p.inMixMaster), p.inMixMaster, n, jump);
+    s[smBypassMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, n, jump);
 
     const double phaseTarget = p.phaseIn ? 1.0 : 0.0;
     const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
@@ -139,7 +138,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const double bIn = f[hfBypassIn].process (s[smBypassIn].nextValue (inputMixGain));
         const double bAux = f[hfBypassAux].process (s[smBypassAux].nextValue (inputMixGain) * sc);
-        const double bMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterLaw));
+        const double bMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterGain));
 
         const double inL = io.mainL[i];
         const double inR = stereo ? io.mainR[i] : inL;

@@ -26,7 +26,6 @@ namespace
         return v >= low ? (v <= high ? v : high) : low;
     }
 
-    inline double inputMasterLaw (double x) noexcept   { return (25000.0 * potTaper (x) + 680.0) / 4300.0; }
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
     inline double tuneFromKnob (double x) noexcept     { return x * 200.0 - 100.0; }
     inline double triggerGainFromKnob (double x) noexcept { return std::pow (10.0, (x * 24.0 - 12.0) * 0.05); }
@@ -393,7 +392,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
 
     s[smInMixIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, ramp, jump);
     s[smInMixAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, ramp, jump);
-    s[smInMaster].setTarget (inputMasterLaw (p.inMixMaster), p.inMixMaster, ramp, jump);
+    s[smInMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, ramp, jump);
 
     const bool recircA = s[smRecircA].setTarget (recirculationGain (p.recircA), p.recircA, ramp, jump);
     const bool recircB = s[smRecircB].setTarget (recirculationGain (p.recircB), p.recircB, ramp, jump);
@@ -550,7 +549,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         const double inGain = internalFollowers[0].process (s[smInMixIn].nextValue (inputMixGain));
         const double auxGain = internalFollowers[1].process (s[smInMixAux].nextValue (inputMixGain) * sc);
-        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterLaw));
+        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterGain));
         const double x = auxGain * internalAux[(size_t) i] + inGain * internalMono[(size_t) i];
 
         // Pitch glide, and tune while its smoother moves.
