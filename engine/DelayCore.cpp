@@ -10,13 +10,6 @@ namespace
     constexpr double pi = 3.14159265358979323846;
     constexpr int kernelCentre = 7;   // taps reach 7 samples back and 8 ahead of the read position
 
-    // Clamps into [low, high]; NaN gives low, so that no bad control can reach a memory index.
-    template <typename T>
-    T clampOrLow (T v, T low, T high) noexcept
-    {
-        return v >= low ? (v <= high ? v : high) : low;
-    }
-
     // Modified Bessel function of the first kind, order 0, by its power series.
     double besselI0 (double y) noexcept
     {
@@ -65,14 +58,6 @@ namespace
         return h;
     }
 
-    inline void stepLowCutMix (DelayCore::LowCutFilter& f, double step) noexcept
-    {
-        if (f.mix < f.mixTarget)
-            f.mix = std::min (f.mix + step, f.mixTarget);
-        else if (f.mix > f.mixTarget)
-            f.mix = std::max (f.mix - step, f.mixTarget);
-    }
-
     // (second - first) of two generator steps: triangular dither in (-1, 1).
     inline double triangularDither (uint64_t& state) noexcept
     {
@@ -105,7 +90,7 @@ void DelayCore::setCalibration (const CalibrationTable& table) noexcept
 void DelayCore::prepare()
 {
     dcCoeff10 = std::exp (-62.83185307179586 / rate);
-    lowCutRampStep = 1.0 / std::max (rate * 0.005, 1.0);
+    lowCutRampStep = rampStep (1.0, rate, 0.005);
     dcCoeff7 = std::exp (-45.23893421169302 / rate);
     dcCoeff4 = std::exp (-25.132741228718345 / rate);
     ditherAmplitude = std::pow (10.0, -4.665) / 0.408;
@@ -166,7 +151,10 @@ void DelayCore::reset() noexcept
         recordMultiplyFilter[(size_t) c].clear();
     }
 
-    dcPrev = dcOut10 = dc7Prev = dc7Out = dc4Prev = dc4Out = {};
+    for (auto* chain : { &dc10, &dc7, &dc4 })
+        for (auto& blocker : *chain)
+            blocker.clear();
+
     ditherState = { 0x5eed0075cull, 0x5eed0075dull };
 
     for (auto& c : converter)
@@ -503,8 +491,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     const double hA = runLowCut (lowCutA, lA);
     const double hB = runLowCut (lowCutB, lB);
 
-    stepLowCutMix (lowCutA, lowCutRampStep);
-    stepLowCutMix (lowCutB, lowCutRampStep);
+    lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
+    lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
     const double yA = lowCutA.mix > 0.0 ? lA + (hA - lA) * lowCutA.mix : lA;
     const double yB = lowCutB.mix > 0.0 ? lB + (hB - lB) * lowCutB.mix : lB;
@@ -548,17 +536,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
 
     for (size_t c = 0; c < 2; ++c)
     {
-        modern[c] = (u[c] - dcPrev[c]) + dcCoeff10 * dcOut10[c];
-        dcPrev[c] = u[c];
-        dcOut10[c] = modern[c];
-
-        const double y1 = dcCoeff7 * dc7Out[c] + (u[c] - dc7Prev[c]);
-        dc7Prev[c] = u[c];
-        dc7Out[c] = y1;
-
-        twoStage[c] = dcCoeff4 * dc4Out[c] + (y1 - dc4Prev[c]);
-        dc4Prev[c] = y1;
-        dc4Out[c] = twoStage[c];
+        modern[c] = dc10[c].process (u[c], dcCoeff10);
+        twoStage[c] = dc4[c].process (dc7[c].process (u[c], dcCoeff7), dcCoeff4);
     }
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;

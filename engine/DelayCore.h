@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ConverterModel.h"
+#include "engine/SignalHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -106,12 +107,12 @@ public:
     double rate = 32000.0;
 
     double dcCoeff10 = 1.0;
-    std::array<double, 2> dcPrev {}, dcOut10 {};
+    std::array<DcBlocker, 2> dc10;   // per channel: the MODERN record path's 10 Hz blocker
     // HARDWARE emulation: selects the DC blocker, the record dither and both converters'
     // quantiser (the converters' own flags are not consulted by the core).
     bool hardware = false;
     double dcCoeff7 = 1.0, dcCoeff4 = 1.0;
-    std::array<double, 2> dc7Prev {}, dc7Out {}, dc4Prev {}, dc4Out {};
+    std::array<DcBlocker, 2> dc7, dc4;   // per channel: HARDWARE's two stages, 7.2 Hz then 4 Hz
     std::array<uint64_t, 2> ditherState {};
     double ditherAmplitude = 0.0;
 

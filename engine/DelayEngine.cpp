@@ -13,11 +13,6 @@ namespace
     // Seeds of the four output dither generators after every reset: 16 x 0x5eed0075 + 14 .. + 17,
     // continuing the seeds of the delay core's generators.
     constexpr uint64_t firstDitherSeed = 0x5eed0075eull;
-
-    inline double rampStep (double span, double rate, double seconds) noexcept
-    {
-        return span / std::max (1.0, rate * seconds);
-    }
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "engine/HysteresisModel.h"
 #include "engine/Lfo.h"
 #include "engine/SampleSnapshot.h"
+#include "engine/SignalHelpers.h"
 #include "engine/SincResampler.h"
 #include "engine/TapeTransport.h"
 
@@ -43,23 +44,6 @@ struct OnePoleFollower
     }
 
     void clear() noexcept { value = 0.0; initialised = false; }
-};
-
-// A value that moves toward a target by a fixed step per sample and never past it.
-struct LinearRamp
-{
-    double value = 0.0;
-    double step = 1.0;
-
-    double moveToward (double target) noexcept
-    {
-        if (value < target)
-            value = value + step < target ? value + step : target;
-        else if (value > target)
-            value = value - step > target ? value - step : target;
-
-        return value;
-    }
 };
 
 // The FIFO between an output resampler and the host-rate output stage. When full, a push drops
@@ -247,21 +231,6 @@ private:
     {
         hfDryIn, hfDryAux, hfTapA, hfTapB, hfMaster, hfPanAL, hfPanAR, hfPanBL, hfPanBR,
         hfBypassIn, hfBypassAux, hfBypassMaster, numHostFollowers
-    };
-
-    struct DcBlocker
-    {
-        double x1 = 0.0, y1 = 0.0;
-
-        double process (double x, double r) noexcept
-        {
-            const double y = x - x1 + r * y1;
-            x1 = x;
-            y1 = y;
-            return y;
-        }
-
-        void clear() noexcept { x1 = y1 = 0.0; }
     };
 
     // The host channels of one sub-block, already at its offset.

@@ -284,7 +284,7 @@ void DelayEngine::startPadFade() noexcept
     fadeStart = voiceStart;
     fadeEnd = voiceEnd;
     fadeActive = true;
-    fadeGainStep = 1.0 / std::max (1.0, internalRate * 0.002);
+    fadeGainStep = rampStep (1.0, internalRate, 0.002);
     fadeGain = std::min (attackCounter / (internalRate * 0.0015), 1.0) * endFade;
 }
 

@@ -20,12 +20,6 @@ namespace
         return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
     }
 
-    // Clamps into [low, high]; NaN gives low.
-    inline double clampOrLow (double v, double low, double high) noexcept
-    {
-        return v >= low ? (v <= high ? v : high) : low;
-    }
-
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
     inline double tuneFromKnob (double x) noexcept     { return x * 200.0 - 100.0; }
     inline double triggerGainFromKnob (double x) noexcept { return std::pow (10.0, (x * 24.0 - 12.0) * 0.05); }
@@ -293,7 +287,7 @@ void DelayEngine::beginBlock() noexcept
     discontinuousShape = shape == Lfo::ramp || shape == Lfo::square;
     squareShape = shape == Lfo::square;
     samplesPerCycle = internalRate / clampedFrequency;
-    lfo.setParameters ((float) clampedFrequency, (float) clampOrLow (p.lfoDepth, 0.0, 1.0), shape);
+    lfo.setParameters ((float) clampedFrequency, clampOrLow (p.lfoDepth, 0.0f, 1.0f), shape);
 
     currentBpm.store ((float) p.bpm, std::memory_order_relaxed);
 

@@ -1,5 +1,7 @@
 #include "engine/SincResampler.h"
 
+#include "engine/SignalHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,8 +106,8 @@ void SincResampler::reset() noexcept
 
 void SincResampler::setDelayOffset (double sourceSamples) noexcept
 {
-    // The history holds just enough samples for offsets up to the limit; NaN fails both tests.
-    delayOffset = sourceSamples > 0.0 ? std::min (sourceSamples, maxDelayOffset) : 0.0;
+    // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
+    delayOffset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
 }
 
 void SincResampler::buildPhaseTable()
