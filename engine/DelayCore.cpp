@@ -1,7 +1,5 @@
 #include "engine/DelayCore.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -57,20 +55,11 @@ namespace
         f.state = h;
         return h;
     }
-
-    // (second - first) of two generator steps: triangular dither in (-1, 1).
-    inline double triangularDither (uint64_t& state) noexcept
-    {
-        const double first = ConverterModel::nextUniform (state);
-        return ConverterModel::nextUniform (state) - first;
-    }
 }
 
 DelayCore::DelayCore()
 {
-    juce::Random random;
-    ditherState[0] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
-    ditherState[1] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+    ditherState = { ConverterModel::randomState(), ConverterModel::randomState() };
 
     // The channels always hold memorySize samples, so nothing can read past them even before
     // prepare() has grown them to their working size.
@@ -545,8 +534,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
 
     if (hardware)
     {
-        const double d0 = triangularDither (ditherState[0]) * ditherAmplitude;
-        const double d1 = triangularDither (ditherState[1]) * ditherAmplitude;
+        const double d0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
+        const double d1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
         r[0] = twoStage[0] + d0;
         r[1] = twoStage[1] + (sharedDither ? d0 : d1);
     }

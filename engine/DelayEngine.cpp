@@ -30,10 +30,8 @@ DelayEngine::DelayEngine()
     core.setCalibration (calibration);
     applyCalibrationConstants();
 
-    juce::Random random;
-
     for (auto& state : ditherState)
-        state = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+        state = ConverterModel::randomState();
 
     for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
         clipper->setShape (AdaaSoftClipper::firstStageShape);

@@ -284,8 +284,6 @@ private:
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
 
-    double nextDither (int generator) noexcept;
-
     //==========================================================================
     CalibrationTable calibration;
     bool prepared = false;

@@ -151,8 +151,8 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         if (wBefore > 0.0)
         {
-            rA += nextDither (2) * wBefore * hostDitherAmplitude;
-            rB += nextDither (3) * wBefore * hostDitherAmplitude;
+            rA += ConverterModel::nextTriangular (ditherState[2]) * wBefore * hostDitherAmplitude;
+            rB += ConverterModel::nextTriangular (ditherState[3]) * wBefore * hostDitherAmplitude;
         }
 
         const double muteA = muteOutA.moveToward (muteTargetA);

@@ -515,13 +515,6 @@ void DelayEngine::applyStructuralSettings() noexcept
     }
 }
 
-double DelayEngine::nextDither (int generator) noexcept
-{
-    auto& state = ditherState[(size_t) generator];
-    const double first = ConverterModel::nextUniform (state);
-    return ConverterModel::nextUniform (state) - first;
-}
-
 void DelayEngine::runInternalLoop (int count) noexcept
 {
     const auto& p = params;
@@ -746,8 +739,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         if (appliedEmulation == 0)
         {
-            tapA += nextDither (0) * internalDitherAmplitude;
-            tapB += nextDither (1) * internalDitherAmplitude;
+            tapA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+            tapB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
         }
 
         internalA[(size_t) i] = tapCascadeA.process (tapA) * signA;
