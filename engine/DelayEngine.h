@@ -280,7 +280,7 @@ private:
     // output stage and meters
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
-                     HysteresisModel& model, int channel, bool runModel, double w, double master) noexcept;
+                     HysteresisModel& model, int channel, double w, double master) noexcept;
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
 

@@ -23,8 +23,8 @@ namespace
 }
 
 double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second,
-                              const ChannelRampPair& drives, HysteresisModel& model, int channel, bool runModel,
-                              double w, double master) noexcept
+                              const ChannelRampPair& drives, HysteresisModel& model, int channel, double w,
+                              double master) noexcept
 {
     if (w > 0.0)
         x += (first.process (x) - x) * w;
@@ -37,8 +37,7 @@ double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper&
     if (w > 0.0)
         x += (q - x) * w;
 
-    if (runModel)
-        model.process (x, channel);
+    model.process (x, channel);
 
     if (! (std::abs (x) <= 2.0))
         x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
@@ -219,19 +218,18 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const double w = hardwareWeight.moveToward (weightTarget);
 
-        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, true, w, master);
+        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, w, master);
 
         if (stereo)
-            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, true, w, master);
+            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, w, master);
 
         if (echoExists)
         {
             if (sep > 0.0)
             {
-                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0,
-                                              true, w, master);
-                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives,
-                                                       echoHysteresis, 1, true, w, master)
+                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0, w, master);
+                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives, echoHysteresis, 1,
+                                                       w, master)
                                            : outL;
                 io.echoL[i] = outL;
 
