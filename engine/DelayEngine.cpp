@@ -33,6 +33,7 @@ DelayEngine::DelayEngine()
     for (auto& state : ditherState)
         state = ConverterModel::randomState();
 
+    // The shapes are constants of the output stage: set once, whatever the host rate.
     for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
         clipper->setShape (AdaaSoftClipper::firstStageShape);
 
@@ -112,12 +113,6 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
     for (auto* ramp : { &muteOutA, &muteOutB, &bypassFade, &separateFade, &hardwareWeight })
         ramp->step = rampStep (1.0, rh, 0.005);
 
-    for (auto& clipper : mainFirst)
-        clipper.setShape (AdaaSoftClipper::firstStageShape);
-
-    for (auto& clipper : mainSecond)
-        clipper.setShape (AdaaSoftClipper::secondStageShape);
-
     internalDitherAmplitude = std::sqrt (internalRate / 2.0) * 1.12e-8 / 0.408;
     hostDitherAmplitude = std::sqrt (rh / 2.0) * 9e-9 / 0.408;
     dcCoefficientMix = std::exp (-twoPi * 1.6 / rh);
@@ -125,13 +120,6 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
 
     mainHysteresis.prepare (rh);
     mainDrives.prepare (rh);
-
-    for (auto& clipper : echoFirst)
-        clipper.setShape (AdaaSoftClipper::firstStageShape);
-
-    for (auto& clipper : echoSecond)
-        clipper.setShape (AdaaSoftClipper::secondStageShape);
-
     echoHysteresis.prepare (rh);
     echoDrives.prepare (rh);
 
@@ -192,10 +180,7 @@ void DelayEngine::reset() noexcept
     gain20dBIn.value = params.inGain20dB ? 10.30232558139535 : 1.0;
     gain20dBAux.value = params.auxGain20dB ? 10.30232558139535 : 1.0;
 
-    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
-        for (auto& clipper : *clippers)
-            clipper.reset();
-
+    restartClippers();
     separateFadeInitialised = false;
     dcEchoL.clear();
     dcEchoR.clear();

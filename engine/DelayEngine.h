@@ -281,6 +281,7 @@ private:
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
                      HysteresisModel& model, int channel, double w, double master) noexcept;
+    void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
 

@@ -45,6 +45,13 @@ double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper&
     return x;
 }
 
+void DelayEngine::restartClippers() noexcept
+{
+    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
+        for (auto& clipper : *clippers)
+            clipper.reset();
+}
+
 void DelayEngine::clearEchoChain() noexcept
 {
     dcEchoL.clear();
@@ -212,9 +219,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         latchHigh = latchHigh || overloadHigh;
 
         if (hardwareWeight.value == 0.0 && weightTarget > 0.0)
-            for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
-                for (auto& clipper : *clippers)
-                    clipper.reset();
+            restartClippers();
 
         const double w = hardwareWeight.moveToward (weightTarget);
 
