@@ -224,6 +224,8 @@ void DelayEngine::reset() noexcept
 
 void DelayEngine::resetAndClear() noexcept
 {
+    // reset already stops the pad voice, disarms the trigger and asks for the hold re-sync, and
+    // the core's reset ends any release; what is left is the memory itself.
     reset();
 
     for (auto& channel : core.memory)
@@ -232,15 +234,6 @@ void DelayEngine::resetAndClear() noexcept
     core.writePos = 0;
     core.loopPhase = 0.0;
     core.holding = false;
-    core.releaseFadeCount = 0;
-    core.playOut = false;
-
-    voiceActive = false;
-    fadeActive = false;
-    armed = false;
-    padPlaying.store (0, std::memory_order_relaxed);
-    triggerArmed.store (0, std::memory_order_relaxed);
-    holdResyncRequest = true;
 }
 
 void DelayEngine::setMultiply (int multiply) noexcept
