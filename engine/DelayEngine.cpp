@@ -108,7 +108,7 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
     phaseA.step = phaseB.step = rampStep (1.0, internalRate, 0.005);
     muteGain.step = soloGain.step = rampStep (1.0, internalRate, 0.005);
     phaseIn.step = rampStep (1.0, rh, 0.005);
-    gain20dBIn.step = gain20dBAux.step = rampStep (9.30232558139535, rh, 0.005);
+    gain20dBIn.step = gain20dBAux.step = rampStep (gain20dB - 1.0, rh, 0.005);
 
     for (auto* ramp : { &muteOutA, &muteOutB, &bypassFade, &separateFade, &hardwareWeight })
         ramp->step = rampStep (1.0, rh, 0.005);
@@ -177,8 +177,8 @@ void DelayEngine::reset() noexcept
     initialised = false;
     bypassFade.value = params.delayBypass ? 1.0 : 0.0;
     hardwareWeight.value = params.emulation == 0 ? 1.0 : 0.0;
-    gain20dBIn.value = params.inGain20dB ? 10.30232558139535 : 1.0;
-    gain20dBAux.value = params.auxGain20dB ? 10.30232558139535 : 1.0;
+    gain20dBIn.value = params.inGain20dB ? gain20dB : 1.0;
+    gain20dBAux.value = params.auxGain20dB ? gain20dB : 1.0;
 
     restartClippers();
     separateFadeInitialised = false;

@@ -215,6 +215,9 @@ public:
     static constexpr double inputLimit = 64.0;
 
 private:
+    // The gain of the Gain 20dB switches: 443 / 43, slightly more than 10.
+    static constexpr double gain20dB = 10.30232558139535;
+
     //==========================================================================
     enum SmootherIndex
     {

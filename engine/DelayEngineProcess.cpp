@@ -8,8 +8,6 @@
 
 namespace
 {
-    constexpr double gain20dB = 10.30232558139535;   // 443 / 43
-
     // Non-finite input counts as silence; anything beyond the limit is clamped, so no host
     // sample can push the filters' states out of range.
     inline double scrub (double x) noexcept
