@@ -309,7 +309,7 @@ bool DelayEngine::loadLoop (const float* samples, int count, int length, int ram
         return false;
 
     pendingLength = std::clamp (length, 16, loopCapacity);
-    pendingRamMode = ramMode >= 0 ? std::min (ramMode, 1) : (pendingLength > 8192 ? 1 : 0);
+    pendingRamMode = ramMode >= 0 ? std::min (ramMode, 1) : (pendingLength > memoryTicksFor (0) ? 1 : 0);
     pendingMultiply = std::clamp (multiply, 1, 8);
 
     const int n = (samples != nullptr && count > 0) ? std::min (pendingLength, count) : 0;

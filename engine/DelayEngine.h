@@ -218,6 +218,9 @@ private:
     // The gain of the Gain 20dB switches: 443 / 43, slightly more than 10.
     static constexpr double gain20dB = 10.30232558139535;
 
+    // The memory length in ticks of a RAM mode: 65536 for "2048 ms" (1), else 8192 ("256 ms").
+    static constexpr int memoryTicksFor (int ramMode) noexcept   { return ramMode == 1 ? loopCapacity : 8192; }
+
     //==========================================================================
     enum SmootherIndex
     {

@@ -14,7 +14,7 @@ void DelayEngine::runHoldSteps() noexcept
     if (holdResyncRequest)
     {
         effectiveHold = holdApplied = p.hold != 0;
-        heldLength = p.ramMode == 1 ? 65536 : 8192;
+        heldLength = memoryTicksFor (p.ramMode);
         holdResyncRequest = false;
     }
 
@@ -175,7 +175,7 @@ void DelayEngine::captureOrWriteHeldLoop() noexcept
         return;
     }
 
-    const int length = appliedRamMode == 1 ? 65536 : 8192;
+    const int length = memoryTicks;   // of the applied RAM mode
     const int span = std::min (core.memorySize, length);
     const auto& channel = core.memory[0];
     int index = ((core.writePos - span) % core.memorySize + core.memorySize) % core.memorySize;
@@ -239,7 +239,7 @@ double DelayEngine::nextPadSample (double padGain) noexcept
         }
         else
         {
-            constexpr double maxMove = 1.2 / (32000.0 * 0.002);
+            constexpr double maxMove = 1.2 / (internalRate * 0.002);
             endFade += std::clamp (target - endFade, -maxMove, maxMove);
         }
 

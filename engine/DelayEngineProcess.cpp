@@ -187,7 +187,7 @@ void DelayEngine::updateDelayTimes() noexcept
 {
     msA = getTapDelayMs (appliedStepA, appliedSync);
     msB = getTapDelayMs (appliedStepB, appliedSync);
-    memoryTicks = appliedRamMode == 1 ? 65536 : 8192;
+    memoryTicks = memoryTicksFor (appliedRamMode);
     clampedMultiply = std::clamp (appliedMultiply, 1, 8);
     inverseMultiply = 1.0 / clampedMultiply;
     latencyTicks = (int) std::ceil (latency / clampedMultiply - 1.0e-9);
