@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr int kernelCentre = 7;   // taps reach 7 samples back and 8 ahead of the read position
 
     // Modified Bessel function of the first kind, order 0, by its power series.
@@ -191,7 +191,7 @@ void DelayCore::buildInterpolationTable() noexcept
         for (int k = 0; k < interpolationTaps; ++k)
         {
             const double b = (double) (k - kernelCentre) - (double) i / 256.0;
-            const double s = b == 0.0 ? 1.0 : std::sin (pi * b) / (pi * b);
+            const double s = b == 0.0 ? 1.0 : std::sin (std::numbers::pi * b) / (std::numbers::pi * b);
             const double r = b / 8.0;
             const double w = std::abs (r) < 1.0 ? besselI0 (5.0 * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
             row[(size_t) k] = s * w;
@@ -207,7 +207,7 @@ void DelayCore::setRolloff (float hz, double& gain, double& zero, double& pole) 
 {
     const double fc = hz >= 20.0f ? std::min ((double) hz, 0.49 * rate) : 20.0;
 
-    pole = std::exp (-2.0 * pi * fc / rate);
+    pole = std::exp (-2.0 * std::numbers::pi * fc / rate);
     zero = 0.0;
 
     const double d = std::cos (75398.22368615503 / rate);
@@ -244,7 +244,7 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
         return;
 
     filter.madeForHz = fc;
-    const double k = std::tan (std::min (fc, 0.45 * rate) * pi / rate);
+    const double k = std::tan (std::min (fc, 0.45 * rate) * std::numbers::pi / rate);
     filter.c0 = 1.0 / (k + 1.0);
     filter.c1 = (k - 1.0) / (k + 1.0);
 }

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
     constexpr int transportHistorySize = 524352;
-    constexpr double twoPi = 6.283185307179586;
 
     // Seeds of the four output dither generators after every reset: 16 x 0x5eed0075 + 14 .. + 17,
     // continuing the seeds of the delay core's generators.
@@ -115,8 +115,8 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
 
     internalDitherAmplitude = std::sqrt (internalRate / 2.0) * 1.12e-8 / 0.408;
     hostDitherAmplitude = std::sqrt (rh / 2.0) * 9e-9 / 0.408;
-    dcCoefficientMix = std::exp (-twoPi * 1.6 / rh);
-    dcCoefficientBypass = std::exp (-twoPi * 3.4 / rh);
+    dcCoefficientMix = std::exp (-2.0 * std::numbers::pi * 1.6 / rh);
+    dcCoefficientBypass = std::exp (-2.0 * std::numbers::pi * 3.4 / rh);
 
     mainHysteresis.prepare (rh);
     mainDrives.prepare (rh);
