@@ -271,7 +271,6 @@ private:
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
-    double lfoFrequency() const noexcept;
     void loadLfoFromSmoothers() noexcept;
 
     // held loop, pad voice, snapshots
@@ -320,6 +319,7 @@ private:
     bool overRangeA = false, overRangeB = false;
     bool discontinuousShape = false, squareShape = false;
     double samplesPerCycle = 32000.0;
+    double syncedLfoFrequency = 2.0;   // LFO Sync: bpm / (60 x the note's beats)
     bool lfoSmoothing = false;
     int linkCode = -1;
 

@@ -196,15 +196,6 @@ void DelayEngine::updateDelayTimes() noexcept
     overRangeB = overRangeB || (appliedSync && 32.0 * msB > memoryTicks);
 }
 
-double DelayEngine::lfoFrequency() const noexcept
-{
-    if (! params.lfoSync)
-        return params.lfoRate;
-
-    const double beats = getSyncNoteBeats (normalisedToSyncNote (params.lfoRateNormalised));
-    return params.bpm / (beats * 60.0);
-}
-
 void DelayEngine::beginBlock() noexcept
 {
     const auto& p = params;
@@ -258,29 +249,16 @@ void DelayEngine::beginBlock() noexcept
     overRangeA = overRangeB = false;
     updateDelayTimes();
 
-    // LFO set-up; its smoothed rate and depth are loaded once the targets are known.
-    const double frequency = lfoFrequency();
+    // LFO set-up; its smoothed rate and depth are loaded once the targets are known. In sync the
+    // note and the tempo fix the frequency for the whole sub-block.
+    const double syncBeats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
+    syncedLfoFrequency = p.bpm / (syncBeats * 60.0);
+    lfo.frozen = p.lfoSync && ! p.isPlaying;
 
-    if (p.lfoSync)
-    {
-        const double beats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
+    if (p.lfoSync && p.isPlaying)
+        lfo.phase = fractionalPart (p.ppqPosition / syncBeats);
 
-        if (p.isPlaying)
-        {
-            lfo.frozen = false;
-            lfo.phase = fractionalPart (p.ppqPosition / beats);
-        }
-        else
-        {
-            lfo.frozen = true;
-        }
-    }
-    else
-    {
-        lfo.frozen = false;
-    }
-
-    const double clampedFrequency = clampOrLow (frequency, 0.01, 256.0);
+    const double clampedFrequency = clampOrLow (p.lfoSync ? syncedLfoFrequency : (double) p.lfoRate, 0.01, 256.0);
     const int shape = p.lfoShape < 0 ? (int) Lfo::ramp : std::min (p.lfoShape, (int) Lfo::sine);
     discontinuousShape = shape == Lfo::ramp || shape == Lfo::square;
     squareShape = shape == Lfo::square;
@@ -422,7 +400,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
 
     if (depth.lastOutput != (double) p.lfoDepth)
     {
-        const double r = p.lfoSync ? clampOrLow (lfoFrequency(), 0.01, 256.0) : rate.lastOutput;
+        const double r = p.lfoSync ? clampOrLow (syncedLfoFrequency, 0.01, 256.0) : rate.lastOutput;
         lfo.setParameters ((float) r, (float) depth.lastOutput, shape);
     }
     else if (! p.lfoSync && rate.lastOutput != (double) p.lfoRate)
@@ -451,7 +429,7 @@ void DelayEngine::loadLfoFromSmoothers() noexcept
     double rate = rateSmoother.nextValue (lfoRateFromKnob);
 
     if (params.lfoSync)
-        rate = lfoFrequency();
+        rate = syncedLfoFrequency;
 
     lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0), (float) clampOrLow (depth, 0.0, 1.0), lfo.shape);
 }
@@ -507,7 +485,7 @@ void DelayEngine::applyStructuralSettings() noexcept
         if (std::isfinite (p.lfoDepth))
             smoothers[smLfoDepth].jumpTo (p.lfoDepth, logKnob (p.lfoDepth));
 
-        const double rate = p.lfoSync ? lfoFrequency() : smoothers[smLfoRate].lastOutput;
+        const double rate = p.lfoSync ? syncedLfoFrequency : smoothers[smLfoRate].lastOutput;
         lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0),
                            (float) clampOrLow (smoothers[smLfoDepth].lastOutput, 0.0, 1.0), lfo.shape);
     }
