@@ -133,12 +133,8 @@ void DelayCore::reset() noexcept
     tapCascadeA.clear();
     tapCascadeB.clear();
 
-    for (int c = 0; c < 2; ++c)
-    {
-        recordCascade[(size_t) c].clear();
-        recordFilter[(size_t) c].clear();
-        recordMultiplyFilter[(size_t) c].clear();
-    }
+    for (auto& path : recordPath)
+        path.clear();
 
     for (auto* chain : { &dc10, &dc7, &dc4 })
         for (auto& blocker : *chain)
@@ -154,11 +150,10 @@ void DelayCore::reset() noexcept
 
 void DelayCore::loadCalibrationFilters() noexcept
 {
-    const auto record = calibration.section (CalibrationTable::recordSection);
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    for (auto& f : recordFilter)
-        f.setFromSection (record);
+    for (auto& path : recordPath)
+        path.loadRecordFilter (calibration);
 
     playbackFilterA.setFromSection (playback);
     playbackFilterB.setFromSection (playback);
@@ -172,11 +167,8 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     tapCascadeA.load (snapshot);
     tapCascadeB.load (snapshot);
 
-    for (auto& c : recordCascade)
-        c.load (snapshot);
-
-    for (auto& f : recordMultiplyFilter)
-        f.setFromSection (calibration.recordMultiplySection (index));
+    for (auto& path : recordPath)
+        path.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -546,7 +538,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     }
 
     for (size_t c = 0; c < 2; ++c)
-        r[c] = recordMultiplyFilter[c].process (recordFilter[c].process (recordCascade[c].process (r[c])));
+        r[c] = recordPath[c].process (r[c]);
 
     recordPeak = std::max (std::abs (r[0]), std::abs (r[1]));
 

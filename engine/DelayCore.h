@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ConverterModel.h"
+#include "engine/RecordPath.h"
 #include "engine/SignalHelpers.h"
 
 #include <array>
@@ -154,9 +155,7 @@ public:
 
     BiquadSection playbackFilterA, playbackFilterB;
     BiquadCascade tapCascadeA, tapCascadeB;
-    std::array<BiquadCascade, 2> recordCascade;
-    std::array<BiquadSection, 2> recordFilter;
-    std::array<BiquadSection, 2> recordMultiplyFilter;
+    std::array<RecordPath, 2> recordPath;   // per channel
     std::array<ConverterModel, 2> converter;
     int32_t lastMultiply = -1;
 
