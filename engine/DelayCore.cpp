@@ -457,8 +457,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
         clockCounter = 0;
 
         if (holding)
-            tickHeldLoop ((double) trimStart * (double) loopLength + (double) (writePos - loopLength),
-                          readA, readB, outReadA, outReadB);
+            tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
         else
             readLive();
     }
@@ -619,7 +618,7 @@ void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, d
 
 void DelayCore::releaseHold() noexcept
 {
-    loopBase = (double) trimStart * (double) loopLength + (double) (writePos - loopLength);
+    loopBase = heldWindowStart();
 
     const bool wholeLoop = trimStart <= 0.0f && trimEnd >= 1.0f && speed == 1.0 && ! reverse;
 
@@ -630,7 +629,7 @@ void DelayCore::releaseHold() noexcept
         const int length = std::clamp (loopLength, 1, memorySize);
         const double played = std::floor (loopPhase);
         int remaining = played >= 1.0 ? (int) std::min (played, (double) (length - 1)) : 0;
-        int source = ((writePos - length) % memorySize + memorySize) % memorySize;
+        int source = indexBehindWriteHead (length);
 
         while (remaining > 0)
         {
@@ -667,11 +666,39 @@ void DelayCore::releaseHold() noexcept
     playOutCount = 0;
 }
 
+double DelayCore::heldWindowStart() const noexcept
+{
+    return (double) trimStart * (double) loopLength + (double) (writePos - loopLength);
+}
+
+int DelayCore::indexBehindWriteHead (int count) const noexcept
+{
+    return ((writePos - count) % memorySize + memorySize) % memorySize;
+}
+
+double DelayCore::peakOfLast (int length) const noexcept
+{
+    const int n = std::clamp (length, 0, memorySize);
+    const double* ch = memory[0].data();
+    int index = indexBehindWriteHead (n);
+    double peak = 0.0;
+
+    for (int k = 0; k < n; ++k)
+    {
+        peak = std::max (peak, std::abs (ch[index]));
+
+        if (++index == memorySize)
+            index = 0;
+    }
+
+    return peak;
+}
+
 void DelayCore::writeMemory (const double* values, int count, int length) noexcept
 {
     const int n = length <= 15 ? 16 : std::min (length, memorySize);
     const int given = values != nullptr ? std::clamp (count, 0, n) : 0;
-    const int start = ((writePos - n) % memorySize + memorySize) % memorySize;
+    const int start = indexBehindWriteHead (n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -693,7 +720,7 @@ void DelayCore::readMemory (std::vector<double>& out, int length) const
     const int b = length <= 0 ? 1 : std::min (length, memorySize);
     out.resize ((size_t) b);
 
-    const int start = ((writePos - b) % memorySize + memorySize) % memorySize;
+    const int start = indexBehindWriteHead (b);
     const double* ch = memory[0].data();
 
     for (int k = 0; k < b; ++k)

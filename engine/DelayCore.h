@@ -82,6 +82,12 @@ public:
     // allocates only when its capacity is too small; give it room on the audio thread.
     void readMemory (std::vector<double>& out, int length) const;
 
+    // The largest magnitude in the last `length` samples of channel 0 (at most the memory).
+    double peakOfLast (int length) const noexcept;
+
+    // The memory index `count` samples behind the write head, wrapped into the memory.
+    int indexBehindWriteHead (int count) const noexcept;
+
     // Advances the held-loop play position by one memory tick and returns the loop values seen
     // by tap A's feedback read, tap B's feedback read, tap A's output read and tap B's output
     // read. base is the memory position of the trim window's start.
@@ -168,5 +174,6 @@ private:
     void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
     void readLive() noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
+    double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;
 };

@@ -176,23 +176,10 @@ void DelayEngine::captureOrWriteHeldLoop() noexcept
     }
 
     const int length = memoryTicks;   // of the applied RAM mode
-    const int span = std::min (core.memorySize, length);
-    const auto& channel = core.memory[0];
-    int index = ((core.writePos - span) % core.memorySize + core.memorySize) % core.memorySize;
-    double peak = 0.0;
-
-    for (int k = 0; k < span; ++k)
-    {
-        peak = std::max (peak, std::abs (channel[(size_t) index]));
-
-        if (++index == core.memorySize)
-            index = 0;
-    }
-
     heldLength = length;
 
     // Nothing but the idle floor: the hold engages on the silent memory and keeps the old pad.
-    if (peak < silenceThreshold)
+    if (core.peakOfLast (length) < silenceThreshold)
         return;
 
     const bool intoB = voiceActive;
