@@ -71,7 +71,8 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
 
     const int firstEcho = params.echoFirstChannel;
     const int echoCount = params.echoNumChannels;
-    const bool echoInBuffer = firstEcho >= 0 && echoCount >= 1 && firstEcho + echoCount <= numChannels;
+    // Compared without adding the two, so that no description of the bus can overflow into range.
+    const bool echoInBuffer = firstEcho >= 0 && echoCount >= 1 && echoCount <= numChannels - firstEcho;
 
     if (echoInBuffer && echoCount >= io.numMain)
     {
