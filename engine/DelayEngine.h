@@ -316,6 +316,7 @@ private:
     int latencyTicks = 0;            // T
     int clampedMultiply = 1;
     double inverseMultiply = 1.0;
+    double lfoSlewA = 0.0, lfoSlewB = 0.0;   // per-sample limit of a discontinuous LFO shape
     bool overRangeA = false, overRangeB = false;
     bool discontinuousShape = false, squareShape = false;
     double samplesPerCycle = 32000.0;

@@ -193,6 +193,11 @@ void DelayEngine::updateDelayTimes() noexcept
     inverseMultiply = 1.0 / clampedMultiply;
     latencyTicks = (int) std::ceil (latency / clampedMultiply - 1.0e-9);
 
+    // The largest change per sample of a discontinuous LFO shape at each tap: its swing over the
+    // tap's delay.
+    lfoSlewA = 2.0 / (clampedMultiply * std::clamp (32.0 * msA, 1.0, (double) memoryTicks));
+    lfoSlewB = 2.0 / (clampedMultiply * std::clamp (32.0 * msB, 1.0, (double) memoryTicks));
+
     overRangeA = overRangeA || (appliedSync && 32.0 * msA > memoryTicks);
     overRangeB = overRangeB || (appliedSync && 32.0 * msB > memoryTicks);
 }
@@ -503,9 +508,9 @@ void DelayEngine::runInternalLoop (int count) noexcept
     const bool recirculationCleared = p.delayBypass && p.delayBypassClears;
     const bool sendPad = p.triggerSend != 0;
     const bool reverse = p.reverse != 0;
-    const bool holdCut = p.holdCut != 0;
     const int algorithm = p.algorithm;
     const double fadeStep = switchFadeStep;
+    core.holdCut = p.holdCut != 0;
 
     for (int i = 0; i < count; ++i)
     {
@@ -627,9 +632,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
             {
                 // A jump of the LFO would jump the read position; each tap slews it over its
                 // own delay instead.
-                const auto slewed = [&] (double& value, double ms) noexcept
+                const auto slewed = [&] (double& value, double maxChange) noexcept
                 {
-                    const double maxChange = 2.0 / (m * std::clamp (32.0 * ms, 1.0, M));
                     const double wanted = squareShape ? v * std::min (maxChange * samplesPerCycle * 0.25, 1.0) : v;
 
                     if (! modernSlewInitialised)
@@ -641,8 +645,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
                     return 1.0 + std::clamp (depth * value * 50.0 + a, -50.0, 50.0) / 100.0;
                 };
 
-                delayA = 32.0 * msA * slewed (slewLfoA, msA);
-                delayB = 32.0 * msB * slewed (slewLfoB, msB);
+                delayA = 32.0 * msA * slewed (slewLfoA, lfoSlewA);
+                delayB = 32.0 * msB * slewed (slewLfoB, lfoSlewB);
             }
         }
 
@@ -691,7 +695,6 @@ void DelayEngine::runInternalLoop (int count) noexcept
         const double pad = (voiceActive || fadeActive) ? nextPadSample (padGain) : 0.0;
         const double send = padFilter.process (pad);
         core.triggerSend = sendPad ? send : 0.0;
-        core.holdCut = holdCut;
 
         core.prepareBlock (delayA, delayB, appliedMultiply, (float) recircA, (float) recircB, algorithm,
                            (float) rolloffA, (float) rolloffB, effectiveHold, muteSuspension, pitchRatio,
