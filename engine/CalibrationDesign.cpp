@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr double filterRate = 32000.0;
 
     // The band of every MULTIPLY stops 15 % short of its memory clock's Nyquist frequency: room
@@ -33,7 +33,7 @@ namespace
     // digital response at hz equals the analogue one at the returned value.
     double prewarp (double hz) noexcept
     {
-        return std::tan (pi * hz / filterRate);
+        return std::tan (std::numbers::pi * hz / filterRate);
     }
 
     double voicingCutoffHz (int voicingIndex) noexcept
@@ -54,7 +54,7 @@ namespace
     // pairs lie at 15, 45 and 75 degrees from the negative real axis.
     double butterworthSixthQ (int k) noexcept
     {
-        return 1.0 / (2.0 * std::cos ((2 * k + 1) * pi / 12.0));
+        return 1.0 / (2.0 * std::cos ((2 * k + 1) * std::numbers::pi / 12.0));
     }
 
     // High shelf (1 + s / wz) / (1 + s / wp) with wp = topGain * wz: gain 1 at DC, rising from

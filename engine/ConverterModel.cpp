@@ -28,8 +28,13 @@ namespace
     }
 }
 
+uint64_t ConverterModel::randomState() noexcept
+{
+    return (uint64_t) juce::Random().nextInt64() & 0xffffffffffffull;
+}
+
 ConverterModel::ConverterModel() noexcept
-    : generatorState ((uint64_t) juce::Random().nextInt64() & 0xffffffffffffull)
+    : generatorState (randomState())
 {
 }
 

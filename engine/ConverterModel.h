@@ -44,6 +44,17 @@ public:
         return (double) (uint32_t) (state >> 16) * 0x1p-32;
     }
 
+    // (second - first) of two generator steps: triangular dither in (-1, 1), as the delay core's
+    // record dither and the engine's output dither use it.
+    static double nextTriangular (uint64_t& state) noexcept
+    {
+        const double first = nextUniform (state);
+        return nextUniform (state) - first;
+    }
+
+    // A 48-bit generator state from the clock, for generators built before they are seeded.
+    static uint64_t randomState() noexcept;
+
     static constexpr uint64_t defaultSeed = 0x5eed0075;
     static constexpr double hardwareDitherAmplitude = 1.2570131960572669e-4;   // 10^-4.29 / 0.408
 

@@ -1,21 +1,12 @@
 #include "engine/DelayCore.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
     constexpr int kernelCentre = 7;   // taps reach 7 samples back and 8 ahead of the read position
-
-    // Clamps into [low, high]; NaN gives low, so that no bad control can reach a memory index.
-    template <typename T>
-    T clampOrLow (T v, T low, T high) noexcept
-    {
-        return v >= low ? (v <= high ? v : high) : low;
-    }
 
     // Modified Bessel function of the first kind, order 0, by its power series.
     double besselI0 (double y) noexcept
@@ -64,28 +55,11 @@ namespace
         f.state = h;
         return h;
     }
-
-    inline void stepLowCutMix (DelayCore::LowCutFilter& f, double step) noexcept
-    {
-        if (f.mix < f.mixTarget)
-            f.mix = std::min (f.mix + step, f.mixTarget);
-        else if (f.mix > f.mixTarget)
-            f.mix = std::max (f.mix - step, f.mixTarget);
-    }
-
-    // (second - first) of two generator steps: triangular dither in (-1, 1).
-    inline double triangularDither (uint64_t& state) noexcept
-    {
-        const double first = ConverterModel::nextUniform (state);
-        return ConverterModel::nextUniform (state) - first;
-    }
 }
 
 DelayCore::DelayCore()
 {
-    juce::Random random;
-    ditherState[0] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
-    ditherState[1] = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+    ditherState = { ConverterModel::randomState(), ConverterModel::randomState() };
 
     // The channels always hold memorySize samples, so nothing can read past them even before
     // prepare() has grown them to their working size.
@@ -105,7 +79,7 @@ void DelayCore::setCalibration (const CalibrationTable& table) noexcept
 void DelayCore::prepare()
 {
     dcCoeff10 = std::exp (-62.83185307179586 / rate);
-    lowCutRampStep = 1.0 / std::max (rate * 0.005, 1.0);
+    lowCutRampStep = rampStep (1.0, rate, 0.005);
     dcCoeff7 = std::exp (-45.23893421169302 / rate);
     dcCoeff4 = std::exp (-25.132741228718345 / rate);
     ditherAmplitude = std::pow (10.0, -4.665) / 0.408;
@@ -159,14 +133,13 @@ void DelayCore::reset() noexcept
     tapCascadeA.clear();
     tapCascadeB.clear();
 
-    for (int c = 0; c < 2; ++c)
-    {
-        recordCascade[(size_t) c].clear();
-        recordFilter[(size_t) c].clear();
-        recordMultiplyFilter[(size_t) c].clear();
-    }
+    for (auto& path : recordPath)
+        path.clear();
 
-    dcPrev = dcOut10 = dc7Prev = dc7Out = dc4Prev = dc4Out = {};
+    for (auto* chain : { &dc10, &dc7, &dc4 })
+        for (auto& blocker : *chain)
+            blocker.clear();
+
     ditherState = { 0x5eed0075cull, 0x5eed0075dull };
 
     for (auto& c : converter)
@@ -177,11 +150,10 @@ void DelayCore::reset() noexcept
 
 void DelayCore::loadCalibrationFilters() noexcept
 {
-    const auto record = calibration.section (CalibrationTable::recordSection);
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    for (auto& f : recordFilter)
-        f.setFromSection (record);
+    for (auto& path : recordPath)
+        path.loadRecordFilter (calibration);
 
     playbackFilterA.setFromSection (playback);
     playbackFilterB.setFromSection (playback);
@@ -195,11 +167,8 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     tapCascadeA.load (snapshot);
     tapCascadeB.load (snapshot);
 
-    for (auto& c : recordCascade)
-        c.load (snapshot);
-
-    for (auto& f : recordMultiplyFilter)
-        f.setFromSection (calibration.recordMultiplySection (index));
+    for (auto& path : recordPath)
+        path.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -214,7 +183,7 @@ void DelayCore::buildInterpolationTable() noexcept
         for (int k = 0; k < interpolationTaps; ++k)
         {
             const double b = (double) (k - kernelCentre) - (double) i / 256.0;
-            const double s = b == 0.0 ? 1.0 : std::sin (pi * b) / (pi * b);
+            const double s = b == 0.0 ? 1.0 : std::sin (std::numbers::pi * b) / (std::numbers::pi * b);
             const double r = b / 8.0;
             const double w = std::abs (r) < 1.0 ? besselI0 (5.0 * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
             row[(size_t) k] = s * w;
@@ -230,7 +199,7 @@ void DelayCore::setRolloff (float hz, double& gain, double& zero, double& pole) 
 {
     const double fc = hz >= 20.0f ? std::min ((double) hz, 0.49 * rate) : 20.0;
 
-    pole = std::exp (-2.0 * pi * fc / rate);
+    pole = std::exp (-2.0 * std::numbers::pi * fc / rate);
     zero = 0.0;
 
     const double d = std::cos (75398.22368615503 / rate);
@@ -267,7 +236,7 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
         return;
 
     filter.madeForHz = fc;
-    const double k = std::tan (std::min (fc, 0.45 * rate) * pi / rate);
+    const double k = std::tan (std::min (fc, 0.45 * rate) * std::numbers::pi / rate);
     filter.c0 = 1.0 / (k + 1.0);
     filter.c1 = (k - 1.0) / (k + 1.0);
 }
@@ -488,8 +457,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
         clockCounter = 0;
 
         if (holding)
-            tickHeldLoop ((double) trimStart * (double) loopLength + (double) (writePos - loopLength),
-                          readA, readB, outReadA, outReadB);
+            tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
         else
             readLive();
     }
@@ -503,8 +471,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     const double hA = runLowCut (lowCutA, lA);
     const double hB = runLowCut (lowCutB, lB);
 
-    stepLowCutMix (lowCutA, lowCutRampStep);
-    stepLowCutMix (lowCutB, lowCutRampStep);
+    lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
+    lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
     const double yA = lowCutA.mix > 0.0 ? lA + (hA - lA) * lowCutA.mix : lA;
     const double yB = lowCutB.mix > 0.0 ? lB + (hB - lB) * lowCutB.mix : lB;
@@ -548,17 +516,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
 
     for (size_t c = 0; c < 2; ++c)
     {
-        modern[c] = (u[c] - dcPrev[c]) + dcCoeff10 * dcOut10[c];
-        dcPrev[c] = u[c];
-        dcOut10[c] = modern[c];
-
-        const double y1 = dcCoeff7 * dc7Out[c] + (u[c] - dc7Prev[c]);
-        dc7Prev[c] = u[c];
-        dc7Out[c] = y1;
-
-        twoStage[c] = dcCoeff4 * dc4Out[c] + (y1 - dc4Prev[c]);
-        dc4Prev[c] = y1;
-        dc4Out[c] = twoStage[c];
+        modern[c] = dc10[c].process (u[c], dcCoeff10);
+        twoStage[c] = dc4[c].process (dc7[c].process (u[c], dcCoeff7), dcCoeff4);
     }
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
@@ -566,8 +525,8 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
 
     if (hardware)
     {
-        const double d0 = triangularDither (ditherState[0]) * ditherAmplitude;
-        const double d1 = triangularDither (ditherState[1]) * ditherAmplitude;
+        const double d0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
+        const double d1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
         r[0] = twoStage[0] + d0;
         r[1] = twoStage[1] + (sharedDither ? d0 : d1);
     }
@@ -578,7 +537,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     }
 
     for (size_t c = 0; c < 2; ++c)
-        r[c] = recordMultiplyFilter[c].process (recordFilter[c].process (recordCascade[c].process (r[c])));
+        r[c] = recordPath[c].process (r[c]);
 
     recordPeak = std::max (std::abs (r[0]), std::abs (r[1]));
 
@@ -659,7 +618,7 @@ void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, d
 
 void DelayCore::releaseHold() noexcept
 {
-    loopBase = (double) trimStart * (double) loopLength + (double) (writePos - loopLength);
+    loopBase = heldWindowStart();
 
     const bool wholeLoop = trimStart <= 0.0f && trimEnd >= 1.0f && speed == 1.0 && ! reverse;
 
@@ -670,7 +629,7 @@ void DelayCore::releaseHold() noexcept
         const int length = std::clamp (loopLength, 1, memorySize);
         const double played = std::floor (loopPhase);
         int remaining = played >= 1.0 ? (int) std::min (played, (double) (length - 1)) : 0;
-        int source = ((writePos - length) % memorySize + memorySize) % memorySize;
+        int source = indexBehindWriteHead (length);
 
         while (remaining > 0)
         {
@@ -707,11 +666,39 @@ void DelayCore::releaseHold() noexcept
     playOutCount = 0;
 }
 
+double DelayCore::heldWindowStart() const noexcept
+{
+    return (double) trimStart * (double) loopLength + (double) (writePos - loopLength);
+}
+
+int DelayCore::indexBehindWriteHead (int count) const noexcept
+{
+    return ((writePos - count) % memorySize + memorySize) % memorySize;
+}
+
+double DelayCore::peakOfLast (int length) const noexcept
+{
+    const int n = std::clamp (length, 0, memorySize);
+    const double* ch = memory[0].data();
+    int index = indexBehindWriteHead (n);
+    double peak = 0.0;
+
+    for (int k = 0; k < n; ++k)
+    {
+        peak = std::max (peak, std::abs (ch[index]));
+
+        if (++index == memorySize)
+            index = 0;
+    }
+
+    return peak;
+}
+
 void DelayCore::writeMemory (const double* values, int count, int length) noexcept
 {
     const int n = length <= 15 ? 16 : std::min (length, memorySize);
     const int given = values != nullptr ? std::clamp (count, 0, n) : 0;
-    const int start = ((writePos - n) % memorySize + memorySize) % memorySize;
+    const int start = indexBehindWriteHead (n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -733,7 +720,7 @@ void DelayCore::readMemory (std::vector<double>& out, int length) const
     const int b = length <= 0 ? 1 : std::min (length, memorySize);
     out.resize ((size_t) b);
 
-    const int start = ((writePos - b) % memorySize + memorySize) % memorySize;
+    const int start = indexBehindWriteHead (b);
     const double* ch = memory[0].data();
 
     for (int k = 0; k < b; ++k)

@@ -3,6 +3,8 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ConverterModel.h"
+#include "engine/RecordPath.h"
+#include "engine/SignalHelpers.h"
 
 #include <array>
 #include <cstdint>
@@ -80,6 +82,12 @@ public:
     // allocates only when its capacity is too small; give it room on the audio thread.
     void readMemory (std::vector<double>& out, int length) const;
 
+    // The largest magnitude in the last `length` samples of channel 0 (at most the memory).
+    double peakOfLast (int length) const noexcept;
+
+    // The memory index `count` samples behind the write head, wrapped into the memory.
+    int indexBehindWriteHead (int count) const noexcept;
+
     // Advances the held-loop play position by one memory tick and returns the loop values seen
     // by tap A's feedback read, tap B's feedback read, tap A's output read and tap B's output
     // read. base is the memory position of the trim window's start.
@@ -106,12 +114,12 @@ public:
     double rate = 32000.0;
 
     double dcCoeff10 = 1.0;
-    std::array<double, 2> dcPrev {}, dcOut10 {};
+    std::array<DcBlocker, 2> dc10;   // per channel: the MODERN record path's 10 Hz blocker
     // HARDWARE emulation: selects the DC blocker, the record dither and both converters'
     // quantiser (the converters' own flags are not consulted by the core).
     bool hardware = false;
     double dcCoeff7 = 1.0, dcCoeff4 = 1.0;
-    std::array<double, 2> dc7Prev {}, dc7Out {}, dc4Prev {}, dc4Out {};
+    std::array<DcBlocker, 2> dc7, dc4;   // per channel: HARDWARE's two stages, 7.2 Hz then 4 Hz
     std::array<uint64_t, 2> ditherState {};
     double ditherAmplitude = 0.0;
 
@@ -153,9 +161,7 @@ public:
 
     BiquadSection playbackFilterA, playbackFilterB;
     BiquadCascade tapCascadeA, tapCascadeB;
-    std::array<BiquadCascade, 2> recordCascade;
-    std::array<BiquadSection, 2> recordFilter;
-    std::array<BiquadSection, 2> recordMultiplyFilter;
+    std::array<RecordPath, 2> recordPath;   // per channel
     std::array<ConverterModel, 2> converter;
     int32_t lastMultiply = -1;
 
@@ -168,5 +174,6 @@ private:
     void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
     void readLive() noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
+    double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;
 };

@@ -4,20 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
     constexpr int transportHistorySize = 524352;
-    constexpr double twoPi = 6.283185307179586;
 
     // Seeds of the four output dither generators after every reset: 16 x 0x5eed0075 + 14 .. + 17,
     // continuing the seeds of the delay core's generators.
     constexpr uint64_t firstDitherSeed = 0x5eed0075eull;
-
-    inline double rampStep (double span, double rate, double seconds) noexcept
-    {
-        return span / std::max (1.0, rate * seconds);
-    }
 }
 
 //==============================================================================
@@ -35,11 +30,10 @@ DelayEngine::DelayEngine()
     core.setCalibration (calibration);
     applyCalibrationConstants();
 
-    juce::Random random;
-
     for (auto& state : ditherState)
-        state = (uint64_t) random.nextInt64() & 0xffffffffffffull;
+        state = ConverterModel::randomState();
 
+    // The shapes are constants of the output stage: set once, whatever the host rate.
     for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
         clipper->setShape (AdaaSoftClipper::firstStageShape);
 
@@ -114,31 +108,18 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
     phaseA.step = phaseB.step = rampStep (1.0, internalRate, 0.005);
     muteGain.step = soloGain.step = rampStep (1.0, internalRate, 0.005);
     phaseIn.step = rampStep (1.0, rh, 0.005);
-    gain20dBIn.step = gain20dBAux.step = rampStep (9.30232558139535, rh, 0.005);
+    gain20dBIn.step = gain20dBAux.step = rampStep (gain20dB - 1.0, rh, 0.005);
 
     for (auto* ramp : { &muteOutA, &muteOutB, &bypassFade, &separateFade, &hardwareWeight })
         ramp->step = rampStep (1.0, rh, 0.005);
 
-    for (auto& clipper : mainFirst)
-        clipper.setShape (AdaaSoftClipper::firstStageShape);
-
-    for (auto& clipper : mainSecond)
-        clipper.setShape (AdaaSoftClipper::secondStageShape);
-
     internalDitherAmplitude = std::sqrt (internalRate / 2.0) * 1.12e-8 / 0.408;
     hostDitherAmplitude = std::sqrt (rh / 2.0) * 9e-9 / 0.408;
-    dcCoefficientMix = std::exp (-twoPi * 1.6 / rh);
-    dcCoefficientBypass = std::exp (-twoPi * 3.4 / rh);
+    dcCoefficientMix = std::exp (-2.0 * std::numbers::pi * 1.6 / rh);
+    dcCoefficientBypass = std::exp (-2.0 * std::numbers::pi * 3.4 / rh);
 
     mainHysteresis.prepare (rh);
     mainDrives.prepare (rh);
-
-    for (auto& clipper : echoFirst)
-        clipper.setShape (AdaaSoftClipper::firstStageShape);
-
-    for (auto& clipper : echoSecond)
-        clipper.setShape (AdaaSoftClipper::secondStageShape);
-
     echoHysteresis.prepare (rh);
     echoDrives.prepare (rh);
 
@@ -196,13 +177,10 @@ void DelayEngine::reset() noexcept
     initialised = false;
     bypassFade.value = params.delayBypass ? 1.0 : 0.0;
     hardwareWeight.value = params.emulation == 0 ? 1.0 : 0.0;
-    gain20dBIn.value = params.inGain20dB ? 10.30232558139535 : 1.0;
-    gain20dBAux.value = params.auxGain20dB ? 10.30232558139535 : 1.0;
+    gain20dBIn.value = params.inGain20dB ? gain20dB : 1.0;
+    gain20dBAux.value = params.auxGain20dB ? gain20dB : 1.0;
 
-    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
-        for (auto& clipper : *clippers)
-            clipper.reset();
-
+    restartClippers();
     separateFadeInitialised = false;
     dcEchoL.clear();
     dcEchoR.clear();
@@ -246,6 +224,8 @@ void DelayEngine::reset() noexcept
 
 void DelayEngine::resetAndClear() noexcept
 {
+    // reset already stops the pad voice, disarms the trigger and asks for the hold re-sync, and
+    // the core's reset ends any release; what is left is the memory itself.
     reset();
 
     for (auto& channel : core.memory)
@@ -254,15 +234,6 @@ void DelayEngine::resetAndClear() noexcept
     core.writePos = 0;
     core.loopPhase = 0.0;
     core.holding = false;
-    core.releaseFadeCount = 0;
-    core.playOut = false;
-
-    voiceActive = false;
-    fadeActive = false;
-    armed = false;
-    padPlaying.store (0, std::memory_order_relaxed);
-    triggerArmed.store (0, std::memory_order_relaxed);
-    holdResyncRequest = true;
 }
 
 void DelayEngine::setMultiply (int multiply) noexcept
@@ -338,7 +309,7 @@ bool DelayEngine::loadLoop (const float* samples, int count, int length, int ram
         return false;
 
     pendingLength = std::clamp (length, 16, loopCapacity);
-    pendingRamMode = ramMode >= 0 ? std::min (ramMode, 1) : (pendingLength > 8192 ? 1 : 0);
+    pendingRamMode = ramMode >= 0 ? std::min (ramMode, 1) : (pendingLength > memoryTicksFor (0) ? 1 : 0);
     pendingMultiply = std::clamp (multiply, 1, 8);
 
     const int n = (samples != nullptr && count > 0) ? std::min (pendingLength, count) : 0;

@@ -8,6 +8,7 @@
 #include "engine/HysteresisModel.h"
 #include "engine/Lfo.h"
 #include "engine/SampleSnapshot.h"
+#include "engine/SignalHelpers.h"
 #include "engine/SincResampler.h"
 #include "engine/TapeTransport.h"
 
@@ -43,23 +44,6 @@ struct OnePoleFollower
     }
 
     void clear() noexcept { value = 0.0; initialised = false; }
-};
-
-// A value that moves toward a target by a fixed step per sample and never past it.
-struct LinearRamp
-{
-    double value = 0.0;
-    double step = 1.0;
-
-    double moveToward (double target) noexcept
-    {
-        if (value < target)
-            value = value + step < target ? value + step : target;
-        else if (value > target)
-            value = value - step > target ? value - step : target;
-
-        return value;
-    }
 };
 
 // The FIFO between an output resampler and the host-rate output stage. When full, a push drops
@@ -231,6 +215,12 @@ public:
     static constexpr double inputLimit = 64.0;
 
 private:
+    // The gain of the Gain 20dB switches: 443 / 43, slightly more than 10.
+    static constexpr double gain20dB = 10.30232558139535;
+
+    // The memory length in ticks of a RAM mode: 65536 for "2048 ms" (1), else 8192 ("256 ms").
+    static constexpr int memoryTicksFor (int ramMode) noexcept   { return ramMode == 1 ? loopCapacity : 8192; }
+
     //==========================================================================
     enum SmootherIndex
     {
@@ -247,21 +237,6 @@ private:
     {
         hfDryIn, hfDryAux, hfTapA, hfTapB, hfMaster, hfPanAL, hfPanAR, hfPanBL, hfPanBR,
         hfBypassIn, hfBypassAux, hfBypassMaster, numHostFollowers
-    };
-
-    struct DcBlocker
-    {
-        double x1 = 0.0, y1 = 0.0;
-
-        double process (double x, double r) noexcept
-        {
-            const double y = x - x1 + r * y1;
-            x1 = x;
-            y1 = y;
-            return y;
-        }
-
-        void clear() noexcept { x1 = y1 = 0.0; }
     };
 
     // The host channels of one sub-block, already at its offset.
@@ -296,7 +271,6 @@ private:
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
-    double lfoFrequency() const noexcept;
     void loadLfoFromSmoothers() noexcept;
 
     // held loop, pad voice, snapshots
@@ -311,11 +285,10 @@ private:
     // output stage and meters
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
-                     HysteresisModel& model, int channel, bool runModel, double w, double master) noexcept;
+                     HysteresisModel& model, int channel, double w, double master) noexcept;
+    void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
-
-    double nextDither (int generator) noexcept;
 
     //==========================================================================
     CalibrationTable calibration;
@@ -343,9 +316,11 @@ private:
     int latencyTicks = 0;            // T
     int clampedMultiply = 1;
     double inverseMultiply = 1.0;
+    double lfoSlewA = 0.0, lfoSlewB = 0.0;   // per-sample limit of a discontinuous LFO shape
     bool overRangeA = false, overRangeB = false;
     bool discontinuousShape = false, squareShape = false;
     double samplesPerCycle = 32000.0;
+    double syncedLfoFrequency = 2.0;   // LFO Sync: bpm / (60 x the note's beats)
     bool lfoSmoothing = false;
     int linkCode = -1;
 

@@ -14,7 +14,7 @@ void DelayEngine::runHoldSteps() noexcept
     if (holdResyncRequest)
     {
         effectiveHold = holdApplied = p.hold != 0;
-        heldLength = p.ramMode == 1 ? 65536 : 8192;
+        heldLength = memoryTicksFor (p.ramMode);
         holdResyncRequest = false;
     }
 
@@ -175,24 +175,11 @@ void DelayEngine::captureOrWriteHeldLoop() noexcept
         return;
     }
 
-    const int length = appliedRamMode == 1 ? 65536 : 8192;
-    const int span = std::min (core.memorySize, length);
-    const auto& channel = core.memory[0];
-    int index = ((core.writePos - span) % core.memorySize + core.memorySize) % core.memorySize;
-    double peak = 0.0;
-
-    for (int k = 0; k < span; ++k)
-    {
-        peak = std::max (peak, std::abs (channel[(size_t) index]));
-
-        if (++index == core.memorySize)
-            index = 0;
-    }
-
+    const int length = memoryTicks;   // of the applied RAM mode
     heldLength = length;
 
     // Nothing but the idle floor: the hold engages on the silent memory and keeps the old pad.
-    if (peak < silenceThreshold)
+    if (core.peakOfLast (length) < silenceThreshold)
         return;
 
     const bool intoB = voiceActive;
@@ -239,7 +226,7 @@ double DelayEngine::nextPadSample (double padGain) noexcept
         }
         else
         {
-            constexpr double maxMove = 1.2 / (32000.0 * 0.002);
+            constexpr double maxMove = 1.2 / (internalRate * 0.002);
             endFade += std::clamp (target - endFade, -maxMove, maxMove);
         }
 
@@ -284,7 +271,7 @@ void DelayEngine::startPadFade() noexcept
     fadeStart = voiceStart;
     fadeEnd = voiceEnd;
     fadeActive = true;
-    fadeGainStep = 1.0 / std::max (1.0, internalRate * 0.002);
+    fadeGainStep = rampStep (1.0, internalRate, 0.002);
     fadeGain = std::min (attackCounter / (internalRate * 0.0015), 1.0) * endFade;
 }
 

@@ -13,7 +13,6 @@ namespace
     constexpr double lowOverloadOn = 1.6399018399999998, lowOverloadOff = 1.54186423;
     constexpr double highOverloadOn = 1.8399999999999999, highOverloadOff = 1.73;
 
-    inline double inputMasterLaw (double x) noexcept   { return (25000.0 * potTaper (x) + 680.0) / 4300.0; }
     inline double dryGainFromKnob (double x) noexcept  { return outputMixDryGain (x) * 10.0; }
 
     inline double softClip (double x) noexcept
@@ -24,8 +23,8 @@ namespace
 }
 
 double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second,
-                              const ChannelRampPair& drives, HysteresisModel& model, int channel, bool runModel,
-                              double w, double master) noexcept
+                              const ChannelRampPair& drives, HysteresisModel& model, int channel, double w,
+                              double master) noexcept
 {
     if (w > 0.0)
         x += (first.process (x) - x) * w;
@@ -38,13 +37,19 @@ double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper&
     if (w > 0.0)
         x += (q - x) * w;
 
-    if (runModel)
-        model.process (x, channel);
+    model.process (x, channel);
 
     if (! (std::abs (x) <= 2.0))
         x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
 
     return x;
+}
+
+void DelayEngine::restartClippers() noexcept
+{
+    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
+        for (auto& clipper : *clippers)
+            clipper.reset();
 }
 
 void DelayEngine::clearEchoChain() noexcept
@@ -100,7 +105,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     pairs[pairPan].update (s[smPanA], s[smPanB], panA, panB, linkCode == 4);
     s[smBypassIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, n, jump);
     s[smBypassAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, n, jump);
-    s[smBypassMaster].setTarget (inputMasterLaw (p.inMixMaster), p.inMixMaster, n, jump);
+    s[smBypassMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, n, jump);
 
     const double phaseTarget = p.phaseIn ? 1.0 : 0.0;
     const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
@@ -139,7 +144,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const double bIn = f[hfBypassIn].process (s[smBypassIn].nextValue (inputMixGain));
         const double bAux = f[hfBypassAux].process (s[smBypassAux].nextValue (inputMixGain) * sc);
-        const double bMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterLaw));
+        const double bMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterGain));
 
         const double inL = io.mainL[i];
         const double inR = stereo ? io.mainR[i] : inL;
@@ -152,8 +157,8 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         if (wBefore > 0.0)
         {
-            rA += nextDither (2) * wBefore * hostDitherAmplitude;
-            rB += nextDither (3) * wBefore * hostDitherAmplitude;
+            rA += ConverterModel::nextTriangular (ditherState[2]) * wBefore * hostDitherAmplitude;
+            rB += ConverterModel::nextTriangular (ditherState[3]) * wBefore * hostDitherAmplitude;
         }
 
         const double muteA = muteOutA.moveToward (muteTargetA);
@@ -214,25 +219,22 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         latchHigh = latchHigh || overloadHigh;
 
         if (hardwareWeight.value == 0.0 && weightTarget > 0.0)
-            for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
-                for (auto& clipper : *clippers)
-                    clipper.reset();
+            restartClippers();
 
         const double w = hardwareWeight.moveToward (weightTarget);
 
-        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, true, w, master);
+        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, w, master);
 
         if (stereo)
-            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, true, w, master);
+            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, w, master);
 
         if (echoExists)
         {
             if (sep > 0.0)
             {
-                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0,
-                                              true, w, master);
-                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives,
-                                                       echoHysteresis, 1, true, w, master)
+                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0, w, master);
+                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives, echoHysteresis, 1,
+                                                       w, master)
                                            : outL;
                 io.echoL[i] = outL;
 

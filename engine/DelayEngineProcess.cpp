@@ -8,8 +8,6 @@
 
 namespace
 {
-    constexpr double gain20dB = 10.30232558139535;   // 443 / 43
-
     // Non-finite input counts as silence; anything beyond the limit is clamped, so no host
     // sample can push the filters' states out of range.
     inline double scrub (double x) noexcept
@@ -20,13 +18,6 @@ namespace
         return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
     }
 
-    // Clamps into [low, high]; NaN gives low.
-    inline double clampOrLow (double v, double low, double high) noexcept
-    {
-        return v >= low ? (v <= high ? v : high) : low;
-    }
-
-    inline double inputMasterLaw (double x) noexcept   { return (25000.0 * potTaper (x) + 680.0) / 4300.0; }
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
     inline double tuneFromKnob (double x) noexcept     { return x * 200.0 - 100.0; }
     inline double triggerGainFromKnob (double x) noexcept { return std::pow (10.0, (x * 24.0 - 12.0) * 0.05); }
@@ -80,7 +71,8 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
 
     const int firstEcho = params.echoFirstChannel;
     const int echoCount = params.echoNumChannels;
-    const bool echoInBuffer = firstEcho >= 0 && echoCount >= 1 && firstEcho + echoCount <= numChannels;
+    // Compared without adding the two, so that no description of the bus can overflow into range.
+    const bool echoInBuffer = firstEcho >= 0 && echoCount >= 1 && echoCount <= numChannels - firstEcho;
 
     if (echoInBuffer && echoCount >= io.numMain)
     {
@@ -196,22 +188,18 @@ void DelayEngine::updateDelayTimes() noexcept
 {
     msA = getTapDelayMs (appliedStepA, appliedSync);
     msB = getTapDelayMs (appliedStepB, appliedSync);
-    memoryTicks = appliedRamMode == 1 ? 65536 : 8192;
+    memoryTicks = memoryTicksFor (appliedRamMode);
     clampedMultiply = std::clamp (appliedMultiply, 1, 8);
     inverseMultiply = 1.0 / clampedMultiply;
     latencyTicks = (int) std::ceil (latency / clampedMultiply - 1.0e-9);
 
+    // The largest change per sample of a discontinuous LFO shape at each tap: its swing over the
+    // tap's delay.
+    lfoSlewA = 2.0 / (clampedMultiply * std::clamp (32.0 * msA, 1.0, (double) memoryTicks));
+    lfoSlewB = 2.0 / (clampedMultiply * std::clamp (32.0 * msB, 1.0, (double) memoryTicks));
+
     overRangeA = overRangeA || (appliedSync && 32.0 * msA > memoryTicks);
     overRangeB = overRangeB || (appliedSync && 32.0 * msB > memoryTicks);
-}
-
-double DelayEngine::lfoFrequency() const noexcept
-{
-    if (! params.lfoSync)
-        return params.lfoRate;
-
-    const double beats = getSyncNoteBeats (normalisedToSyncNote (params.lfoRateNormalised));
-    return params.bpm / (beats * 60.0);
 }
 
 void DelayEngine::beginBlock() noexcept
@@ -267,34 +255,21 @@ void DelayEngine::beginBlock() noexcept
     overRangeA = overRangeB = false;
     updateDelayTimes();
 
-    // LFO set-up; its smoothed rate and depth are loaded once the targets are known.
-    const double frequency = lfoFrequency();
+    // LFO set-up; its smoothed rate and depth are loaded once the targets are known. In sync the
+    // note and the tempo fix the frequency for the whole sub-block.
+    const double syncBeats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
+    syncedLfoFrequency = p.bpm / (syncBeats * 60.0);
+    lfo.frozen = p.lfoSync && ! p.isPlaying;
 
-    if (p.lfoSync)
-    {
-        const double beats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
+    if (p.lfoSync && p.isPlaying)
+        lfo.phase = fractionalPart (p.ppqPosition / syncBeats);
 
-        if (p.isPlaying)
-        {
-            lfo.frozen = false;
-            lfo.phase = fractionalPart (p.ppqPosition / beats);
-        }
-        else
-        {
-            lfo.frozen = true;
-        }
-    }
-    else
-    {
-        lfo.frozen = false;
-    }
-
-    const double clampedFrequency = clampOrLow (frequency, 0.01, 256.0);
+    const double clampedFrequency = clampOrLow (p.lfoSync ? syncedLfoFrequency : (double) p.lfoRate, 0.01, 256.0);
     const int shape = p.lfoShape < 0 ? (int) Lfo::ramp : std::min (p.lfoShape, (int) Lfo::sine);
     discontinuousShape = shape == Lfo::ramp || shape == Lfo::square;
     squareShape = shape == Lfo::square;
     samplesPerCycle = internalRate / clampedFrequency;
-    lfo.setParameters ((float) clampedFrequency, (float) clampOrLow (p.lfoDepth, 0.0, 1.0), shape);
+    lfo.setParameters ((float) clampedFrequency, clampOrLow (p.lfoDepth, 0.0f, 1.0f), shape);
 
     currentBpm.store ((float) p.bpm, std::memory_order_relaxed);
 
@@ -393,7 +368,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
 
     s[smInMixIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, ramp, jump);
     s[smInMixAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, ramp, jump);
-    s[smInMaster].setTarget (inputMasterLaw (p.inMixMaster), p.inMixMaster, ramp, jump);
+    s[smInMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, ramp, jump);
 
     const bool recircA = s[smRecircA].setTarget (recirculationGain (p.recircA), p.recircA, ramp, jump);
     const bool recircB = s[smRecircB].setTarget (recirculationGain (p.recircB), p.recircB, ramp, jump);
@@ -431,7 +406,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
 
     if (depth.lastOutput != (double) p.lfoDepth)
     {
-        const double r = p.lfoSync ? clampOrLow (lfoFrequency(), 0.01, 256.0) : rate.lastOutput;
+        const double r = p.lfoSync ? clampOrLow (syncedLfoFrequency, 0.01, 256.0) : rate.lastOutput;
         lfo.setParameters ((float) r, (float) depth.lastOutput, shape);
     }
     else if (! p.lfoSync && rate.lastOutput != (double) p.lfoRate)
@@ -460,7 +435,7 @@ void DelayEngine::loadLfoFromSmoothers() noexcept
     double rate = rateSmoother.nextValue (lfoRateFromKnob);
 
     if (params.lfoSync)
-        rate = lfoFrequency();
+        rate = syncedLfoFrequency;
 
     lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0), (float) clampOrLow (depth, 0.0, 1.0), lfo.shape);
 }
@@ -516,17 +491,10 @@ void DelayEngine::applyStructuralSettings() noexcept
         if (std::isfinite (p.lfoDepth))
             smoothers[smLfoDepth].jumpTo (p.lfoDepth, logKnob (p.lfoDepth));
 
-        const double rate = p.lfoSync ? lfoFrequency() : smoothers[smLfoRate].lastOutput;
+        const double rate = p.lfoSync ? syncedLfoFrequency : smoothers[smLfoRate].lastOutput;
         lfo.setParameters ((float) clampOrLow (rate, 0.01, 256.0),
                            (float) clampOrLow (smoothers[smLfoDepth].lastOutput, 0.0, 1.0), lfo.shape);
     }
-}
-
-double DelayEngine::nextDither (int generator) noexcept
-{
-    auto& state = ditherState[(size_t) generator];
-    const double first = ConverterModel::nextUniform (state);
-    return ConverterModel::nextUniform (state) - first;
 }
 
 void DelayEngine::runInternalLoop (int count) noexcept
@@ -540,9 +508,9 @@ void DelayEngine::runInternalLoop (int count) noexcept
     const bool recirculationCleared = p.delayBypass && p.delayBypassClears;
     const bool sendPad = p.triggerSend != 0;
     const bool reverse = p.reverse != 0;
-    const bool holdCut = p.holdCut != 0;
     const int algorithm = p.algorithm;
     const double fadeStep = switchFadeStep;
+    core.holdCut = p.holdCut != 0;
 
     for (int i = 0; i < count; ++i)
     {
@@ -550,7 +518,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         const double inGain = internalFollowers[0].process (s[smInMixIn].nextValue (inputMixGain));
         const double auxGain = internalFollowers[1].process (s[smInMixAux].nextValue (inputMixGain) * sc);
-        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterLaw));
+        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterGain));
         const double x = auxGain * internalAux[(size_t) i] + inGain * internalMono[(size_t) i];
 
         // Pitch glide, and tune while its smoother moves.
@@ -664,9 +632,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
             {
                 // A jump of the LFO would jump the read position; each tap slews it over its
                 // own delay instead.
-                const auto slewed = [&] (double& value, double ms) noexcept
+                const auto slewed = [&] (double& value, double maxChange) noexcept
                 {
-                    const double maxChange = 2.0 / (m * std::clamp (32.0 * ms, 1.0, M));
                     const double wanted = squareShape ? v * std::min (maxChange * samplesPerCycle * 0.25, 1.0) : v;
 
                     if (! modernSlewInitialised)
@@ -678,8 +645,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
                     return 1.0 + std::clamp (depth * value * 50.0 + a, -50.0, 50.0) / 100.0;
                 };
 
-                delayA = 32.0 * msA * slewed (slewLfoA, msA);
-                delayB = 32.0 * msB * slewed (slewLfoB, msB);
+                delayA = 32.0 * msA * slewed (slewLfoA, lfoSlewA);
+                delayB = 32.0 * msB * slewed (slewLfoB, lfoSlewB);
             }
         }
 
@@ -728,7 +695,6 @@ void DelayEngine::runInternalLoop (int count) noexcept
         const double pad = (voiceActive || fadeActive) ? nextPadSample (padGain) : 0.0;
         const double send = padFilter.process (pad);
         core.triggerSend = sendPad ? send : 0.0;
-        core.holdCut = holdCut;
 
         core.prepareBlock (delayA, delayB, appliedMultiply, (float) recircA, (float) recircB, algorithm,
                            (float) rolloffA, (float) rolloffB, effectiveHold, muteSuspension, pitchRatio,
@@ -753,8 +719,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         if (appliedEmulation == 0)
         {
-            tapA += nextDither (0) * internalDitherAmplitude;
-            tapB += nextDither (1) * internalDitherAmplitude;
+            tapA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+            tapB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
         }
 
         internalA[(size_t) i] = tapCascadeA.process (tapA) * signA;

@@ -1,13 +1,15 @@
 #include "engine/Lfo.h"
 
+#include "engine/SignalHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 void Lfo::setParameters (float newRate, float newDepth, int32_t newShape) noexcept
 {
-    rate = (newRate >= minRate) ? std::min (newRate, maxRate) : minRate;
-    depth = (newDepth > 0.0f) ? std::min (newDepth, 1.0f) : 0.0f;
+    rate = clampOrLow (newRate, minRate, maxRate);
+    depth = clampOrLow (newDepth, 0.0f, 1.0f);
     shape = std::clamp (newShape, (int32_t) ramp, (int32_t) sine);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/BiquadCascade.h"
 #include "engine/ConverterModel.h"
+#include "engine/RecordPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,26 +13,6 @@ namespace
     {
         return std::clamp (m, 1, 8);
     }
-
-    // The record path of the delay core up to its converter, for one MULTIPLY setting.
-    struct RecordPath
-    {
-        BiquadCascade voicing;
-        BiquadSection recordFilter, multiplyFilter;
-
-        RecordPath (const CalibrationTable& calibration, int factor) noexcept
-        {
-            const int index = voicingIndexForMultiply (factor);
-            voicing.load (makeVoicingSnapshot (calibration.voicingSet (index)));
-            recordFilter.setFromSection (calibration.section (CalibrationTable::recordSection));
-            multiplyFilter.setFromSection (calibration.recordMultiplySection (index));
-        }
-
-        double process (double x) noexcept
-        {
-            return multiplyFilter.process (recordFilter.process (voicing.process (x)));
-        }
-    };
 }
 
 std::vector<float> renderLoopAtMultiply (const CalibrationTable& calibration, const float* samples,

@@ -1,8 +1,11 @@
 #include "engine/SincResampler.h"
 
+#include "engine/SignalHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace
 {
@@ -104,8 +107,8 @@ void SincResampler::reset() noexcept
 
 void SincResampler::setDelayOffset (double sourceSamples) noexcept
 {
-    // The history holds just enough samples for offsets up to the limit; NaN fails both tests.
-    delayOffset = sourceSamples > 0.0 ? std::min (sourceSamples, maxDelayOffset) : 0.0;
+    // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
+    delayOffset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
 }
 
 void SincResampler::buildPhaseTable()
@@ -114,7 +117,6 @@ void SincResampler::buildPhaseTable()
 
     const double n = halfTaps;
     const double windowNorm = 1.0 / besselI0 (kaiserBeta);
-    constexpr double pi = 3.14159265358979323846;
 
     for (int i = 0; i <= numPhases; ++i)
     {
@@ -128,7 +130,7 @@ void SincResampler::buildPhaseTable()
             if (std::abs (f) > n)
                 continue;
 
-            const double angle = cutoff * pi * f;
+            const double angle = cutoff * std::numbers::pi * f;
             const double s = std::abs (angle) < 1.0e-9 ? 1.0 : std::sin (angle) / angle;
             const double r = f / n;
             const double w = besselI0 (kaiserBeta * std::sqrt (std::max (1.0 - r * r, 0.0))) * windowNorm;

@@ -270,9 +270,12 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (parameter != nullptr)
                 parameter->setValueNotifyingHost (0.0f);
 
-        for (const auto* id : { ParamIds::hold, ParamIds::mute })
-            if (getSwitchState (id))
-                parameterChanged (id, 0.0f);
+        // The tree tells its listeners only of values that change: a switch that MIDI flipped away
+        // from a parameter the state leaves as it was is brought back to the restored value here.
+        for (const auto* id : switchIds)
+            if (const auto* raw = apvts.getRawParameterValue (id))
+                if (getSwitchState (id) != (raw->load() > 0.5f))
+                    parameterChanged (id, raw->load());
     }
 
     // The loaded preset. A path that leads out of the bank (or to something that is not a preset)

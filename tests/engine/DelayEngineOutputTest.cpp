@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using testsupport::addWavelet;
@@ -75,6 +76,35 @@ TEST (DelayEngineOutput, SeparateOutputsMoveTheEchoesToTheEchoPair)
     narrow.run (withPulse (0.2), {}, narrowOut);
     EXPECT_NEAR (gainAt (narrowOut.left, echoA), gainA, 0.005);
     EXPECT_EQ (*std::max_element (narrowOut.echoLeft.begin(), narrowOut.echoLeft.end()), 0.0);
+}
+
+// An Echo bus that the buffer does not hold, however it is described (beyond the last channel,
+// negative, or with counts that overflow when added), is ignored: the channels outside the main
+// pair stay as they were and the echoes stay on the main pair.
+TEST (DelayEngineOutput, EchoBusOutsideTheBufferIsIgnored)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    struct Case { int first; int count; };
+    const Case cases[] = { { 2, 3 }, { 4, 2 }, { -1, 2 }, { 2, most }, { most, 2 }, { most - 1, most } };
+
+    EngineDriver combined (rate, 512);
+    useShortDelays (combined.params());
+    const auto reference = combined.run (withPulse (0.2));
+
+    for (const auto& c : cases)
+    {
+        EngineDriver driver (rate, 512, true, true);   // four channels, the last two zeroed per block
+        useShortDelays (driver.params());
+        driver.params().echoFirstChannel = c.first;
+        driver.params().echoNumChannels = c.count;
+        EngineOutput out;
+        driver.run (withPulse (0.2), {}, out);
+
+        EXPECT_EQ (out.left, reference.left) << c.first << ", " << c.count;
+        EXPECT_EQ (out.right, reference.right) << c.first << ", " << c.count;
+        EXPECT_EQ (out.echoLeft, std::vector<double> (out.left.size(), 0.0)) << c.first << ", " << c.count;
+        EXPECT_EQ (out.echoRight, std::vector<double> (out.left.size(), 0.0)) << c.first << ", " << c.count;
+    }
 }
 
 // Delay bypass with combined outputs replaces the main mix by the mono input mix (IN by its

@@ -136,6 +136,42 @@ TEST_F (HostState, StateCarriesIdentityAndOnlyTheBaselineItNeeds)
     EXPECT_EQ (target->getLoadedPresetName(), "Default");
 }
 
+// A switch that a MIDI note flipped away from its parameter takes the stored state, also when the
+// parameter already holds the stored value (the tree then tells no listener of a change).
+TEST_F (HostState, RestoreOverridesMidiFlippedSwitches)
+{
+    for (const char* id : { ParamIds::delayBypass, ParamIds::sidechain, ParamIds::reverse })
+    {
+        for (const bool stored : { false, true })
+        {
+            SCOPED_TRACE (juce::String (id) + (stored ? " on" : " off"));
+            auto source = makeProcessor();
+            set (*source, id, stored ? 1.0f : 0.0f);
+            const auto state = save (*source);
+
+            auto target = makeProcessor();
+            set (*target, id, stored ? 1.0f : 0.0f);
+            target->midiMap.noteToParam[40].store (target->midiMap.indexOfParameterId (id));
+            processortests::render (*target, std::vector<double> (256, 0.0), 256,
+                                    [] (int, int, juce::MidiBuffer& midi)
+                                    {
+                                        midi.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+                                    });
+            ASSERT_NE (target->getSwitchState (id), stored);
+
+            restore (*target, state);
+            EXPECT_EQ (target->getSwitchState (id), stored);
+            EXPECT_EQ (valueOf (*target, id), stored ? 1.0f : 0.0f);
+            EXPECT_EQ (findParam (*toXml (save (*target)), id)->getDoubleAttribute ("value"), stored ? 1.0 : 0.0);
+
+            if (juce::String (id) == ParamIds::delayBypass)
+            {
+                EXPECT_EQ (target->clearOnBypassRequest.load(), stored ? 1.0f : 0.0f);
+            }
+        }
+    }
+}
+
 // MIDI channel and DELAY BYPASS mode: clamped when present, kept when absent.
 TEST_F (HostState, MidiChannelAndBypassModeFromTheState)
 {

@@ -1,5 +1,6 @@
 #include "storage/GlobalSettings.h"
 #include "storage/Platform.h"
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,26 @@ TEST_F (SettingsFiles, AFailedSaveIsReported)
     EXPECT_FALSE (writeTooltipsSetting (false));
     EXPECT_TRUE (readTooltipsSetting());
     EXPECT_TRUE (globalsFile().isDirectory());
+}
+
+TEST_F (SettingsFiles, ASaveCutShortByAFullDiskKeepsTheEarlierFile)
+{
+    juce::String favourites;
+
+    for (int i = 0; i < 100; ++i)
+        favourites << "Leads/Preset " << i << ".N75Preset\n";
+
+    storeRaw (globalsFile(), { { "favourites", favourites }, { "tooltip_on", "1" } });
+    const auto before = globalsFile().loadFileAsString();
+
+    {
+        testsupport::FileSizeLimit limit (512);
+        EXPECT_FALSE (writeTooltipsSetting (false));
+    }
+
+    EXPECT_EQ (globalsFile().loadFileAsString(), before);
+    EXPECT_EQ (platform::settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_TRUE (readTooltipsSetting());
 }
 
 //==================================================================================================
