@@ -120,8 +120,14 @@ bool setAndSaveGlobalSetting (juce::PropertiesFile& settings, const juce::String
     {
         const juce::ScopedLock lock (settings.getLock());
 
+        // Written the way the PropertiesFile writes its XML, through the safe save: its own save
+        // misses a write cut short (a full disk) and then puts the truncated file in place.
         if (settings.needsToBeSaved())
-            saved = settings.save();
+        {
+            const auto text = settings.createXml ("PROPERTIES")->toString().toStdString();
+            saved = file.getParentDirectory().createDirectory()
+                    && platform::replaceFileWithData (file, text.data(), text.size());
+        }
 
         // A failed save is reported as it is; the closing PropertiesFile must not try again.
         settings.setNeedsToBeSaved (false);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "support/TempHome.h"
+
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"
+#include "storage/PresetBank.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -104,11 +107,16 @@ namespace processortests
         void SetUp() override { removeUserFiles(); }
         void TearDown() override { removeUserFiles(); }
 
+        // Everything below the temporary HOME (settings, maps, the bank, loops), so that no test
+        // sees what an earlier one in the same process left behind.
         static void removeUserFiles()
         {
-            MidiMapManager::getMapFolder().deleteRecursively();
-            getFootswitchFile().deleteFile();
-            getGlobalSettingsFile().deleteFile();
+            for (const auto& child : juce::File (testsupport::temporaryHome())
+                                         .findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+                child.deleteRecursively (false);
+
+            // The bank's folder is made once per process; the instances expect it to stand.
+            getBankRoot().createDirectory();
         }
 
         // Large (the engine lives inside), so on the heap; prepared when rate > 0.
