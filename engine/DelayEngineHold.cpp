@@ -11,10 +11,16 @@ void DelayEngine::runHoldSteps() noexcept
     const bool boundary = atGridBoundary != 0 && p.isPlaying;
 
     // A hold that is on across a reset continues on the unchanged memory, without a new capture.
+    // While the memory is still frozen it keeps looping the span it looped (an imported loop can
+    // be shorter than the memory); a cleared memory holds the memory's length.
     if (holdResyncRequest)
     {
+        const bool continuesFrozen = p.hold != 0 && core.holding;
         effectiveHold = holdApplied = p.hold != 0;
-        heldLength = memoryTicksFor (p.ramMode);
+
+        if (! continuesFrozen)
+            heldLength = memoryTicksFor (p.ramMode);
+
         holdResyncRequest = false;
     }
 

@@ -184,6 +184,37 @@ TEST (DelayEngineHold, ImportedLoopSurvivesResetAndClear)
     }
 }
 
+// A hold that stays on across a plain reset (the host re-preparing) keeps looping what it looped:
+// an imported loop shorter than the memory keeps its own length instead of growing to the whole
+// memory, stale material included. After a reset-and-clear the memory is empty and the held
+// length is the memory's again.
+TEST (DelayEngineHold, HeldImportKeepsItsLengthAcrossAReset)
+{
+    const auto loop = pulseLoop (4096, 1500.0);
+    EngineDriver driver (rate, 512);
+    driver.params().ramMode = 0;
+    driver.params().hold = 1;
+    driver.idle (2048);
+
+    auto& engine = *driver.engine;
+    ASSERT_TRUE (engine.loadLoop (loop.data(), (int) loop.size(), (int) loop.size(), 0, 1));
+    driver.idle (512);
+    ASSERT_EQ (engine.getCore().loopLength, 4096);
+
+    engine.reset();
+    driver.idle (512);
+    EXPECT_EQ (engine.getCore().loopLength, 4096);
+    EXPECT_EQ (memoryTail (engine.getCore(), 4096), std::vector<double> (loop.begin(), loop.end()));
+
+    engine.prepare (rate, 256);
+    driver.idle (512);
+    EXPECT_EQ (engine.getCore().loopLength, 4096);
+
+    engine.resetAndClear();
+    driver.idle (512);
+    EXPECT_EQ (engine.getCore().loopLength, 8192);
+}
+
 // The hand-over: one at a time; lengths limited to 16..65536 with zero padding; the RAM mode
 // follows the length when not given; a damaged loop cannot put anything but full-scale samples
 // into the memory.
