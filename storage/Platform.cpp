@@ -509,6 +509,66 @@ namespace
         return false;
     }
 
+    // Copies a regular file to a new path (never over an existing entry), keeping its permissions.
+    // True only when every byte was written and flushed to disk: juce::File::copyFileTo ignores a
+    // write the disk cuts short and reports the truncated copy as a success.
+    bool copyFileChecked (const juce::File& from, const juce::File& to, const struct stat& sourceInfo)
+    {
+        const int in = ::open (NativePath (from).get(), O_RDONLY | O_CLOEXEC);
+
+        if (in < 0)
+            return false;
+
+        const int out = ::open (NativePath (to).get(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (out < 0)
+        {
+            ::close (in);
+            return false;
+        }
+
+        char buffer[65536];
+        off_t copied = 0;
+        bool ok = true;
+
+        while (ok)
+        {
+            const auto got = ::read (in, buffer, sizeof (buffer));
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                ok = errno == EINTR;
+                continue;
+            }
+
+            for (ssize_t done = 0; ok && done < got;)
+            {
+                const auto put = ::write (out, buffer + done, (size_t) (got - done));
+
+                if (put > 0)
+                    done += put;
+                else if (put < 0 && errno == EINTR)
+                    continue;
+                else
+                    ok = false;
+            }
+
+            copied += got;
+        }
+
+        ::close (in);
+        ok = ok && copied == sourceInfo.st_size && ::fchmod (out, sourceInfo.st_mode & 07777) == 0 && ::fsync (out) == 0;
+        ok = (::close (out) == 0) && ok;
+
+        if (! ok)
+            ::unlink (NativePath (to).get());
+
+        return ok;
+    }
+
     // A file on another volume: copy it next to the target under a temporary name, put the copy in
     // place without replacing anything, then remove the original. Folders are not moved this way.
     bool moveFileAcrossVolumes (const juce::File& from, const juce::File& to)
@@ -520,7 +580,7 @@ namespace
 
         const auto temporary = to.getParentDirectory().getChildFile (".n75-move-" + randomHex());
 
-        if (temporary.exists() || ! from.copyFileTo (temporary))
+        if (! copyFileChecked (from, temporary, info))
             return false;
 
         if (! renameNoReplace (temporary, to))

@@ -72,7 +72,8 @@ namespace platform
     // case beside a distinct file fails and leaves both files. When the target names the very same
     // entry under another spelling (a change of case on a case-insensitive file system) the name
     // goes through a temporary name, so the change of case takes. A file moved to another volume is
-    // copied and the original removed. False when from does not exist or nothing was moved.
+    // copied, and the original is removed only once the whole copy is on disk. False when from
+    // does not exist or nothing was moved.
     bool renameNoReplace (const juce::File& from, const juce::File& to);
 
     // Puts replacement (a finished file) in target's place in one rename within their folder, so
@@ -98,7 +99,7 @@ namespace platform
     // Moves a file or folder into the user's trash the way desktops expect (XDG_DATA_HOME/Trash or
     // ~/.local/share/Trash, with the information file that lets the user put it back), creating
     // the trash folders when missing. False, with nothing changed, when from does not exist or
-    // cannot be moved there (for example from another volume).
+    // cannot be moved there (for example a folder on another volume; a file is copied across).
     bool moveToTrash (const juce::File& file);
 
     //==============================================================================================

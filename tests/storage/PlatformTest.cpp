@@ -1,10 +1,14 @@
 #include "storage/Platform.h"
+#include "support/FileLimits.h"
 #include "support/ScratchFolder.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::utf8;
 
@@ -121,6 +125,68 @@ TEST (PlatformRename, NeverReplacesAnotherEntry)
         EXPECT_FALSE (rename (scratch.path ("missing.txt"), scratch.path ("other.txt")));
         EXPECT_FALSE (scratch.path ("other.txt").exists());
         EXPECT_TRUE (rename (upper, upper));
+    }
+}
+
+namespace
+{
+    // A writable folder on another file system than the temporary home, or none.
+    juce::File folderOnAnotherVolume()
+    {
+        struct stat homeInfo;
+
+        if (::stat (home().toRawUTF8(), &homeInfo) != 0)
+            return {};
+
+        for (const char* candidate : { "/dev/shm", "/run/shm", "/tmp", "/var/tmp" })
+        {
+            struct stat info;
+
+            if (::stat (candidate, &info) == 0 && S_ISDIR (info.st_mode) && info.st_dev != homeInfo.st_dev
+                  && ::access (candidate, W_OK) == 0)
+                return juce::File (candidate);
+        }
+
+        return {};
+    }
+}
+
+TEST (PlatformRename, AMoveToAnotherVolumeRemovesTheOriginalOnlyOnceTheWholeCopyArrived)
+{
+    const auto otherVolume = folderOnAnotherVolume();
+
+    if (otherVolume == juce::File())
+        GTEST_SKIP() << "no second file system to move across";
+
+    juce::MemoryBlock content (100000);
+    juce::Random random (7);
+
+    for (size_t i = 0; i < content.getSize(); ++i)
+        content[i] = (char) random.nextInt (256);
+
+    for (const auto& [how, rename] : renameFunctions)
+    {
+        SCOPED_TRACE (how);
+        testsupport::ScratchFolder source (otherVolume), destination (homeFolder());
+        const auto original = source.path ("Lead.N75Preset");
+        ASSERT_TRUE (original.replaceWithData (content.getData(), content.getSize()));
+
+        {
+            // The disk fills up part way through the copy.
+            testsupport::FileSizeLimit limit (40000);
+            EXPECT_FALSE (rename (original, destination.path ("Lead.N75Preset")));
+        }
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (original.loadFileAsData (kept));
+        EXPECT_EQ (kept, content);
+        EXPECT_TRUE (destination.get().findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+
+        ASSERT_TRUE (rename (original, destination.path ("Lead.N75Preset")));
+        juce::MemoryBlock moved;
+        ASSERT_TRUE (destination.path ("Lead.N75Preset").loadFileAsData (moved));
+        EXPECT_EQ (moved, content);
+        EXPECT_FALSE (original.exists());
     }
 }
 
