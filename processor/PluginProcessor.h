@@ -396,6 +396,7 @@ private:
     bool wasOffline = false;
     bool expectedPpqValid = false;
     double expectedPpq = 0.0;
+    double lastOfflineHeadPpq = 0.0;  // the play head's position at the last offline call (valid with expectedPpq)
     bool wasPlaying = false;
 
     int32_t seenStateGeneration = 0;

@@ -209,11 +209,15 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
     {
         const double p = head.ppq;
 
-        if (expectedPpqValid && std::abs (p + beatOffset - expectedPpq) > 0.001)
+        // A host that processes offline with its transport stopped gives the same position for
+        // every block: a position that stands still is no jump, or every block would be a restart
+        // and no echo would ever sound.
+        if (expectedPpqValid && std::abs (p + beatOffset - expectedPpq) > 0.001 && p != lastOfflineHeadPpq)
             restart = true;
 
         expectedPpq = p + beatOffset + tempo * ((double) n / std::max (1.0, fs)) / 60.0;
         expectedPpqValid = true;
+        lastOfflineHeadPpq = p;
     }
     else if (! offline)
     {

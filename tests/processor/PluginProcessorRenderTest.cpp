@@ -287,3 +287,77 @@ TEST_F (PluginProcessorRender, FootswitchLearnWindowCountsRenderedAudio)
     processortests::render (*processor, std::vector<double> (2048, 0.0), 1024);
     EXPECT_FALSE (processor->footswitch.isLearning());
 }
+
+// Offline rendering resets the engine when it starts and when the position jumps, so a click
+// played before that point leaves no echo; a position that follows the audio, or that stands still
+// because the host processes offline with its transport stopped, keeps the echo. Realtime jumps
+// never reset. Host blocks of 1000 run as pieces of 256, so the prediction must also hold across
+// pieces.
+TEST_F (PluginProcessorRender, OfflineStartsAndJumpsResetTheEngine)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        bool playing = true;
+        double ppq = 0.0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setBpm (120.0);
+            info.setPpqPosition (ppq);
+            return info;
+        }
+    };
+
+    struct Case { const char* what; bool offlineFromStart; bool offlineAfterClick; bool playing; bool jump; bool echoes; };
+    const Case cases[] {
+        { "realtime jump", false, false, true, true, true },
+        { "offline, position follows", true, true, true, false, true },
+        { "offline, transport stopped", true, true, false, false, true },
+        { "offline jump", true, true, true, true, false },
+        { "offline start after the click", false, true, true, false, false },
+    };
+
+    constexpr int block = 1000, clickAt = 100, jumpBlock = 2, blocks = 24;   // the echo comes after 6000 samples
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor (48000.0, 256);
+        parameter (*processor, ParamIds::outMixIn).setValueNotifyingHost (0.0f);   // the echo alone
+        Head head;
+        head.playing = c.playing;
+        processor->setPlayHead (&head);
+
+        const int channels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+        juce::AudioBuffer<double> buffer (channels, block);
+        juce::MidiBuffer midi;
+        double energyLater = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            processor->setNonRealtime (b == 0 ? c.offlineFromStart : c.offlineAfterClick);
+
+            if (c.jump && b == jumpBlock)
+                head.ppq += 10.0;
+
+            buffer.clear();
+
+            if (b == 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, clickAt, 0.5);
+
+            processor->processBlock (buffer, midi);
+
+            if (b >= 3)
+                for (int i = 0; i < block; ++i)
+                    energyLater += buffer.getSample (0, i) * buffer.getSample (0, i);
+
+            if (c.playing)
+                head.ppq += block / 48000.0 * 120.0 / 60.0;
+        }
+
+        processor->setPlayHead (nullptr);
+        EXPECT_EQ (energyLater > 1.0e-3, c.echoes) << c.what << ": " << energyLater;
+    }
+}
