@@ -33,7 +33,7 @@ struct FootswitchSettings
 //==================================================================================================
 // The file: "cc=", "latching=" and "target=" lines with decimal integers, CR LF line ends.
 
-// A/Application Support/Corvane Tessly/N75 Skylane/Footswitch.txt below the user's application data folder.
+// Application Support/Corvane Tessly/N75 Skylane/Footswitch.txt below the user's application data folder.
 juce::File getFootswitchFile();
 
 // Files larger than this are not ours and are not read.

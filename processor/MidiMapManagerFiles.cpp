@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@ namespace
     const char* const couldNotReadText = "The MIDI map file could not be read.";
     const char* const notFoundText = "The MIDI map file could not be found.";
     const char* const folderText = "That is a folder, not a MIDI map file.";
+    const char* const notRegularText = "That is not a regular file, so it cannot be a MIDI map.";
     const char* const tooLargeText = "The file is too large to be a MIDI map.";
     const char* const notTextText = "The file is not a MIDI map: it is not UTF-8 text.";
     const char* const notXmlText = "The file is not a MIDI map: it is not valid XML.";
@@ -50,6 +52,13 @@ namespace
 
         if (! file.existsAsFile())
             return fail (errorOut, notFoundText);
+
+        // Opening a named pipe to read blocks until something writes to it: at start-up that would
+        // hang the host. Only regular files (or links to them) are read.
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+            return fail (errorOut, notRegularText);
 
         juce::FileInputStream in (file);
 

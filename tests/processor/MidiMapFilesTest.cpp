@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 using testsupport::MapInstance;
 using Ids = std::map<int, juce::String>;
 
@@ -188,7 +190,7 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
     const struct Case
     {
         const char* what;
-        juce::String content;   // "<folder>": a folder stands there; "<none>": nothing
+        juce::String content;   // "<folder>": a folder stands there; "<fifo>": a named pipe; "<none>": nothing
         const char* error;
     } cases[] {
         { "not XML", "cc=7 param=ct_n75_tune_s", "The file is not a MIDI map: it is not valid XML." },
@@ -199,6 +201,7 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
         { "deep nesting", "<N75MIDIMAP>" + deep, "The file is not a MIDI map: its elements are nested too deeply." },
         { "above the size cap", huge, "The file is too large to be a MIDI map." },
         { "a folder", "<folder>", "That is a folder, not a MIDI map file." },
+        { "a named pipe", "<fifo>", "That is not a regular file, so it cannot be a MIDI map." },
         { "missing", "<none>", "The MIDI map file could not be found." },
     };
 
@@ -215,10 +218,13 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
 
         if (c.content == "<folder>")
             f.createDirectory();
+        else if (c.content == "<fifo>")
+            ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);   // opening one to read would block
         else if (c.content != "<none>")
             f.replaceWithText (c.content, false, false, "\n");
 
-        const auto before = f.existsAsFile() ? f.loadFileAsString() : juce::String();
+        const bool regularFile = f.existsAsFile() && c.content != "<fifo>";
+        const auto before = regularFile ? f.loadFileAsString() : juce::String();
         juce::String error;
 
         EXPECT_FALSE (i.map.loadFromFile (f, &error));
@@ -228,7 +234,7 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
         EXPECT_EQ (i.map.savedCcToParam[3], i.index ("ct_n75_tune_s"));
         EXPECT_EQ (i.map.savedCcToParam[4], -1);
 
-        if (f.existsAsFile())
+        if (regularFile)
         {
             EXPECT_EQ (f.loadFileAsString(), before);
         }
