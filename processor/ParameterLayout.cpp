@@ -3,6 +3,8 @@
 #include "engine/EngineParams.h"
 #include "engine/PotTapers.h"
 
+#include "storage/Platform.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -164,7 +166,7 @@ namespace
             .withStringFromValueFunction (std::move (valueToText))
             .withValueFromStringFunction ([parse = std::move (textToValue), defaultValue] (const juce::String& text)
             {
-                const float v = parse ? parse (text) : text.getFloatValue();
+                const float v = parse ? parse (text) : (float) platform::readDouble (text);
                 return std::isfinite (v) ? v : defaultValue;
             });
 
@@ -298,7 +300,7 @@ void addBoolParameter (juce::StringArray& parameterIds, ParameterLayout& layout,
                     return false;
             }
 
-            const float v = parse ? parse (text) : text.getFloatValue();
+            const float v = parse ? parse (text) : (float) platform::readDouble (text);
             return v != 0.0f;   // NaN counts as on
         });
 

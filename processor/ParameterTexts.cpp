@@ -3,6 +3,8 @@
 #include "engine/EngineParams.h"
 #include "engine/PotTapers.h"
 
+#include "storage/Platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -50,7 +52,7 @@ namespace
 
     float unsignedNumberIn (const juce::String& text)
     {
-        return text.retainCharacters ("0123456789.").getFloatValue();
+        return (float) platform::readDouble (text.retainCharacters ("0123456789."));
     }
 
     // "-∞ dB", "-inf" or "INF" typed into a dB text mean the pot fully down.
@@ -61,7 +63,7 @@ namespace
 
     float dbNumberIn (const juce::String& trimmed)
     {
-        return trimmed.retainCharacters ("0123456789.+-").getFloatValue();
+        return (float) platform::readDouble (trimmed.retainCharacters ("0123456789.+-"));
     }
 
     juce::String minusInfinityDbText()
@@ -196,7 +198,7 @@ double parseMillisecondsText (const juce::String& text)
     if (number.isEmpty())
         return 0.0;
 
-    return (double) number.getFloatValue() * factor;
+    return (double) (float) platform::readDouble (number) * factor;
 }
 
 //==============================================================================
@@ -497,7 +499,7 @@ juce::String formatPlainNumberText (float x)
 
 float parsePlainNumber (const juce::String& text)
 {
-    return text.getFloatValue();
+    return (float) platform::readDouble (text);
 }
 
 //==============================================================================
@@ -513,7 +515,7 @@ float parseTriggerText (const juce::String& text)
     if (t == "TRIG" || t == "FIRE" || t == "ON")
         return 1.0f;
 
-    return t.getFloatValue() > 0.5f ? 1.0f : 0.0f;
+    return (float) platform::readDouble (t) > 0.5f ? 1.0f : 0.0f;
 }
 
 juce::String formatChoiceText (float value, const juce::StringArray& list)
@@ -557,7 +559,7 @@ int matchListEntryText (const juce::String& text, const juce::StringArray& list)
 
     // A plain number: the entry whose leading number equals it, the shortest such entry winning
     // (16 finds "1/16" rather than "1/16 D").
-    const double x = (double) s.getFloatValue();
+    const double x = (double) (float) platform::readDouble (s);
     bool numericList = false;
     int best = -1;
     int bestLength = 0;
@@ -579,7 +581,7 @@ int matchListEntryText (const juce::String& text, const juce::StringArray& list)
 
         numericList = true;
 
-        if (std::abs ((double) number.getFloatValue() - x) < 1e-9
+        if (std::abs ((double) (float) platform::readDouble (number) - x) < 1e-9
              && (best < 0 || entry.length() < bestLength))
         {
             best = i;
@@ -623,7 +625,7 @@ float matchChoiceText (const juce::String& text, const juce::StringArray& valueT
     if (t.isEmpty() || ! containsOnlyNumberChars (t) || valueTexts.isEmpty())
         return 0.0f;
 
-    const double k = std::nearbyint ((double) t.getFloatValue());   // ties to even
+    const double k = std::nearbyint ((double) (float) platform::readDouble (t));   // ties to even
     const double last = (double) (valueTexts.size() - 1);
 
     if (! (k >= 0.0))

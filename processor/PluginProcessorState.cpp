@@ -4,6 +4,7 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "storage/Platform.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -155,7 +156,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     for (const auto* child : xml->getChildIterator())
         if (hasTagIgnoringCase (*child, StateKeys::param))
-            stored[child->getStringAttribute ("id")] = (float) child->getDoubleAttribute ("value", 0.0);
+            stored[child->getStringAttribute ("id")] = (float) platform::readDouble (child->getStringAttribute ("value"));
 
     // Only what the stored values do not already give: a restore rebuilds the rest from them.
     auto* baseline = xml->createNewChildElement (StateKeys::baseline);
@@ -208,7 +209,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             const auto id = mapLegacyParameterId (entry->getStringAttribute ("id"));
 
             if (hasTagIgnoringCase (*entry, StateKeys::baselineEntry) && entry->hasAttribute ("v")
-                  && apvts.getParameter (id) != nullptr && toFiniteFloat (entry->getDoubleAttribute ("v"), value))
+                  && apvts.getParameter (id) != nullptr && toFiniteFloat (platform::readDouble (entry->getStringAttribute ("v")), value))
                 recordedBaseline[id] = value;
         }
 
@@ -245,14 +246,21 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
-    // not: the tree gives every parameter it lacks its default.
+    // not: the tree gives every parameter it lacks its default. A number is handed on as a number,
+    // so that the tree never parses the stored text itself.
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         auto child = tree.getChild (i);
-        float ignored = 0.0f;
+        float value = 0.0f;
 
-        if (! child.hasType (StateKeys::param) || toFiniteFloat ((double) child.getProperty ("value"), ignored))
+        if (! child.hasType (StateKeys::param))
             continue;
+
+        if (toFiniteFloat (platform::readDouble (child.getProperty ("value").toString()), value))
+        {
+            child.setProperty ("value", value, nullptr);
+            continue;
+        }
 
         if (const auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
             child.setProperty ("value", raw->load(), nullptr);

@@ -40,7 +40,7 @@ namespace
         if (end < 0)
             end = text.length();
 
-        value = text.substring (start, end).getDoubleValue();
+        value = platform::readDouble (text.substring (start, end));
         return true;
     }
 

@@ -1267,4 +1267,41 @@ bool isInsideResolvingLinks (const juce::File& file, const juce::File& folder)
 
     return inner.length() > outer.length() && inner.startsWith (outer);
 }
+
+//==================================================================================================
+double readDouble (const juce::String& text)
+{
+    if (! text.containsAnyOf ("eE"))
+        return text.getDoubleValue();
+
+    const std::string in = text.toStdString();
+    std::string out;
+    out.reserve (in.size());
+
+    for (size_t i = 0; i < in.size();)
+    {
+        const char c = in[i++];
+        out += c;
+
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (i < in.size() && (in[i] == '+' || in[i] == '-'))
+            out += in[i++];
+
+        const size_t digitsStart = i;
+        size_t significant = 0;
+
+        for (; i < in.size() && in[i] >= '0' && in[i] <= '9'; ++i)
+            if (significant > 0 || in[i] != '0')
+                ++significant;
+
+        if (significant > 5)
+            out += "99999";
+        else
+            out.append (in, digitsStart, i - digitsStart);
+    }
+
+    return juce::String::fromUTF8 (out.data(), (int) out.size()).getDoubleValue();
+}
 }

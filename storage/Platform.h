@@ -157,6 +157,14 @@ namespace platform
     // dangling symbolic link counts as outside).
     bool isInsideResolvingLinks (const juce::File& file, const juce::File& folder);
 
+    // The number at the start of text, read as juce::String::getDoubleValue reads it (leading
+    // white space, a sign, the longest number, "inf" and "nan"; 0 when there is none), with an
+    // exponent of more than five digits cut to 99999 first: JUCE 7.0.5 gathers the exponent's
+    // digits in an int, which overflows on a text such as "1e9999999999". The value is the same,
+    // since so large an exponent already gives infinity or zero. Every number read from outside
+    // text (typed values, preset files, host states, loop headers) goes through here.
+    double readDouble (const juce::String& text);
+
     namespace detail
     {
         // The rename used where the file system refuses the no-replace flag; reachable here so that

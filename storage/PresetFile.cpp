@@ -27,7 +27,7 @@ namespace
         if (text.trim().isEmpty())
             return defaultValue;
 
-        const double x = text.getDoubleValue();
+        const double x = platform::readDouble (text);
 
         if (std::isnan (x))
             return 0;
@@ -210,7 +210,7 @@ bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyR
             float value = 0.0f;
 
             if (id.isNotEmpty() && child->hasAttribute ("value")
-                  && toFiniteFloat (child->getDoubleAttribute ("value"), value))
+                  && toFiniteFloat (platform::readDouble (child->getStringAttribute ("value")), value))
                 data.values[id] = value;
         }
         else if (isTag (*child, PresetKeys::extra))
@@ -412,7 +412,7 @@ int readDefaultWindowWidth()
         if (! isExtra (*child, PresetKeys::windowWidth))
             continue;
 
-        const double x = child->getDoubleAttribute ("value");
+        const double x = platform::readDouble (child->getStringAttribute ("value"));
 
         // Out of int range the rounding would overflow; such a value is out of range anyway.
         if (! std::isfinite (x) || x < minStoredWindowWidth - 1 || x > maxStoredWindowWidth + 1)
@@ -556,7 +556,7 @@ namespace n75p
     double SessionValues::get (const juce::String& id, double defaultValue) const
     {
         if (const auto* e = find (id); e != nullptr && e->hasAttribute ("value"))
-            if (const double x = e->getDoubleAttribute ("value"); std::isfinite (x))
+            if (const double x = platform::readDouble (e->getStringAttribute ("value")); std::isfinite (x))
                 return x;
 
         return defaultValue;

@@ -146,7 +146,7 @@ TEST_F (StartupPreset, AnUnusableDefaultIsNeverOverwritten)
         const auto before = bytesOf (file);
 
         auto p = makeProcessor (0.0);
-        EXPECT_EQ (bytesOf (file), before) << c.what;
+        EXPECT_EQ (bytesOf (file).toBase64Encoding(), before.toBase64Encoding()) << c.what;   // null-safe for empty blocks
         EXPECT_EQ (valueOf (*p, ParamIds::delayA), 60.0f) << c.what;
         EXPECT_EQ (p->getLoadedPresetName(), "") << c.what;
         EXPECT_EQ (p->abSlots.names[0], "INIT") << c.what;

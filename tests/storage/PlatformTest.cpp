@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -419,4 +421,23 @@ TEST (PlatformDesktop, OpensThroughTheOpenerWithThePathAsOneArgument)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (scratch.path ("pwned").exists());
     EXPECT_FALSE (scratch.path ("pwned2").exists());
+}
+
+// Numbers read from outside text: JUCE's own reading, except that an exponent too large for its
+// int counter gives the infinity or zero it stands for.
+TEST (PlatformNumbers, ReadsTheLeadingNumberAndSurvivesHugeExponents)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+
+    const struct { const char* text; double expected; } cases[] {
+        { "  -12.5 ms", -12.5 },    { "2.5e3", 2500.0 },            { "7E-2x", 0.07 },
+        { "abc", 0.0 },             { "", 0.0 },                    { "1e+0000000000003", 1000.0 },
+        { "1e9999999999", inf },    { "-1e99999999999999999", -inf }, { "1e-9999999999", 0.0 },
+        { "3e4294967297", inf },    { "5 e9999999999", 5.0 },       { "-inf", -inf },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::readDouble (c.text), c.expected) << c.text;
+
+    EXPECT_TRUE (std::isnan (platform::readDouble ("nan")));
 }

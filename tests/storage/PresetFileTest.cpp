@@ -207,7 +207,7 @@ TEST_F (PresetFiles, RefusesEveryDamagedOrHostileFileWithItsReasonAndChangesNoth
 
         juce::MemoryBlock after;
         f.loadFileAsData (after);
-        EXPECT_EQ (after, c.bytes) << c.what;
+        EXPECT_EQ (after.toBase64Encoding(), c.bytes.toBase64Encoding()) << c.what;   // null-safe for empty blocks
         EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ("x.N75Preset")) << c.what;
     }
 
