@@ -1,5 +1,6 @@
 #include "processor/MidiMapManager.h"
 
+#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
 
 #include <algorithm>
@@ -186,7 +187,15 @@ namespace
             }
         }
 
-        return nullptr;
+        // The tag-aware scan of the preset reader as well: it counts tags the way JUCE's parser
+        // reads them (a quote after an unquoted value cannot hide them) and refuses the forms on
+        // which that parser loops forever, such as a processing instruction inside an element.
+        const int scanned = xmlNestingDepth (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        if (scanned < 0)
+            return notXmlText;
+
+        return scanned > maximumNesting ? nestingText : nullptr;
     }
 
     //==============================================================================================

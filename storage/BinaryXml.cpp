@@ -13,11 +13,13 @@ namespace
         return c == ' ' || (c >= 9 && c <= 13);
     }
 
-    // Characters of tag and attribute names. Every byte of a multi-byte UTF-8 sequence counts as
-    // one: JUCE's parser refuses the non-letters among them, so over-accepting them is harmless.
+    // Characters of tag and attribute names: ASCII only, as every name the program writes. Where
+    // JUCE's parser meets a character that is no name character for it (which for non-ASCII
+    // letters depends on the host's locale) it ends the element and reads the rest of the tag as
+    // content, so a quote further on could hide markup from this scan.
     bool isNameByte (Byte c) noexcept
     {
-        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || c == '_' || c == '-' || c == ':' || c == '.';
     }
 

@@ -1,8 +1,11 @@
 #include "storage/GlobalSettings.h"
 
+#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
 
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace
@@ -10,11 +13,123 @@ namespace
     const juce::String globalsName = juce::String (platform::productName) + "_Globals";
     const juce::String globalsFolder = juce::String (platform::makerName) + "/" + platform::productName + "/Settings";
 
+    // Far beyond any real settings file; JUCE would read a larger one whole into memory.
+    constexpr juce::int64 maxSettingsFileBytes = 4 << 20;
+
+    bool holdsText (const juce::XmlElement& e)
+    {
+        for (const auto* child : e.getChildIterator())
+            if (child->isTextElement() || holdsText (*child))
+                return true;
+
+        return false;
+    }
+
+    // Whether JUCE's PropertiesFile can read the file without harm. It would block on a named pipe,
+    // read a file of any size whole, inflate a compressed file without limit, loop forever on some
+    // XML and recurse once per level of nesting, keeps invalid UTF-8, and its one-line writer (which turns a value held
+    // as elements back into text) crashes on elements that mix text and children. A missing file
+    // and the plain binary form are harmless. Anything else counts as a file it cannot read.
+    bool isSafeToRead (const juce::File& file)
+    {
+        if (! file.exists())
+            return true;
+
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+            return false;
+
+        const auto size = file.getSize();
+
+        if (size > maxSettingsFileBytes)
+            return false;
+
+        juce::MemoryBlock bytes;
+
+        {
+            juce::FileInputStream in (file);
+
+            if (! in.openedOk())
+                return true;    // JUCE cannot open it either: it reads as damaged
+
+            in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsFileBytes + 1);
+        }
+
+        if ((juce::int64) bytes.getSize() > maxSettingsFileBytes)
+            return false;
+
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto count = bytes.getSize();
+
+        if (count == 0)
+            return true;
+
+        if (count >= 4 && std::memcmp (data, "PROP", 4) == 0)
+            return true;
+
+        if (count >= 4 && std::memcmp (data, "CPRP", 4) == 0)
+            return false;
+
+        // JUCE reads UTF-16 too; the scan below needs the bytes it parses, so text with zero bytes
+        // is refused (this program writes UTF-8).
+        if (std::memchr (data, 0, count) != nullptr)
+            return false;
+
+        // Invalid UTF-8 would live on inside the strings JUCE makes of it and send later readers of
+        // a favourite past its end.
+        if (! juce::CharPointer_UTF8::isValidString (data, (int) count))
+            return false;
+
+        const int depth = xmlNestingDepth (data, count);
+
+        if (depth < 0 || depth > maxXmlNestingDepth)
+            return false;
+
+        if (const auto doc = juce::parseXML (juce::String::fromUTF8 (data, (int) count)))
+            for (const auto* value : doc->getChildIterator())
+                if (const auto* first = value->getFirstChildElement(); first != nullptr && ! first->isTextElement()
+                                                                          && holdsText (*first))
+                    return false;
+
+        return true;
+    }
+
+    // What stands in for a settings file that is not safe to read: a PropertiesFile on the file's
+    // folder, which JUCE reads as nothing and never saves over, so that it holds no values and
+    // counts as an invalid file. The real file is kept for the checks and the safe save.
+    class UnreadSettingsFile final : public juce::PropertiesFile
+    {
+    public:
+        UnreadSettingsFile (const juce::File& settingsFile, const Options& settingsOptions)
+            : juce::PropertiesFile (settingsFile.getParentDirectory(), settingsOptions), realFile (settingsFile)
+        {
+        }
+
+        const juce::File realFile;
+    };
+
+    const juce::File& settingsFileOf (const juce::PropertiesFile& settings)
+    {
+        if (const auto* unread = dynamic_cast<const UnreadSettingsFile*> (&settings))
+            return unread->realFile;
+
+        return settings.getFile();
+    }
+
+    std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
+    {
+        if (! isSafeToRead (file))
+            return std::make_unique<UnreadSettingsFile> (file, options);
+
+        return std::make_unique<juce::PropertiesFile> (file, options);
+    }
+
     // An existing, non-empty file that the PropertiesFile could not read. An empty file holds
     // nothing to lose, and a folder in the file's place is not a file at all (its save fails).
     bool isDamaged (const juce::PropertiesFile& settings)
     {
-        const auto& file = settings.getFile();
+        const auto& file = settingsFileOf (settings);
         return ! settings.isValidFile() && file.existsAsFile() && file.getSize() > 0;
     }
 
@@ -88,12 +203,12 @@ juce::File getGlobalSettingsFile()
 
 std::unique_ptr<juce::PropertiesFile> openGlobalSettings()
 {
-    return std::make_unique<juce::PropertiesFile> (getGlobalSettingsFile(), makeGlobalSettingsOptions());
+    return openSettingsFile (getGlobalSettingsFile(), makeGlobalSettingsOptions());
 }
 
 bool setAndSaveGlobalSetting (juce::PropertiesFile& settings, const juce::String& key, const juce::var& value)
 {
-    const auto& file = settings.getFile();
+    const auto& file = settingsFileOf (settings);
     juce::File keptAside;
 
     if (isDamaged (settings))
@@ -108,10 +223,22 @@ bool setAndSaveGlobalSetting (juce::PropertiesFile& settings, const juce::String
         }
 
         // Whatever another process wrote in the meantime is kept.
-        settings.reload();
+        if (dynamic_cast<UnreadSettingsFile*> (&settings) != nullptr)
+        {
+            const auto fresh = openSettingsFile (file, makeGlobalSettingsOptions());
 
-        if (isDamaged (settings))
-            return false;
+            if (isDamaged (*fresh))
+                return false;
+
+            settings.getAllProperties() = fresh->getAllProperties();
+        }
+        else
+        {
+            settings.reload();
+
+            if (isDamaged (settings))
+                return false;
+        }
     }
 
     settings.setValue (key, value);

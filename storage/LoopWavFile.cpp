@@ -1,5 +1,6 @@
 #include "storage/LoopWavFile.h"
 
+#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
 #include "storage/RiffChunks.h"
 
@@ -167,6 +168,29 @@ namespace
         return rate >= minLoopSourceSampleRate && rate <= maxLoopSourceSampleRate;
     }
 
+    bool readsFormType (juce::InputStream& stream, uint32_t formType)
+    {
+        uint32_t id = 0;
+        return readRiffUint32 (stream, id) && id == formType;
+    }
+
+    // An XML chunk JUCE's parser can take: inside the file, and text the preset reader's nesting
+    // scan accepts (JUCE's parser hangs on some processing instructions and recurses once per
+    // level of nesting).
+    bool isXmlSafeForJuce (juce::InputStream& stream, uint32_t size, juce::int64 inside)
+    {
+        if ((juce::int64) size > inside)
+            return false;
+
+        juce::MemoryBlock text;
+
+        if (size > 0 && stream.readIntoMemoryBlock (text, (ssize_t) size) != (size_t) size)
+            return false;
+
+        const auto depth = xmlNestingDepth (text.getData(), text.getSize());
+        return depth >= 0 && depth <= maxXmlNestingDepth;
+    }
+
     // Checks a RIFF/RF64 WAVE file before JUCE's reader sees it. framesInFile: the frames the
     // last data chunk really holds within the file.
     bool checkWavLayout (juce::InputStream& in, bool isRF64, juce::int64& framesInFile)
@@ -179,10 +203,16 @@ namespace
         walkRiffChunks (in, [&] (RiffChunk& chunk, juce::InputStream& stream)
         {
             const auto inside = total - chunk.dataStart;
+            const bool isFirstChunk = chunk.dataStart == 20;
 
-            if (chunk.id == riffId ("ds64") && isRF64)
+            if (isRF64 && isFirstChunk)
             {
+                // JUCE takes the data length from a ds64 chunk only when it comes first, and
+                // without one it walks the chunks from a different offset than this check does.
                 uint32_t words[4] = {};
+
+                if (chunk.id != riffId ("ds64") || chunk.size < 28)
+                    return ok = false;
 
                 for (auto& w : words)
                     if (! readRiffUint32 (stream, w))
@@ -214,7 +244,9 @@ namespace
             }
             else if (chunk.id == riffId ("data"))
             {
-                if (isRF64 && chunk.size == 0xffffffffu && rf64DataLength >= 0)
+                // JUCE moves past an RF64 data chunk by the ds64 length whatever its size field
+                // says; the walk must land where JUCE's does.
+                if (isRF64 && rf64DataLength > 0)
                     chunk.length = rf64DataLength;
 
                 // A recording cut short may claim more than it holds: only what is there counts.
@@ -223,6 +255,18 @@ namespace
             }
             else if (isChunkLoadedWhole (chunk.id) && (juce::int64) chunk.size > inside)
             {
+                return ok = false;
+            }
+            else if (chunk.id == riffId ("LIST") && chunk.size >= 4 && (juce::int64) chunk.size + 1 > inside
+                     && (chunk.size & 1) != 0 && readsFormType (stream, riffId ("adtl")))
+            {
+                // JUCE walks an "adtl" list up to its padded end, and never leaves it when that
+                // end lies one byte beyond the file.
+                return ok = false;
+            }
+            else if ((chunk.id == riffId ("iXML") || chunk.id == riffId ("axml")) && ! isXmlSafeForJuce (stream, chunk.size, inside))
+            {
+                // JUCE parses these as XML while opening the file.
                 return ok = false;
             }
 
@@ -529,7 +573,9 @@ juce::Array<float> readMonoMix (juce::AudioFormatReader& reader, juce::int64 num
             for (int ch = 1; ch < channels; ++ch)
                 sum += block.getSample (ch, i) * scale;
 
-            mono.setUnchecked (done + i, sum);
+            // A damaged float file may hold NaN or infinities; one of them would set the level of
+            // the whole import, so they read as silence, as in the exact copy.
+            mono.setUnchecked (done + i, std::isfinite (sum) ? sum : 0.0f);
         }
 
         done += count;

@@ -84,6 +84,6 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
 std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file);
 
 // The first numFrames frames (at most the reader's length and maxLoopSourceFrames) mixed to
-// mono, each channel scaled by 1 / channels. Read in blocks, so the channel count costs no more
+// mono, each channel scaled by 1 / channels; a frame that mixes to NaN or infinity reads as 0. Read in blocks, so the channel count costs no more
 // than one block of memory. Empty when the reader fails.
 juce::Array<float> readMonoMix (juce::AudioFormatReader& reader, juce::int64 numFrames);

@@ -75,6 +75,50 @@ namespace
         return b;
     }
 
+    // A chunk: id, size field, payload (padded when odd, unless the file ends there).
+    Bytes chunk (const char* id, uint32_t size, const std::string& payload, bool pad = true)
+    {
+        Bytes b (id, id + 4);
+        put32 (b, size);
+        b.insert (b.end(), payload.begin(), payload.end());
+
+        if (pad && (payload.size() & 1) != 0)
+            b.push_back (0);
+
+        return b;
+    }
+
+    // wav with more chunks after its data, the RIFF size fixed up.
+    Bytes withTrailingChunk (Bytes wav, const Bytes& more)
+    {
+        wav.insert (wav.end(), more.begin(), more.end());
+        const auto riffSize = (uint32_t) (wav.size() - 8);
+        std::memcpy (wav.data() + 4, &riffSize, 4);
+        return wav;
+    }
+
+    // An RF64 file: ds64 (data length 8), fmt, then a data chunk whose size field says 16. JUCE
+    // moves on by the ds64 length, into the samples, which hold a LIST header for it to find.
+    Bytes rf64WithDataLengthApart()
+    {
+        Bytes b { 'R', 'F', '6', '4', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'd', 's', '6', '4' };
+        put32 (b, 28);
+        put32 (b, 200); put32 (b, 0);    // RIFF size
+        put32 (b, 8); put32 (b, 0);      // data length
+        put32 (b, 2); put32 (b, 0);      // sample count
+        put32 (b, 0);                    // table length
+        const auto fmt = fmtChunk (3, 1, 32000, 32);
+        b.insert (b.end(), fmt.begin(), fmt.end());
+        b.insert (b.end(), { 'd', 'a', 't', 'a' });
+        put32 (b, 16);
+        put32 (b, 0); put32 (b, 0);
+        b.insert (b.end(), { 'L', 'I', 'S', 'T' });
+        put32 (b, 0xfffffff0u);
+        // What this check walks next and JUCE reads as the list's form and first entries.
+        const auto tail = chunk ("adtl", 8, std::string (8, '\0'));
+        b.insert (b.end(), tail.begin(), tail.end());
+        return b;
+    }
 
     juce::File writeBytes (const juce::File& f, const Bytes& b)
     {
@@ -467,6 +511,24 @@ TEST_F (LoopFilesTest, ClaimedLengthBeyondTheFileReadsOnlyWhatIsThere)
     EXPECT_NEAR (pad[3], 0.75f, 0.01f);
 }
 
+TEST_F (LoopFilesTest, NonFiniteSamplesReadAsSilence)
+{
+    // One infinity would otherwise set the import's level and silence everything else.
+    const auto file = writeBytes (scratch.path ("nonfinite.wav"),
+                                  craftedWav (fmtChunk (3, 1, 32000, 32), 16,
+                                              { 0.5f, std::numeric_limits<float>::infinity(),
+                                                std::numeric_limits<float>::quiet_NaN(), -0.25f }));
+
+    EXPECT_EQ (importLoop (context(), file, 0), audioLoaded);
+    runBlock();
+    const auto pad = padSamples();
+    ASSERT_EQ (pad.size(), 8192u);
+    EXPECT_NEAR (pad[0], 0.5f, 0.01f);
+    EXPECT_NEAR (pad[1], 0.0f, 0.01f);
+    EXPECT_NEAR (pad[2], 0.0f, 0.01f);
+    EXPECT_NEAR (pad[3], -0.25f, 0.01f);
+}
+
 TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
 {
     const auto saved = readBytes (saveSampleLoop());
@@ -497,6 +559,15 @@ TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
         { "compressed", craftedWav (fmtChunk (2, 1, 32000, 16), 16, { 0.5f, 0.5f, 0.5f, 0.5f }), couldNotRead },
         { "list beyond the end", craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, hugeList), couldNotRead },
         { "empty data", craftedWav (mono, 0, {}), noAudio },
+        // JUCE's reader hangs on these while opening them, or overflows its stack.
+        { "adtl list one byte short of its pad",
+          withTrailingChunk (craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }), chunk ("LIST", 5, "adtlx", false)), couldNotRead },
+        { "iXML with a processing instruction in an element",
+          craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("iXML", 14, "<a><?x?>t</a>")), couldNotRead },
+        { "axml nested 200000 deep",
+          craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("axml", 600000, juce::String::repeatedString ("<a>", 200000).toStdString())),
+          couldNotRead },
+        { "RF64 data length apart from the size field", rf64WithDataLengthApart(), couldNotRead },
     };
 
     const auto values = allValues();
@@ -534,6 +605,18 @@ TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
     ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ (importLoop (context(), file, 0), couldNotRead);
     expectNothingChanged ("pipe");
+}
+
+TEST_F (LoopFilesTest, RecorderMetadataXmlStillImports)
+{
+    // As field recorders write it: a declaration, an entity, zero padding to a fixed size.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<BWFXML><PROJECT>Take &amp; 1</PROJECT></BWFXML>";
+    xml.resize (128, '\0');
+    const auto file = writeBytes (scratch.path ("recorder.wav"),
+                                  craftedWav (fmtChunk (3, 1, 32000, 32), 16, { 0.5f, -0.25f, 0.125f, 0.75f },
+                                              chunk ("iXML", (uint32_t) xml.size(), xml)));
+
+    EXPECT_EQ (importLoop (context(), file, 0), audioLoaded);
 }
 
 TEST_F (LoopFilesTest, CaptureHeaderValuesOutOfRangeNeverReachAParameter)

@@ -199,6 +199,12 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
           "The file is not a MIDI map: its root element is not N75MIDIMAP." },
         { "document type with entities", entities, "The file is not a MIDI map: it holds a document type declaration." },
         { "deep nesting", "<N75MIDIMAP>" + deep, "The file is not a MIDI map: its elements are nested too deeply." },
+        // JUCE's parser ends the element at the unquoted value and recurses through what a scan
+        // that took the quote as a value would skip; on the second it loops forever.
+        { "deep nesting behind a quote", "<N75MIDIMAP><x a=b \"" + deep + "\">",
+          "The file is not a MIDI map: it is not valid XML." },
+        { "processing instruction in an element", "<N75MIDIMAP><?x?>t" + cc (7, "ct_n75_tune_s") + "</N75MIDIMAP>",
+          "The file is not a MIDI map: it is not valid XML." },
         { "above the size cap", huge, "The file is too large to be a MIDI map." },
         { "a folder", "<folder>", "That is a folder, not a MIDI map file." },
         { "a named pipe", "<fifo>", "That is not a regular file, so it cannot be a MIDI map." },

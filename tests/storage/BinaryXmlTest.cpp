@@ -149,6 +149,8 @@ TEST (BinaryXmlNesting, CountsTagsOnly)
         { "<a><?x</a>", -1 }, { "<a><?x?>text</a>", -1 }, { "<a <?x?> b=\"1\"/>", -1 }, { "</a>", -1 }, { "<a/></a>", -1 }, { "<a ! b/>", -1 }, { "<a / >", -1 },
         { "<>", -1 }, { "<a b>", -1 }, { "<a b/>", -1 },
         { "<r><a b=c \"<x><x><x>\"/></r>", -1 },                 // JUCE reads what follows an unquoted value as content
+        { "<r><a\xc3\x97" "b c=\"<?x?>\">t</r>", -1 },                // and what follows a character that ends its names
+        { "<r><a c\xc3\xa9=\"1\"/></r>", -1 },
         { "<!DOCTYPE a [<!ENTITY e \"<b><b>\">]><a>&e;</a>", -1 }, { "<a>&e;</a>", -1 },
         { "<a v=\"&unknown;\"/>", -1 }, { "<a>&amp</a>", -1 }, { "<a>&#;</a>", -1 }, { "<a>&#0;</a>", -1 },
         { "<a>&#xD800;</a>", -1 }, { "<a>&#x110000;</a>", -1 }, { "<a>&#1a;</a>", -1 },
@@ -265,6 +267,7 @@ TEST (BinaryXmlReader, RefusesWhatIsNotAWholeContainerOrTooDeep)
         { "no closing zero", container (good + "x", -1, false), length },
         { "zero inside the text", container (std::string ("<N75/>\0<a>", 10)), text },
         { "invalid UTF-8", container ("<N75 v=\"\xc3\x28\"/>"), text },
+        { "a name JUCE ends early", container ("<N75><A\xc3\x97" "B c=\"<?x?>\">t</N75>"), text },    // JUCE's parser would hang
         { "not XML", container ("plain words"), text },
         { "unterminated", container ("<N75 fmt=\"1\""), text },
         { "65 levels", container (nested (65, "<x>", "", "</x>")), deep },

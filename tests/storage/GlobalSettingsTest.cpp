@@ -7,6 +7,9 @@
 
 #include <climits>
 #include <map>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -66,6 +69,13 @@ namespace
             return f;
         }
     };
+
+    std::string readBytes (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return std::string (static_cast<const char*> (block.getData()), block.getSize());
+    }
 
     using Reader = bool (*)();
 }
@@ -214,35 +224,45 @@ TEST_F (SettingsFiles, ADeletedFileReadsAsDefaultsAndIsRecreatedWithTheKeyWritte
 
 TEST_F (SettingsFiles, ADamagedFileIsKeptAsideBeforeANewOneIsWritten)
 {
-    const char* damaged[] = {
+    const std::string deep = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 200000).toStdString();
+    const std::string damaged[] = {
         "garbage",
         "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"tooltip_on\" val=\"0\"/>\n  <VALUE name=\"favou",
         "<SOMETHING_ELSE><VALUE name=\"tooltip_on\" val=\"0\"/></SOMETHING_ELSE>",
         "\x01\x02\x03\x04",
+        // JUCE's reader loops forever, overflows its stack, crashes turning the value back into
+        // text, or inflates a compressed file without limit on these.
+        "<PROPERTIES><VALUE name=\"tooltip_on\" val=\"0\"/><?x?>t</PROPERTIES>",
+        deep,
+        "<PROPERTIES><VALUE name=\"favourites\"><a>t<b><c/></b></a></VALUE></PROPERTIES>",
+        std::string ("CPRP\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 14),
+        "<PROPERTIES><VALUE name=\"favourites\" val=\"B.N75P\xfc\xae\x15\x80" "reset\"/></PROPERTIES>",
     };
 
-    for (const auto* content : damaged)
+    for (const auto& text : damaged)
     {
         SettingsFiles::clear();
-        write (platform::settingsFolder(), globalsFile().getFileName(), content);
+        const auto file = globalsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
 
         // Reads take the defaults and change nothing.
-        EXPECT_TRUE (readTooltipsSetting()) << content;
-        EXPECT_FALSE (readBypassKeepRunningSetting()) << content;
-        EXPECT_EQ (globalsFile().loadFileAsString(), content);
+        EXPECT_TRUE (readTooltipsSetting()) << text.substr (0, 80);
+        EXPECT_FALSE (readBypassKeepRunningSetting()) << text.substr (0, 80);
+        EXPECT_EQ (readBytes (globalsFile()), text);
         EXPECT_FALSE (openGlobalSettings()->isValidFile());
 
         // A write keeps the damaged file beside the new one, byte for byte.
-        EXPECT_TRUE (writeBypassKeepRunningSetting (true)) << content;
-        EXPECT_TRUE (readBypassKeepRunningSetting()) << content;
+        EXPECT_TRUE (writeBypassKeepRunningSetting (true)) << text.substr (0, 80);
+        EXPECT_TRUE (readBypassKeepRunningSetting()) << text.substr (0, 80);
         EXPECT_EQ (readRaw (globalsFile()).size(), 1u);
-        EXPECT_EQ (globalsFile().getSiblingFile ("N75 Skylane_Globals.settings.damaged").loadFileAsString(), content);
+        EXPECT_EQ (readBytes (globalsFile().getSiblingFile ("N75 Skylane_Globals.settings.damaged")), text);
     }
 
     // A second damaged file does not replace the first one kept.
     write (platform::settingsFolder(), globalsFile().getFileName(), "second");
     EXPECT_TRUE (writeTooltipsSetting (false));
-    EXPECT_EQ (globalsFile().getSiblingFile ("N75 Skylane_Globals.settings.damaged").loadFileAsString(), damaged[3]);
+    EXPECT_EQ (readBytes (globalsFile().getSiblingFile ("N75 Skylane_Globals.settings.damaged")), damaged[std::size (damaged) - 1]);
     EXPECT_EQ (globalsFile().getSiblingFile ("N75 Skylane_Globals.settings.damaged-2").loadFileAsString(), "second");
 
     // An empty file holds nothing to keep.
@@ -250,6 +270,13 @@ TEST_F (SettingsFiles, ADamagedFileIsKeptAsideBeforeANewOneIsWritten)
     write (platform::settingsFolder(), globalsFile().getFileName(), "");
     EXPECT_TRUE (writeTooltipsSetting (false));
     EXPECT_EQ (platform::settingsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // A named pipe would block the read until a writer came.
+    SettingsFiles::clear();
+    platform::settingsFolder().createDirectory();
+    ASSERT_EQ (::mkfifo (globalsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (readTooltipsSetting());
+    EXPECT_FALSE (openGlobalSettings()->isValidFile());
 }
 
 TEST_F (SettingsFiles, AFailedSaveIsReported)
