@@ -11,11 +11,13 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/release
 
 bundle=$(find build/release -type d -name '*.vst3' -path '*VST3*' | head -n 1 || true)
-if [ -n "$bundle" ]; then
-    mkdir -p "$HOME/.vst3"
-    rm -rf "$HOME/.vst3/$(basename "$bundle")"
-    cp -r "$bundle" "$HOME/.vst3/"
-    echo "Installed $(basename "$bundle") into $HOME/.vst3"
-else
-    echo "No VST3 bundle is built yet; nothing was installed."
+if [ -z "$bundle" ]; then
+    echo "The build made no VST3 bundle, so nothing was installed." >&2
+    exit 1
 fi
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/$(basename "$bundle")"
+cp -r "$bundle" "$HOME/.vst3/"
+echo "Installed $(basename "$bundle") into $HOME/.vst3"
+
