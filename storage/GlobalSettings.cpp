@@ -222,23 +222,14 @@ bool setAndSaveGlobalSetting (juce::PropertiesFile& settings, const juce::String
             return false;
         }
 
-        // Whatever another process wrote in the meantime is kept.
-        if (dynamic_cast<UnreadSettingsFile*> (&settings) != nullptr)
-        {
-            const auto fresh = openSettingsFile (file, makeGlobalSettingsOptions());
+        // Whatever another process wrote in the meantime is kept, read through the same screening
+        // as any other read.
+        const auto fresh = openSettingsFile (file, makeGlobalSettingsOptions());
 
-            if (isDamaged (*fresh))
-                return false;
+        if (isDamaged (*fresh))
+            return false;
 
-            settings.getAllProperties() = fresh->getAllProperties();
-        }
-        else
-        {
-            settings.reload();
-
-            if (isDamaged (settings))
-                return false;
-        }
+        settings.getAllProperties() = fresh->getAllProperties();
     }
 
     settings.setValue (key, value);
