@@ -204,11 +204,17 @@ void MidiMapManager::learnNote (int target, int note) noexcept
         return;
     }
 
-    for (auto& slot : noteToParam)
+    completeLearn (noteToParam, note, target);
+}
+
+void MidiMapManager::completeLearn (LiveTable& table, int slotIndex, int target) noexcept
+{
+    // A parameter has one slot in a table: the learned one replaces any earlier.
+    for (auto& slot : table)
         if (slot.load() == target)
             slot.store (-1);
 
-    noteToParam[(size_t) note].store (target);
+    table[(size_t) slotIndex].store (target);
 
     // A target the panel re-armed in the meantime stays armed.
     int expected = target;
@@ -284,15 +290,7 @@ void MidiMapManager::handleController (int cc, int value, int samplePos) noexcep
         if (! beginAudioLearn())
             return;
 
-        for (auto& slot : ccToParam)
-            if (slot.load() == target)
-                slot.store (-1);
-
-        ccToParam[(size_t) cc].store (target);
-
-        int expected = target;
-        learnTarget.compare_exchange_strong (expected, -1);
-        dirty.store (true);
+        completeLearn (ccToParam, cc, target);
         endAudioLearn();
     }
 

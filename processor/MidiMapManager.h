@@ -189,6 +189,7 @@ private:
     bool beginAudioLearn() noexcept;
     void endAudioLearn() noexcept;
     void learnNote (int target, int note) noexcept;
+    void completeLearn (LiveTable& table, int slotIndex, int target) noexcept;
     void dispatchNote (int note, int samplePos) noexcept;
 
     Table snapshot (const LiveTable& table) const noexcept;
