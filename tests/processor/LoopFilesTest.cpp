@@ -3,7 +3,7 @@
 #include "engine/DelayEngine.h"
 #include "processor/ParameterLayout.h"
 #include "processor/HostedParameters.h"
-#include "support/BareProcessor.h"
+#include "support/LayoutProcessor.h"
 #include "support/EngineDriver.h"
 #include "support/FileLimits.h"
 #include "support/RiffReader.h"
@@ -181,20 +181,7 @@ namespace
         return v;
     }
 
-
     //==============================================================================
-    // The least a value-tree state with the plug-in's parameters needs to live in.
-    class LoopTestProcessor final : public BareProcessor
-    {
-    public:
-        LoopTestProcessor() : BareProcessor ("LoopTest", true) {}
-
-
-        juce::StringArray ids;
-        juce::AudioProcessorValueTreeState state { *this, nullptr, "N75",
-                                                   createParameterLayout (defaultParameterValues(), {}, ids) };
-    };
-
     const juce::String nothingCaptured ("Nothing captured yet - engage REPEAT HOLD first.");
     const juce::String loopRestored ("Loaded loop - capture settings restored. Trigger ready.");
     const juce::String audioLoaded ("Loaded audio file - current settings preserved.");
@@ -279,7 +266,7 @@ namespace
             return file;
         }
 
-        LoopTestProcessor processor;
+        testsupport::LayoutProcessor processor { "LoopTest" };
         testsupport::EngineDriver driver { 48000.0, 512 };   // identity calibration
         std::atomic<int32_t> depth { 0 }, generation { 0 };
         LoopExportCache cache;

@@ -29,7 +29,7 @@ TEST (MidiMapRealtime, LearnAndDispatchDoNotAllocate)
     for (bool withSwitchHook : { false, true })
     {
         SCOPED_TRACE (withSwitchHook);
-        testsupport::MapTestProcessor processor;
+        testsupport::LayoutProcessor processor { "MapTest" };
         MidiMapManager map { processor.state };
         FixedRecorder record;
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "processor/MidiMapManager.h"
-#include "processor/ParameterLayout.h"
-#include "support/BareProcessor.h"
+#include "support/LayoutProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,18 +12,6 @@
 
 namespace testsupport
 {
-    // The least a value-tree state with the plug-in's 59 parameters needs to live in.
-    class MapTestProcessor final : public BareProcessor
-    {
-    public:
-        MapTestProcessor() : BareProcessor ("MapTest", true) {}
-
-
-        juce::StringArray ids;
-        juce::AudioProcessorValueTreeState state { *this, nullptr, "N75",
-                                                   createParameterLayout (defaultParameterValues(), {}, ids) };
-    };
-
     // One plug-in instance's map with recording hooks, initialised from the map folder as it is.
     struct MapInstance
     {
@@ -41,7 +28,7 @@ namespace testsupport
             int samplePos;
         };
 
-        MapTestProcessor processor;
+        LayoutProcessor processor { "MapTest" };
         MidiMapManager map { processor.state };
         std::vector<Sent> sent;
         std::vector<Event> events;
