@@ -287,22 +287,7 @@ namespace
         if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode))
             ::fchmod (fd, existing.st_mode & 07777);
 
-        const auto* bytes = static_cast<const char*> (data.getData());
-        size_t written = 0;
-        bool ok = true;
-
-        while (ok && written < data.getSize())
-        {
-            const auto n = ::write (fd, bytes + written, data.getSize() - written);
-
-            if (n > 0)
-                written += (size_t) n;
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                ok = false;
-        }
-
+        bool ok = platform::writeAll (fd, data.getData(), data.getSize());
         ok = ok && ::fsync (fd) == 0;
         ok = (::close (fd) == 0) && ok;
         ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;

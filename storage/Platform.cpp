@@ -544,18 +544,7 @@ namespace
                 continue;
             }
 
-            for (ssize_t done = 0; ok && done < got;)
-            {
-                const auto put = ::write (out, buffer + done, (size_t) (got - done));
-
-                if (put > 0)
-                    done += put;
-                else if (put < 0 && errno == EINTR)
-                    continue;
-                else
-                    ok = false;
-            }
-
+            ok = writeAll (out, buffer, (size_t) got);
             copied += got;
         }
 
@@ -766,8 +755,7 @@ namespace
             return false;
 
         const char* bytes = content.toRawUTF8();
-        const auto size = std::strlen (bytes);
-        const bool ok = ::write (fd, bytes, size) == (ssize_t) size;
+        const bool ok = writeAll (fd, bytes, std::strlen (bytes));
         return (::close (fd) == 0) && ok;
     }
 }
@@ -1266,6 +1254,26 @@ bool isInsideResolvingLinks (const juce::File& file, const juce::File& folder)
         outer += "/";
 
     return inner.length() > outer.length() && inner.startsWith (outer);
+}
+
+//==================================================================================================
+bool writeAll (int fd, const void* data, size_t size) noexcept
+{
+    const auto* bytes = static_cast<const char*> (data);
+
+    for (size_t done = 0; done < size;)
+    {
+        const auto put = ::write (fd, bytes + done, size - done);
+
+        if (put > 0)
+            done += (size_t) put;
+        else if (put < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+
+    return true;
 }
 
 //==================================================================================================

@@ -91,6 +91,10 @@ namespace platform
     bool replaceFileWithData (const juce::File& target, const void* data, size_t size,
                               int temporaryFileOptions = juce::TemporaryFile::useHiddenFile);
 
+    // Writes all of data to an open file descriptor, going on after a partial write or an
+    // interrupted call. False at the first write that fails or writes nothing (a full disk).
+    bool writeAll (int fd, const void* data, size_t size) noexcept;
+
     // True for an existing file that is marked read-only (no write permission for anyone, the form
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
     // or that this process may not write. The mark counts even for the superuser.
