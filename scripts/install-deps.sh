@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs, through apt, whatever the build and the tests need that this machine lacks.
+# With --fuzz also what the fuzzing build needs (scripts/fuzz.sh): clang and its sanitizer and
+# libFuzzer runtimes.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb)
+
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "storage/BinaryXml.h"
 
+#include "storage/Utf8Text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -366,8 +368,9 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, 
     const auto* text = bytes + binaryXmlHeaderBytes;
     const auto damagedText = what + " is damaged: its text is not valid XML.";
 
-    if (std::memchr (text, 0, length) != nullptr
-          || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), (int) length))
+    const auto decoded = textFromUtf8 (text, length);
+
+    if (! decoded.has_value())
     {
         whyRefused = damagedText;
         return {};
@@ -387,7 +390,7 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, 
         return {};
     }
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));
+    auto xml = juce::parseXML (*decoded);
 
     if (xml == nullptr)
         whyRefused = damagedText;

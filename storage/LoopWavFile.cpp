@@ -1,8 +1,10 @@
 #include "storage/LoopWavFile.h"
 
+#include "storage/AiffLayout.h"
 #include "storage/BinaryXml.h"
 #include "storage/Platform.h"
 #include "storage/RiffChunks.h"
+#include "storage/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -306,7 +308,9 @@ LoopCaptureHeader parseLoopCaptureHeader (const juce::String& text)
 {
     LoopCaptureHeader h;
 
-    if (! text.startsWith ("N75SL;"))
+    // JUCE keeps the comment's bytes as they are in the file; text that is not valid UTF-8 would
+    // send the searches below past its end.
+    if (! holdsValidUtf8 (text) || ! text.startsWith ("N75SL;"))
         return h;
 
     h.valid = true;
@@ -494,7 +498,7 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
 std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::int64 wavFrames = -1;
+    juce::int64 checkedFrames = -1;
 
     {
         auto stream = std::make_unique<juce::FileInputStream> (file);
@@ -506,17 +510,24 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
         const bool isWave = readRiffForm (*stream, form) && form.formType == riffId ("WAVE")
                          && (form.id == riffId ("RIFF") || form.id == riffId ("RF64"));
 
+        // The checked stream itself goes to the reader, whatever the file's extension says.
         if (isWave)
         {
-            // The checked stream itself goes to the reader, whatever the file's extension says.
-            if (! checkWavLayout (*stream, form.id == riffId ("RF64"), wavFrames) || ! stream->setPosition (0))
+            if (! checkWavLayout (*stream, form.id == riffId ("RF64"), checkedFrames) || ! stream->setPosition (0))
                 return {};
 
             reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
         }
+        else if (isAiffForm (*stream))
+        {
+            if (! checkAiffLayout (*stream, checkedFrames) || ! stream->setPosition (0))
+                return {};
+
+            reader.reset (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+        }
     }
 
-    if (reader == nullptr && wavFrames < 0)
+    if (reader == nullptr && checkedFrames < 0)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -533,8 +544,8 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
     if (! rateOk || ! channelsOk || reader->lengthInSamples < 0)
         return {};
 
-    if (wavFrames >= 0)
-        reader->lengthInSamples = std::min (reader->lengthInSamples, wavFrames);
+    if (checkedFrames >= 0)
+        reader->lengthInSamples = std::min (reader->lengthInSamples, checkedFrames);
 
     return reader;
 }

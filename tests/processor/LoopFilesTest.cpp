@@ -808,6 +808,28 @@ TEST_F (LoopFilesTest, RecentLoopsReadOnlyWhatTheListCanHold)
     EXPECT_EQ (list.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST_F (LoopFilesTest, ARecentLoopsListThatIsNotUtf8TextIsKeptAsItIs)
+{
+    const auto list = getRecentLoopsFile();
+    list.getParentDirectory().createDirectory();
+
+    // JUCE's line splitting walked past the end of such text.
+    for (const std::string& text : { std::string ("/loops/a.wav\r\n/loops/b\xcd\xfa.wav"), std::string ("/loops/a.wav\r\n\xcd"),
+                                    std::string ("/loops/\xc1\x85.wav") })
+    {
+        ASSERT_TRUE (list.replaceWithData (text.data(), text.size()));
+        EXPECT_TRUE (getRecentLoops().isEmpty());
+        EXPECT_FALSE (addToRecentLoops (juce::File ("/loops/new.wav")));
+        EXPECT_EQ (readBytes (list), Bytes (text.begin(), text.end()));
+    }
+
+    // A cap that cuts through a character still reads the whole lines before it.
+    const auto cut = "/first.wav\r\n/" + std::string ((size_t) maxRecentLoopsFileBytes - 14, 'q') + "\xc3\xa9.wav";
+    ASSERT_EQ ((unsigned char) cut[(size_t) maxRecentLoopsFileBytes - 1], 0xc3);
+    ASSERT_TRUE (list.replaceWithData (cut.data(), cut.size()));
+    EXPECT_EQ (getRecentLoops(), juce::StringArray ("/first.wav"));
+}
+
 //==============================================================================
 TEST_F (LoopFilesTest, ParameterSetByIdIsOneSnappedGesture)
 {

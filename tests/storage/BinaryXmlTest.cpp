@@ -267,6 +267,10 @@ TEST (BinaryXmlReader, RefusesWhatIsNotAWholeContainerOrTooDeep)
         { "no closing zero", container (good + "x", -1, false), length },
         { "zero inside the text", container (std::string ("<N75/>\0<a>", 10)), text },
         { "invalid UTF-8", container ("<N75 v=\"\xc3\x28\"/>"), text },
+        // JUCE's own check passes these; the number reader would see an 'E' here that it never
+        // saw in the bytes.
+        { "overlong UTF-8", container ("<N75><PARAM id=\"a\" value=\"1\xc1\x85" "4294967297\"/></N75>"), text },
+        { "a surrogate", container ("<N75 v=\"\xed\xa0\x80\"/>"), text },
         { "a name JUCE ends early", container ("<N75><A\xc3\x97" "B c=\"<?x?>\">t</N75>"), text },    // JUCE's parser would hang
         { "not XML", container ("plain words"), text },
         { "unterminated", container ("<N75 fmt=\"1\""), text },
