@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace
     constexpr int internalRate = 32000;
     constexpr int shortMemory = 8192;     // ticks in "256 ms"
     constexpr int longMemory = 65536;     // ticks in "2048 ms"
+    constexpr float maxFloat = std::numeric_limits<float>::max();
 
     //==============================================================================
     float currentValue (const LoopFileContext& context, const juce::String& id)
@@ -145,8 +147,10 @@ namespace
 
             const int made = resampler.process (out.data(), outCapacity, in.data(), n);
 
+            // The kernel overshoots: samples near the largest float would round to infinity, and
+            // one infinity would set the level of the whole import.
             for (int i = 0; i < made && result.size() < maxOut; ++i)
-                result.add ((float) out[(size_t) i]);
+                result.add ((float) std::clamp (out[(size_t) i], (double) -maxFloat, (double) maxFloat));
 
             done += n;
         }

@@ -34,6 +34,12 @@ rm -rf "$out/seeds" "$out/logs"
 mkdir -p "$out/logs"
 "$out/fuzz/n75_fuzz_seeds" "$out/seeds"
 
+# Each harness's HOME is a fresh folder under TMPDIR; a memory file system keeps the safe saves'
+# syncs from dominating the run.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

@@ -340,7 +340,14 @@ int xmlNestingDepth (const void* bytes, size_t count) noexcept
 
     const auto* start = static_cast<const Byte*> (bytes);
     const auto* zero = static_cast<const Byte*> (std::memchr (start, 0, count));
-    return NestingScanner (start, zero != nullptr ? zero : start + count).run();
+    const auto* end = zero != nullptr ? zero : start + count;
+
+    // JUCE's parser steps through text by the lead bytes and reads past the end of a sequence cut
+    // short.
+    if (! isValidUtf8 (start, (size_t) (end - start)))
+        return -1;
+
+    return NestingScanner (start, end).run();
 }
 
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, const juce::String& what,

@@ -2,6 +2,7 @@
 
 #include "storage/AiffLayout.h"
 #include "storage/BinaryXml.h"
+#include "storage/OggLayout.h"
 #include "storage/Platform.h"
 #include "storage/RiffChunks.h"
 #include "storage/Utf8Text.h"
@@ -524,6 +525,16 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
                 return {};
 
             reader.reset (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+        }
+        else if (isOggStream (*stream))
+        {
+            if (! checkOggLayout (*stream) || ! stream->setPosition (0))
+                return {};
+
+            reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+
+            if (reader == nullptr)
+                return {};
         }
     }
 

@@ -81,8 +81,8 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
 // more than 64, a negative length. A WAV file is first walked chunk by chunk: its format chunk
 // must be plain PCM (8, 16, 24, 32 bits) or 32-bit float within those bounds, and no chunk that
 // JUCE loads whole may reach past the end of the file. An AIFF or AIFF-C file is walked the same
-// way (checkAiffLayout). For both, the reader's length is limited to the frames the file really
-// holds.
+// way (checkAiffLayout); for both, the reader's length is limited to the frames the file really
+// holds. An Ogg file must keep one channel count through all its chained streams (checkOggLayout).
 std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file);
 
 // The first numFrames frames (at most the reader's length and maxLoopSourceFrames) mixed to

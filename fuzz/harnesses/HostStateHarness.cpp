@@ -2,9 +2,10 @@
 #include "FuzzSupport.h"
 
 #include "processor/PluginProcessor.h"
+#include "storage/BinaryXml.h"
 
 // A state block restored into a plug-in instance: whatever it holds, the state the instance then
-// saves restores to itself.
+// saves restores to itself (attributes may change places).
 void n75fuzz::hostState (const uint8_t* data, size_t size)
 {
     // One instance for the whole run, as a host keeps it; never destroyed.
@@ -16,5 +17,8 @@ void n75fuzz::hostState (const uint8_t* data, size_t size)
     processor->getStateInformation (first);
     processor->setStateInformation (first.getData(), (int) first.getSize());
     processor->getStateInformation (second);
-    check (first == second, "a saved state restores to the same state");
+    juce::String why;
+    const auto a = readBinaryXml (first.getData(), first.getSize(), "state", why);
+    const auto b = readBinaryXml (second.getData(), second.getSize(), "state", why);
+    check (a != nullptr && b != nullptr && a->isEquivalentTo (b.get(), true), "a saved state restores to the same state");
 }

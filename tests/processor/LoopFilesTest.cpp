@@ -516,6 +516,25 @@ TEST_F (LoopFilesTest, NonFiniteSamplesReadAsSilence)
     EXPECT_NEAR (pad[3], -0.25f, 0.01f);
 }
 
+TEST_F (LoopFilesTest, SamplesAtTheEdgeOfTheFloatRangeStayFiniteWhenResampled)
+{
+    // The resampler's overshoot took them past the largest float: the infinity set the level to
+    // zero, silenced the loop and reported "Lowered inf dB".
+    const auto big = std::numeric_limits<float>::max();
+    const auto file = writeBytes (scratch.path ("edge.wav"), craftedWav (fmtChunk (3, 1, 44100, 32), 32,
+                                                                        { big, -big, big, -big, big, -big, big, -big }));
+
+    const auto loop = readLoopFile (file, 0, 0);
+    ASSERT_TRUE (loop.ok);
+
+    for (const auto s : loop.samples)
+        ASSERT_TRUE (std::isfinite (s));
+
+    const auto message = importLoop (context(), file, 0);
+    EXPECT_TRUE (message.startsWith (audioLoaded + " Lowered ")) << message;
+    EXPECT_FALSE (message.containsIgnoreCase ("inf")) << message;
+}
+
 TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
 {
     const auto saved = readBytes (saveSampleLoop());
@@ -551,6 +570,8 @@ TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
           withTrailingChunk (craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }), chunk ("LIST", 5, "adtlx", false)), couldNotRead },
         { "iXML with a processing instruction in an element",
           craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("iXML", 14, "<a><?x?>t</a>")), couldNotRead },
+        { "iXML that is not UTF-8 text",
+          craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("iXML", 10, "<a>\xe2</a>")), couldNotRead },
         { "axml nested 200000 deep",
           craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("axml", 600000, juce::String::repeatedString ("<a>", 200000).toStdString())),
           couldNotRead },

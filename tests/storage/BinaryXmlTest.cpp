@@ -155,6 +155,8 @@ TEST (BinaryXmlNesting, CountsTagsOnly)
         { "<a v=\"&unknown;\"/>", -1 }, { "<a>&amp</a>", -1 }, { "<a>&#;</a>", -1 }, { "<a>&#0;</a>", -1 },
         { "<a>&#xD800;</a>", -1 }, { "<a>&#x110000;</a>", -1 }, { "<a>&#1a;</a>", -1 },
         { "<a>&#x123456789;</a>", -1 },
+        // JUCE's parser reads past the end of a sequence cut short, in text or in a value.
+        { "<a>\xe2</a>", -1 }, { "<a v=\"\xc3\"/>", -1 }, { "<a>\xc1\x85</a>", -1 },
     };
 
     for (const auto& c : cases)

@@ -668,6 +668,51 @@ TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
     EXPECT_EQ (reader->metadataValues["CueLabel0Text"], "Start");
 }
 
+TEST_F (LoopWavTest, ChainedOggStreamsMustKeepTheirChannelCount)
+{
+    const auto ogg = [] (int channels)
+    {
+        juce::MemoryBlock block;
+        auto* stream = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (stream, 44100.0,
+                                                                                                     (unsigned int) channels, 16, {}, 0));
+        const auto audio = testAudio (2000, 0.05f);
+        const std::vector<const float*> data ((size_t) channels, audio.data());
+        writer->writeFromFloatArrays (data.data(), channels, (int) audio.size());
+        writer.reset();
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        return Bytes (bytes, bytes + block.getSize());
+    };
+
+    const auto joined = [] (Bytes a, const Bytes& b) { a.insert (a.end(), b.begin(), b.end()); return a; };
+    const auto mono = ogg (1), stereo = ogg (2);
+
+    // JUCE's reader sizes its buffers by the first stream and copies a later one's channels into
+    // them as if it had as many: stereo then mono reads past the end of the decoder's list.
+    struct Case { const char* name; Bytes bytes; bool opens; };
+    const Case cases[] = {
+        { "mono", mono, true },
+        { "stereo", stereo, true },
+        { "mono then mono", joined (mono, mono), true },
+        { "stereo then mono", joined (stereo, mono), false },
+        { "mono then stereo", joined (mono, stereo), false },
+        { "stereo then mono behind junk", joined (joined (stereo, Bytes (100, 'x')), mono), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = crafted (c.bytes, "crafted.ogg");
+        auto reader = openLoopAudioReader (file);
+        EXPECT_EQ (reader != nullptr, c.opens) << c.name;
+        EXPECT_EQ (readBytes (file), c.bytes) << c.name;
+
+        if (reader != nullptr)
+        {
+            EXPECT_GT (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), 1900) << c.name;
+        }
+    }
+}
+
 TEST_F (LoopWavTest, MonoMixAveragesTheChannels)
 {
     // Stereo float frames (0.5, 0.25) and (-1, 1): averages 0.375 and 0.
