@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -10,6 +11,9 @@ namespace
 
     // The size of JUCE's InstChunk, and the most an INST chunk may claim before it is plainly not one.
     constexpr uint32_t instBytes = 20, maxInstBytes = 1024;
+
+    // Far beyond the few hundred bytes of a real category chunk; JUCE reads it whole.
+    constexpr uint32_t maxCategoryBytes = 65536;
 
     uint32_t chunkName (const char (&text)[5]) noexcept
     {
@@ -109,6 +113,63 @@ namespace
 
         return true;
     }
+
+    // JUCE's reading of an Apple loop category chunk: four bytes skipped, then tags of three
+    // letters (upper, lower, lower) at steps of 50 bytes, or 118 after a genre name. Its tag test
+    // reads three bytes wherever the walk stands, so the walk must never stand within two bytes
+    // of the end.
+    bool isAsciiUpper (uint8_t c) noexcept { return c >= 'A' && c <= 'Z'; }
+    bool isAsciiLower (uint8_t c) noexcept { return c >= 'a' && c <= 'z'; }
+
+    bool isTag (const uint8_t* p) noexcept
+    {
+        return isAsciiUpper (p[0]) && isAsciiLower (p[1]) && isAsciiLower (p[2]);
+    }
+
+    bool isGenre (const uint8_t* p, size_t available) noexcept
+    {
+        static const char* const genres[] = { "Rock/Blues", "Electronic/Dance", "Jazz", "Urban", "World/Ethnic",
+                                              "Cinematic/New Age", "Orchestral", "Country/Folk", "Experimental",
+                                              "Other Genre" };
+
+        const auto* zero = static_cast<const uint8_t*> (std::memchr (p, 0, available));
+        const auto length = zero != nullptr ? (size_t) (zero - p) : available;
+
+        for (const char* genre : genres)
+            if (std::strlen (genre) == length && std::memcmp (genre, p, length) == 0)
+                return true;
+
+        return false;
+    }
+
+    bool categoryTagsFit (juce::InputStream& in, juce::int64 dataStart, uint32_t size, juce::int64 total)
+    {
+        if (size < 4 || size > maxCategoryBytes || dataStart + size > total)
+            return false;
+
+        const size_t n = size - 4;
+        std::vector<uint8_t> data (n);
+
+        if (n > 0 && ! readAt (in, dataStart + 4, data.data(), (int) n))
+            return false;
+
+        for (size_t d = 0; d < n;)
+        {
+            if (n - d < 3)
+                return false;
+
+            d += isTag (data.data() + d) && isGenre (data.data() + d, n - d) ? 118 : 50;
+
+            if (d < n && data[d] == 0)
+            {
+                if (d + 52 < n && isTag (data.data() + d + 50))        d += 50;
+                else if (d + 120 < n && isTag (data.data() + d + 118)) d += 118;
+                else if (d + 170 < n && isTag (data.data() + d + 168)) d += 168;
+            }
+        }
+
+        return true;
+    }
 }
 
 bool isAiffForm (juce::InputStream& in)
@@ -172,6 +233,10 @@ bool checkAiffLayout (juce::InputStream& in, juce::int64& framesInFile)
         else if (type == chunkName ("MARK") || type == chunkName ("COMT"))
         {
             ok = entriesFit (in, dataStart, size, type == chunkName ("MARK"));
+        }
+        else if (type == chunkName ("cate"))
+        {
+            ok = categoryTagsFit (in, dataStart, size, total);
         }
 
         if (! ok)

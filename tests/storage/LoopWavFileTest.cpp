@@ -592,11 +592,23 @@ TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
     oneMarker.insert (oneMarker.end(), { 5, 'S', 't', 'a', 'r', 't' });
     Bytes fourStereoFloatFrames (32, 0);
 
+    // Four skipped bytes and one 50-byte tag field, plus the start of a second tag when cut.
+    const auto categoryTags = [] (bool cut)
+    {
+        Bytes d (4, 0);
+        d.insert (d.end(), { 'A', 'b', 'c' });
+        d.resize (54, 0);
+        if (cut)
+            d.insert (d.end(), { 'A', 'b' });
+        return d;
+    };
+
     struct Case { const char* name; Bytes bytes; juce::int64 frames; };   // frames -1: refused
     const Case cases[] = {
         { "valid", makeAiff ({ comm, ssnd }), 4 },
         { "valid with a marker and an instrument", makeAiff ({ comm, { "MARK", oneMarker }, { "INST", Bytes (20, 0) }, ssnd }), 4 },
         { "sound before the format", makeAiff ({ ssnd, comm }), 4 },
+        { "valid with a category", makeAiff ({ comm, { "cate", categoryTags (false) }, ssnd }), 4 },
         { "AIFC little-endian", makeAiff ({ { "COMM", commData (1, 4, 16, 44100, "sowt") }, ssnd }, "AIFC"), 4 },
         { "AIFC float", makeAiff ({ { "COMM", commData (2, 4, 32, 48000, "fl32") }, { "SSND", ssndData (fourStereoFloatFrames) } }, "AIFC"), 4 },
         { "frames claimed beyond the file", makeAiff ({ { "COMM", commData (1, 0x7fffffff, 16, 44100) }, ssnd }), 4 },
@@ -609,6 +621,8 @@ TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
         { "COMT claiming 65535 comments", makeAiff ({ comm, { "COMT", countOnly (65535) }, ssnd }), -1 },
         { "marker text past its chunk", makeAiff ({ comm, { "MARK", oneMarker, 10 }, ssnd }), -1 },
         { "INST shorter than its fields", makeAiff ({ comm, { "INST", Bytes (8, 0) }, ssnd }), -1 },
+        { "category tags read past its end", makeAiff ({ comm, { "cate", categoryTags (true) }, ssnd }), -1 },
+        { "category shorter than its skip", makeAiff ({ comm, { "cate", Bytes (2, 0) }, ssnd }), -1 },
         { "12 bits", makeAiff ({ { "COMM", commData (1, 4, 12, 44100) }, ssnd }), -1 },
         { "16-bit float", makeAiff ({ { "COMM", commData (1, 4, 16, 44100, "fl32") }, ssnd }, "AIFC"), -1 },
         { "no channels", makeAiff ({ { "COMM", commData (0, 4, 16, 44100) }, ssnd }), -1 },
