@@ -126,10 +126,20 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     removeLegacyChildren (state);
 
     for (auto child : state)
-        if (child.hasType (StateKeys::param))
-            for (const auto* id : switchIds)
-                if (child.getProperty ("id").toString() == id)
-                    child.setProperty ("value", getSwitchState (id) ? 1.0 : 0.0, nullptr);
+    {
+        if (! child.hasType (StateKeys::param))
+            continue;
+
+        // The tree writes a value only when it changes: after a restore that lacked a parameter
+        // at its default, its entry would be saved without one.
+        if (! child.hasProperty ("value"))
+            if (const auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load(), nullptr);
+
+        for (const auto* id : switchIds)
+            if (child.getProperty ("id").toString() == id)
+                child.setProperty ("value", getSwitchState (id) ? 1.0 : 0.0, nullptr);
+    }
 
     state.setProperty (StateKeys::midiChannel, getMidiChannel(), nullptr);
     state.setProperty (StateKeys::bypassKeepRunning, bypassKeepsRunning.load() > 0.5f ? 1 : 0, nullptr);

@@ -323,6 +323,28 @@ TEST_F (HostState, NonFiniteValuesKeepTheCurrentValue)
     }
 }
 
+TEST_F (HostState, AParameterMissingFromAStateIsSavedWithItsValueAfterTheRestore)
+{
+    auto source = makeProcessor();
+    auto xml = toXml (save (*source));
+    auto* entry = findParam (*xml, ParamIds::delayA);
+    ASSERT_NE (entry, nullptr);
+    xml->removeChildElement (entry, true);
+
+    // The tree gives the missing parameter its default; it was at its default already, so the tree
+    // never wrote the value down, and the next save stored the entry without one.
+    auto restored = makeProcessor();
+    restore (*restored, toState (*xml));
+    const auto saved = toXml (save (*restored));
+    ASSERT_NE (findParam (*saved, ParamIds::delayA), nullptr);
+    ASSERT_TRUE (findParam (*saved, ParamIds::delayA)->hasAttribute ("value"));
+
+    auto target = makeProcessor();
+    set (*target, ParamIds::delayA, 9.0f);
+    restore (*target, toState (*saved));
+    EXPECT_EQ (valueOf (*target, ParamIds::delayA), valueOf (*restored, ParamIds::delayA));
+}
+
 // The loaded preset's path from a state: a preset in the bank is taken with the stored time; a gone
 // one is remembered as unresolved and written again by the next save; anything that leads out of
 // the bank, or to something that is not a preset, is dropped, so a later SAVE can never be aimed

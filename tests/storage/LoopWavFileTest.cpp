@@ -54,26 +54,35 @@ namespace
         return d;
     }
 
-    Bytes makeRiff (const std::vector<Piece>& pieces, const char* form = "RIFF")
+    void putBE32 (Bytes& b, uint32_t v) { for (int i = 3; i >= 0; --i) b.push_back ((uint8_t) (v >> (8 * i))); }
+    void putBE16 (Bytes& b, uint16_t v) { b.push_back ((uint8_t) (v >> 8)); b.push_back ((uint8_t) v); }
+
+    // A form of chunks: RIFF-style little-endian sizes, or AIFF-style big-endian ones. The form's
+    // size field is the length - 8.
+    Bytes makeForm (const std::vector<Piece>& pieces, const char* id, const char* type, bool bigEndian)
     {
-        Bytes b (form, form + 4);
-        put32 (b, 0);
-        b.insert (b.end(), { 'W', 'A', 'V', 'E' });
+        const auto putSize = [bigEndian] (Bytes& b, uint32_t v) { bigEndian ? putBE32 (b, v) : put32 (b, v); };
+        Bytes b (id, id + 4);
+        putSize (b, 0);
+        b.insert (b.end(), type, type + 4);
 
         for (auto& p : pieces)
         {
             b.insert (b.end(), p.id.begin(), p.id.end());
-            put32 (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
+            putSize (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
             b.insert (b.end(), p.data.begin(), p.data.end());
 
             if (p.pad && (p.data.size() & 1) != 0)
                 b.push_back (0);
         }
 
-        const auto riffSize = (uint32_t) (b.size() - 8);
-        std::memcpy (b.data() + 4, &riffSize, 4);
+        Bytes size;
+        putSize (size, (uint32_t) (b.size() - 8));
+        std::copy (size.begin(), size.end(), b.begin() + 4);
         return b;
     }
+
+    Bytes makeRiff (const std::vector<Piece>& pieces, const char* form = "RIFF") { return makeForm (pieces, form, "WAVE", false); }
 
     // A small valid mono float WAV at 32 kHz.
     std::vector<Piece> basicWav()
@@ -83,9 +92,6 @@ namespace
 
     //==============================================================================
     // Builder of crafted AIFF files: big-endian fields, chunk sizes as in Piece.
-    void putBE32 (Bytes& b, uint32_t v) { for (int i = 3; i >= 0; --i) b.push_back ((uint8_t) (v >> (8 * i))); }
-    void putBE16 (Bytes& b, uint16_t v) { b.push_back ((uint8_t) (v >> 8)); b.push_back ((uint8_t) v); }
-
     // channels, frames, bits and the rate as an 80-bit float; a compression type when given.
     Bytes commData (uint16_t channels, uint32_t frames, uint16_t bits, uint32_t rate, const char* compression = nullptr)
     {
@@ -116,26 +122,7 @@ namespace
     // A MARK or COMT chunk that claims count entries and holds none.
     Bytes countOnly (uint16_t count) { Bytes d; putBE16 (d, count); return d; }
 
-    Bytes makeAiff (const std::vector<Piece>& pieces, const char* form = "AIFF")
-    {
-        Bytes b { 'F', 'O', 'R', 'M', 0, 0, 0, 0 };
-        b.insert (b.end(), form, form + 4);
-
-        for (auto& p : pieces)
-        {
-            b.insert (b.end(), p.id.begin(), p.id.end());
-            putBE32 (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
-            b.insert (b.end(), p.data.begin(), p.data.end());
-
-            if (p.pad && (p.data.size() & 1) != 0)
-                b.push_back (0);
-        }
-
-        const auto formSize = (uint32_t) (b.size() - 8);
-        for (int i = 0; i < 4; ++i)
-            b[(size_t) (4 + i)] = (uint8_t) (formSize >> (8 * (3 - i)));
-        return b;
-    }
+    Bytes makeAiff (const std::vector<Piece>& pieces, const char* form = "AIFF") { return makeForm (pieces, "FORM", form, true); }
 
     // Four frames of 16-bit mono.
     const Bytes fourAiffFrames { 0x40, 0, 0xe0, 0, 0x10, 0, 0x7f, 0xff };
@@ -179,6 +166,25 @@ namespace
             auto f = dir.getChildFile (name);
             writeBytes (f, bytes);
             return f;
+        }
+
+        // Opens bytes as the named file: frames -1 means the file must be refused; otherwise the
+        // reader must report and deliver that many frames. The file stays as it was either way.
+        void expectOpening (const Bytes& bytes, const char* fileName, juce::int64 frames, const char* what)
+        {
+            const auto file = crafted (bytes, fileName);
+            auto reader = openLoopAudioReader (file);
+            EXPECT_EQ (readBytes (file), bytes) << what;
+
+            if (frames < 0)
+            {
+                EXPECT_EQ (reader, nullptr) << what;
+                return;
+            }
+
+            ASSERT_NE (reader, nullptr) << what;
+            EXPECT_EQ (reader->lengthInSamples, frames) << what;
+            EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) frames) << what;
         }
 
         juce::File dir;
@@ -568,19 +574,7 @@ TEST_F (LoopWavTest, CraftedWavFactsAreBoundedBeforeReading)
     };
 
     for (const auto& c : cases)
-    {
-        auto reader = openLoopAudioReader (crafted (c.bytes));
-
-        if (c.frames < 0)
-        {
-            EXPECT_EQ (reader, nullptr) << c.name;
-            continue;
-        }
-
-        ASSERT_NE (reader, nullptr) << c.name;
-        EXPECT_EQ (reader->lengthInSamples, c.frames) << c.name;
-        EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) c.frames) << c.name;
-    }
+        expectOpening (c.bytes, "crafted.wav", c.frames, c.name);
 }
 
 TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
@@ -639,21 +633,7 @@ TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
     };
 
     for (const auto& c : cases)
-    {
-        const auto file = crafted (c.bytes, "crafted.aif");
-        auto reader = openLoopAudioReader (file);
-        EXPECT_EQ (readBytes (file), c.bytes) << c.name;
-
-        if (c.frames < 0)
-        {
-            EXPECT_EQ (reader, nullptr) << c.name;
-            continue;
-        }
-
-        ASSERT_NE (reader, nullptr) << c.name;
-        EXPECT_EQ (reader->lengthInSamples, c.frames) << c.name;
-        EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) c.frames) << c.name;
-    }
+        expectOpening (c.bytes, "crafted.aif", c.frames, c.name);
 
     // The same refusal whatever the file is called.
     EXPECT_EQ (openLoopAudioReader (crafted (makeAiff ({ { "COMM", commData (1, 4, 0, 44100) }, ssnd }), "crafted.wav")), nullptr);
