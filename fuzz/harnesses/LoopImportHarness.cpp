@@ -18,6 +18,8 @@ namespace
 
     // The loop menu's look at the file, then the import's read, as the panel runs them. The
     // extension only decides which reader JUCE tries first; every reader sees every file.
+    // MULTIPLY 1 keeps the read to one short memory: a file may claim hours, and the span chosen
+    // for it changes how much is read, not how.
     void readAsLoop (const uint8_t* data, size_t size, const char* extension)
     {
         using n75fuzz::check;
@@ -25,7 +27,7 @@ namespace
         const n75fuzz::InputFile input (n75fuzz::scratchFolder ("loops").getChildFile (juce::String ("Fuzz") + extension),
                                         data, size);
         const auto info = readLoopFileInfo (input.file());
-        const auto loop = readLoopFile (input.file(), 0, 0);
+        const auto loop = readLoopFile (input.file(), 0, 1);
         input.checkUnchanged();
 
         if (! info.readable)

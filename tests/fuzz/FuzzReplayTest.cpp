@@ -22,7 +22,7 @@ namespace
     {
         static const juce::File folder = []
         {
-            const auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("n75-seeds", {});
+            const auto f = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("n75-seeds");
             n75fuzz::writeSeeds (f);
             return f;
         }();
