@@ -322,7 +322,8 @@ void InlineMenu::updateBounds()
 
     if (anchor.y + height > area.getBottom() - edge)
     {
-        y = anchor.y - height;
+        // Upwards, its bottom at the anchor, but never closer than 4 units to the area's bottom.
+        y = std::min (anchor.y, area.getBottom() - edge) - height;
 
         // Neither below nor above: at the bottom of the area, beside the anchor.
         if (y < area.getY() + edge)
