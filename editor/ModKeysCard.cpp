@@ -198,6 +198,16 @@ std::vector<ModKeysCard::LegendEntry> ModKeysCard::getLegendEntries() const
     return entries;
 }
 
+juce::StringArray ModKeysCard::getLegendTexts() const
+{
+    juce::StringArray texts;
+
+    for (const auto& entry : getLegendEntries())
+        texts.add (entry.text);
+
+    return texts;
+}
+
 float ModKeysCard::getLegendWidth (const juce::Font& font) const
 {
     const auto entries = getLegendEntries();

@@ -62,6 +62,9 @@ public:
     void show();
     void hide();     // runs onClose when the card or its backdrop was visible
 
+    // The legend's entries for the mouse symbols the content uses, in drawing order.
+    juce::StringArray getLegendTexts() const;
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
