@@ -2,25 +2,34 @@
 
 #include "BinaryData.h"
 
+#include <array>
+
+namespace
+{
+    struct FontData
+    {
+        const char* bytes;
+        int size;
+    };
+
+    FontData getFontData (EmbeddedFont font)
+    {
+        // In the order of EmbeddedFont.
+        static const std::array<FontData, 4> fontData { {
+            { BinaryData::_3270Regular_ttf, BinaryData::_3270Regular_ttfSize },
+            { BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize },
+            { BinaryData::InterSemiBoldItalic_otf, BinaryData::InterSemiBoldItalic_otfSize },
+            { BinaryData::DSEG7ClassicRegular_ttf, BinaryData::DSEG7ClassicRegular_ttfSize },
+        } };
+
+        return fontData[(size_t) font];
+    }
+}
+
 juce::Typeface::Ptr createEmbeddedTypeface (EmbeddedFont font)
 {
-    switch (font)
-    {
-        case EmbeddedFont::pixel:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::_3270Regular_ttf,
-                                                            (size_t) BinaryData::_3270Regular_ttfSize);
-        case EmbeddedFont::interRegular:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::InterRegular_otf,
-                                                            (size_t) BinaryData::InterRegular_otfSize);
-        case EmbeddedFont::interSemiBoldItalic:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::InterSemiBoldItalic_otf,
-                                                            (size_t) BinaryData::InterSemiBoldItalic_otfSize);
-        case EmbeddedFont::segment7:
-            return juce::Typeface::createSystemTypefaceFor (BinaryData::DSEG7ClassicRegular_ttf,
-                                                            (size_t) BinaryData::DSEG7ClassicRegular_ttfSize);
-    }
-
-    return {};
+    const auto data = getFontData (font);
+    return juce::Typeface::createSystemTypefaceFor (data.bytes, (size_t) data.size);
 }
 
 juce::Font getInterFont (float height)
