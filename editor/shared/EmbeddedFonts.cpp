@@ -16,7 +16,7 @@ namespace
     {
         // In the order of EmbeddedFont.
         static const std::array<FontData, 4> fontData { {
-            { BinaryData::_3270Regular_ttf, BinaryData::_3270Regular_ttfSize },
+            { BinaryData::_3270CondensedRegular_ttf, BinaryData::_3270CondensedRegular_ttfSize },
             { BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize },
             { BinaryData::InterSemiBoldItalic_otf, BinaryData::InterSemiBoldItalic_otfSize },
             { BinaryData::DSEG7ClassicRegular_ttf, BinaryData::DSEG7ClassicRegular_ttfSize },

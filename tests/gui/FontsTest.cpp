@@ -16,7 +16,7 @@ namespace
         const char* style;
     };
 
-    constexpr FaceName pixelFace { "IBM 3270", "Regular" };
+    constexpr FaceName pixelFace { "IBM 3270 Condensed", "Condensed" };
     constexpr FaceName italicFace { "Inter", "Semi Bold Italic" };
     constexpr FaceName interFace { "Inter", "Regular" };
 

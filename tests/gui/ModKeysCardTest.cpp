@@ -129,6 +129,11 @@ TEST_F (CardFixture, FittedSizeStepsDownToTwelve)
     EXPECT_FLOAT_EQ (card.textHeight, 14.4f);
     EXPECT_EQ (card.rowHeight, 21);
 
+    // The pixel face leaves the whole card inside the window at its design size.
+    const auto design = card.getFittedSize ({ 0, 0, 1142, 372 });
+    EXPECT_LE (design.getWidth(), 1142 - 16);
+    EXPECT_LE (design.getHeight(), 372 - 16);
+
     const auto tiny = card.getFittedSize ({ 0, 0, 100, 50 });
     EXPECT_FLOAT_EQ (card.textHeight, 12.0f);
     EXPECT_EQ (card.rowHeight, 17);
