@@ -2,7 +2,9 @@
 # Installs, through apt, whatever the build and the tests need that this machine lacks.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb)
+# The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
+packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb
+          fonts-inter fonts-dseg fonts-3270)
 
 missing=()
 for p in "${packages[@]}"; do
