@@ -2,7 +2,7 @@
 # Installs, through apt, whatever the build and the tests need that this machine lacks.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb)
+packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb fonts-inter fonts-dseg)
 
 missing=()
 for p in "${packages[@]}"; do
