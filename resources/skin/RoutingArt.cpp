@@ -182,13 +182,13 @@ namespace skinart
             const R a { 67.0f, 71.0f, 33.0f, 22.0f }, b { 121.0f, 71.0f, 33.0f, 22.0f };
             const float y = a.getCentreY();
             const juce::Point<float> nA { 42.0f, y }, nB { 110.5f, y };
-            constexpr float junction = 103.0f;
+            constexpr float junction = 102.5f;
 
             d.input (y, nA.x - 6.5f);
             d.node (nA);
             d.wire ({ { nA.x + 5.5f, y }, { a.getX(), y } }, true);
             d.tap (a, "A");
-            d.wire ({ { a.getRight(), y }, { nB.x - 6.5f, y } }, true);
+            d.wire ({ { a.getRight(), y }, { nB.x - 5.5f, y } });
             d.dot ({ junction, y });
             d.node (nB);
             d.wire ({ { nB.x + 5.5f, y }, { b.getX(), y } }, true);

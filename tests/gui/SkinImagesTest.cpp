@@ -230,36 +230,35 @@ namespace
     }
 }
 
-TEST (SkinImages, KnobStripsTurnTheirPointerFromSevenToFiveOClock)
+TEST (SkinImages, KnobStripsTurnTheirPointerFromSevenToFiveOClockFrameByFrame)
 {
+    // Angle of the pointer, clockwise from straight up, in degrees.
+    const auto angleOf = [] (const juce::Image& frame)
+    {
+        const auto offset = pointerOffset (frame);
+        return juce::radiansToDegrees (std::atan2 (offset.x, -offset.y));
+    };
+
     for (const char* name : { "N75_knob_BIG_R_png", "N75_knob_BIG_Y_png", "N75_knob_MED_png", "N75_knob_DBL_btm_png",
                               "N75_knob_DBL_top_png", "N75_knob_SML_B_png", "N75_knob_SML_R_png", "N75_knob_SML_Y_png" })
     {
         SCOPED_TRACE (name);
         const auto frames = framesOf (name);
-        const auto minimum = pointerOffset (frames.getFirst());
-        const auto middle = pointerOffset (frames[frames.size() / 2]);
-        const auto maximum = pointerOffset (frames.getLast());
 
-        EXPECT_LT (minimum.x, -3.0f) << "frame 0 points to the lower left";
-        EXPECT_GT (minimum.y, 3.0f);
-        EXPECT_LT (std::abs (middle.x), 3.0f) << "the middle frame points straight up";
-        EXPECT_LT (middle.y, -3.0f);
-        EXPECT_GT (maximum.x, 3.0f) << "the last frame points to the lower right";
-        EXPECT_GT (maximum.y, 3.0f);
+        EXPECT_NEAR (angleOf (frames.getFirst()), -150.0f, 20.0f) << "frame 0 points to seven o'clock";
+        EXPECT_NEAR (angleOf (frames[frames.size() / 2]), 0.0f, 20.0f) << "the middle frame points straight up";
+        EXPECT_NEAR (angleOf (frames.getLast()), 150.0f, 20.0f) << "the last frame points to five o'clock";
+
+        for (int i = 1; i < frames.size(); ++i)
+            ASSERT_GT (angleOf (frames[i]), angleOf (frames[i - 1])) << "every frame turns further, frame " << i;
     }
 
-    // DELAY MULTIPLY stops at four places round the top, from left to right.
+    // DELAY MULTIPLY stops at four places 0.6 radians apart round the top, from left to right.
     const auto multiply = framesOf ("N75_knob_BIG_B_png");
-    float previousX = -1.0e6f;
+    ASSERT_EQ (multiply.size(), 4);
 
-    for (const auto& frame : multiply)
-    {
-        const auto offset = pointerOffset (frame);
-        EXPECT_LT (offset.y, -3.0f);
-        EXPECT_GT (offset.x, previousX + 3.0f);
-        previousX = offset.x;
-    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (angleOf (multiply[i]), juce::radiansToDegrees (-0.9f + 0.6f * (float) i), 8.0f) << "frame " << i;
 }
 
 namespace
