@@ -1,6 +1,7 @@
 #include "SkinArt.h"
 #include "SkinPieces.h"
 
+#include <utility>
 #include <vector>
 
 // The six routing diagrams of the LCD chart, drawn in the display's orange on a transparent
@@ -150,10 +151,11 @@ namespace skinart
             d.wire ({ { takeOff, yB }, { takeOff, 128.0f }, { n.x, 128.0f }, { n.x, mid + 6.5f } }, true);
         }
 
-        void parallel (const Diagram& d)
+        // IN splits into two summing nodes, each feeding its own tap; both taps go out. Returns
+        // the two nodes, where the feedback paths end.
+        std::pair<juce::Point<float>, juce::Point<float>> twoNodeFront (const Diagram& d, R a, R b, float mid)
         {
-            const R a { 88.0f, 55.0f, 33.0f, 22.0f }, b { 88.0f, 87.0f, 33.0f, 22.0f };
-            const float yA = a.getCentreY(), yB = b.getCentreY(), mid = 82.0f;
+            const float yA = a.getCentreY(), yB = b.getCentreY();
             const juce::Point<float> nA { 52.0f, yA }, nB { 52.0f, yB };
 
             d.input (mid, 26.0f);
@@ -169,7 +171,16 @@ namespace skinart
             d.output (a.getRight(), yA);
             d.output (b.getRight(), yB);
             d.outLabel (mid);
+            return { nA, nB };
+        }
 
+        void parallel (const Diagram& d)
+        {
+            const R a { 88.0f, 55.0f, 33.0f, 22.0f }, b { 88.0f, 87.0f, 33.0f, 22.0f };
+            const float yA = a.getCentreY(), yB = b.getCentreY();
+            const auto [nA, nB] = twoNodeFront (d, a, b, 82.0f);
+
+            // Each tap loops back to its own node.
             const float takeOff = a.getRight() + 26.0f;
             d.dot ({ takeOff, yA });
             d.dot ({ takeOff, yB });
@@ -231,22 +242,8 @@ namespace skinart
         void crissCross (const Diagram& d)
         {
             const R a { 87.0f, 55.0f, 33.0f, 22.0f }, b { 87.0f, 89.0f, 33.0f, 22.0f };
-            const float yA = a.getCentreY(), yB = b.getCentreY(), mid = 83.0f;
-            const juce::Point<float> nA { 52.0f, yA }, nB { 52.0f, yB };
-
-            d.input (mid, 26.0f);
-            d.dot ({ 26.0f, mid });
-            d.wire ({ { 26.0f, mid }, { 26.0f, yA }, { nA.x - 6.5f, yA } }, true);
-            d.wire ({ { 26.0f, mid }, { 26.0f, yB }, { nB.x - 6.5f, yB } }, true);
-            d.node (nA);
-            d.node (nB);
-            d.wire ({ { nA.x + 5.5f, yA }, { a.getX(), yA } }, true);
-            d.wire ({ { nB.x + 5.5f, yB }, { b.getX(), yB } }, true);
-            d.tap (a, "A");
-            d.tap (b, "B");
-            d.output (a.getRight(), yA);
-            d.output (b.getRight(), yB);
-            d.outLabel (mid);
+            const float yA = a.getCentreY(), yB = b.getCentreY();
+            const auto [nA, nB] = twoNodeFront (d, a, b, 83.0f);
 
             // Each tap's feedback crosses over to the other tap's node.
             const float take = a.getRight() + 14.0f, turn = take + 26.0f;
