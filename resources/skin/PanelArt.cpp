@@ -22,7 +22,7 @@ namespace skinart
         const juce::Colour rule { 0xff5d636b };        // section lines
         const juce::Colour lcdInk { 0xffff4500 };      // print on the display glass
 
-        constexpr float legendSize = 15.5f, titleSize = 17.0f, scaleSize = 13.0f;
+        constexpr float legendSize = 15.5f, titleSize = 17.0f, scaleSize = 14.0f, noteSize = 13.5f;
         constexpr float topOfSections = 258.0f, bottomOfSections = 676.0f;
 
         // Where the skin's knob frames keep their centre, and where each knob is placed.
@@ -269,14 +269,14 @@ namespace skinart
             glass (g, { 645, 104, 925, 140 });
 
             const auto faint = lcdInk.withAlpha (0.55f);
-            printIn (g, "DELAY A", { 721, 112, 160, 16 }, juce::Justification::centredLeft, 12.0f, faint, Weight::semiBold, 0.14f);
-            printIn (g, "DELAY B", { 945, 112, 160, 16 }, juce::Justification::centredLeft, 12.0f, faint, Weight::semiBold, 0.14f);
-            printIn (g, "LOOP", { 1169, 112, 160, 16 }, juce::Justification::centredLeft, 12.0f, faint, Weight::semiBold, 0.14f);
+            printIn (g, "DELAY A", { 721, 112, 160, 16 }, juce::Justification::centredLeft, 13.0f, faint, Weight::semiBold, 0.14f);
+            printIn (g, "DELAY B", { 945, 112, 160, 16 }, juce::Justification::centredLeft, 13.0f, faint, Weight::semiBold, 0.14f);
+            printIn (g, "LOOP", { 1169, 112, 160, 16 }, juce::Justification::centredLeft, 13.0f, faint, Weight::semiBold, 0.14f);
 
             // Legends of the display's three marks, which sit at x 1399.
-            printIn (g, "HOLD", { 1330, 129, 62, 16 }, juce::Justification::centredRight, 11.5f, faint);
-            printIn (g, "PRIME", { 1330, 149, 62, 16 }, juce::Justification::centredRight, 11.5f, faint);
-            printIn (g, "UNCAL", { 1330, 167, 62, 16 }, juce::Justification::centredRight, 11.5f, faint);
+            printIn (g, "HOLD", { 1330, 129, 62, 16 }, juce::Justification::centredRight, 12.5f, faint);
+            printIn (g, "PRIME", { 1330, 149, 62, 16 }, juce::Justification::centredRight, 12.5f, faint);
+            printIn (g, "UNCAL", { 1330, 167, 62, 16 }, juce::Justification::centredRight, 12.5f, faint);
 
             // The loop strip below the read-out.
             g.setColour (lcdInk.withAlpha (0.18f));
@@ -310,7 +310,7 @@ namespace skinart
             // Tuning strobe: a recessed ring round the dial.
             const P strobe { 295, 299 };
             fillLit (g, circle (strobe, 25.0f), R (50, 50).withCentre (strobe), juce::Colour (0xff0a0b0c), juce::Colour (0xff3d4147));
-            print (g, "TUNING", { 295, 333 }, 12.0f, dimInk);
+            print (g, "TUNING", { 295, 334 }, noteSize, dimInk);
 
             // Pitch slider: the anchor travels x 163, y 341 (+12) to 490 (-12).
             const float track = 163.0f, top = 341.0f, travel = 149.0f;
@@ -337,7 +337,7 @@ namespace skinart
             knobTicks (g, tune, 22.0f, 26.0f, 7);
             print (g, "GAIN", { padGain.x, 622 }, legendSize);
             print (g, "TUNE", { tune.x, 622 }, legendSize);
-            print (g, "PAD", { 137, 660 }, 13.0f, dimInk, Weight::semiBold, 0.2f);
+            print (g, "PAD", { 137, 660 }, noteSize, dimInk, Weight::semiBold, 0.2f);
         }
 
         void paintDelay (juce::Graphics& g)
@@ -384,7 +384,7 @@ namespace skinart
                 g.fillRect (656.0f, y - 0.8f, 8.0f, 1.6f);
             }
 
-            print (g, "SHAPE", { 664, 560 }, 13.0f, dimInk);
+            print (g, "SHAPE", { 664, 560 }, noteSize, dimInk);
 
             knobTicks (g, adjust, 39.5f, 44.0f, 11);
             print (g, "ADJUST", { adjust.x, 469 }, legendSize);
@@ -419,14 +419,14 @@ namespace skinart
             print (g, "RECIRCULATE", { (left + right) * 0.5f, 614 }, 14.0f, ink, Weight::semiBold, 0.1f);
 
             // Headroom meter: five lamps at y 336, 394, 451, 509 and 567.
-            print (g, "LEVEL", { 1267, 296 }, 12.5f, dimInk);
+            print (g, "LEVEL", { 1267, 296 }, noteSize, dimInk);
             static const char* const levels[] { "0", "-10", "-20", "-30", "-40" };
             constexpr float lampY[] { 336, 394, 451, 509, 567 };
 
             for (int i = 0; i < 5; ++i)
-                printIn (g, levels[i], { 1282, lampY[i] - 8, 30, 16 }, juce::Justification::centredLeft, 12.5f, dimInk);
+                printIn (g, levels[i], { 1282, lampY[i] - 8, 30, 16 }, juce::Justification::centredLeft, noteSize, dimInk);
 
-            print (g, "dB", { 1267, 612 }, 12.5f, dimInk);
+            print (g, "dB", { 1267, 612 }, noteSize, dimInk);
         }
 
         float bandProportion (float hz)
@@ -439,8 +439,8 @@ namespace skinart
         void paintFilter (juce::Graphics& g)
         {
             sectionBox (g, { 1318, topOfSections, 266, bottomOfSections - topOfSections }, "FILTER");
-            printIn (g, "LOW CUT", { 1330, 280, 120, 18 }, juce::Justification::centredLeft, 13.0f, dimInk);
-            printIn (g, "ROLLOFF", { 1452, 280, 122, 18 }, juce::Justification::centredRight, 13.0f, dimInk);
+            printIn (g, "LOW CUT", { 1330, 280, 120, 18 }, juce::Justification::centredLeft, noteSize, dimInk);
+            printIn (g, "ROLLOFF", { 1452, 280, 122, 18 }, juce::Justification::centredRight, noteSize, dimInk);
 
             for (float y : { bandA, bandB })
                 slot (g, { bandLeft - 8.0f, y - 2.5f, bandTravel + 16.0f, 5.0f });
@@ -459,7 +459,7 @@ namespace skinart
                 g.fillRect (x - 0.8f, bandB - (mark.label != nullptr ? 24.0f : 22.0f), 1.6f, mark.label != nullptr ? 7.0f : 5.0f);
 
                 if (mark.label != nullptr)
-                    print (g, mark.label, { x, (bandA + bandB) * 0.5f }, 12.0f, dimInk);
+                    print (g, mark.label, { x, (bandA + bandB) * 0.5f }, noteSize, dimInk);
             }
 
             // MULTIPLY: the pointer stops at four places, 0.6 radians apart round straight up.
@@ -483,17 +483,17 @@ namespace skinart
             print (g, "MASTER", { faderTrack (outputFaders[4]) - 4, 578 }, legendSize);
             print (g, "A", { faderTrack (outputFaders[2]), 620 }, legendSize);
             print (g, "B", { faderTrack (outputFaders[3]), 620 }, legendSize);
-            print (g, "MUTE", { (faderTrack (outputFaders[2]) + faderTrack (outputFaders[3])) * 0.5f, 648 }, 13.0f, dimInk);
+            print (g, "MUTE", { (faderTrack (outputFaders[2]) + faderTrack (outputFaders[3])) * 0.5f, 648 }, noteSize, dimInk);
 
             // PAN: small tick rings, L and R at the ends.
             for (auto centre : { panA, panB })
             {
                 knobTicks (g, centre, 20.0f, 23.5f, 5);
-                printIn (g, "L", { centre.x - 30, centre.y + 12, 12, 14 }, juce::Justification::centred, 11.0f, dimInk);
-                printIn (g, "R", { centre.x + 18, centre.y + 12, 12, 14 }, juce::Justification::centred, 11.0f, dimInk);
+                printIn (g, "L", { centre.x - 30, centre.y + 12, 12, 14 }, juce::Justification::centred, 12.0f, dimInk);
+                printIn (g, "R", { centre.x + 18, centre.y + 12, 12, 14 }, juce::Justification::centred, 12.0f, dimInk);
             }
 
-            print (g, "PAN", { (panA.x + panB.x) * 0.5f, 268 }, 12.0f, dimInk);
+            print (g, "PAN", { (panA.x + panB.x) * 0.5f, 268 }, 12.5f, dimInk);
         }
 
         void paintSwitches (juce::Graphics& g)
