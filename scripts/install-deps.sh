@@ -4,7 +4,9 @@
 # libFuzzer runtimes.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb)
+# The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
+packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb
+          fonts-inter fonts-dseg fonts-3270)
 
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Text heights of menu items and card rows, and of menu headers and card titles.
+inline constexpr float uiTextHeight = 14.4f;
+inline constexpr float uiSmallTextHeight = 12.0f;
+
+// The fonts built into the plug-in.
+enum class EmbeddedFont
+{
+    pixel,                  // the terminal pixel face: theme text and every default font
+    interRegular,           // the panel's widgets and keys
+    interSemiBoldItalic,    // italic default-font text
+    segment7                // the LED display
+};
+
+// A new typeface made from the embedded data of that font (JUCE copies the data).
+juce::Typeface::Ptr createEmbeddedTypeface (EmbeddedFont font);
+
+// A font on the embedded Inter Regular typeface at height x 1.25 (JUCE keeps heights within
+// 0.1 .. 10000). The typeface is made once per process, on the first call, from any thread.
+juce::Font getInterFont (float height);

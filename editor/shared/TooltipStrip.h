@@ -1,0 +1,68 @@
+#pragma once
+
+#include "editor/shared/PhosphorTheme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class PluginProcessor;
+
+// Texts of the help lines that the panel builds its lines with.
+inline constexpr const char* helpLinesOffText = "Click here to turn these help lines off.";
+inline constexpr const char* rightClickOptionsText = " R-click for options.";
+
+//==================================================================================================
+// The one-line help and status strip along the bottom of the editor. A new text does not replace
+// the shown one at once: the old text fades out (10 ticks), then the new one fades in (18 ticks).
+// It takes no mouse clicks, so they reach what lies under it.
+//
+// Message thread only; the help-lines switch (tooltipsEnabled) is read atomically in paint.
+class TooltipStrip : public juce::Component,
+                     public PhosphorTheme::Listener,
+                     public juce::MultiTimer
+{
+public:
+    static constexpr int fadeTimerId = 10;
+    static constexpr int fadeIntervalMs = 10;
+
+    explicit TooltipStrip (PhosphorTheme& theme);
+    ~TooltipStrip() override;
+
+    // Asks for text. With immediate, or to or from an empty text, it shows at once; otherwise the
+    // shown text fades out first. Asking again for the text last asked for does nothing.
+    void setText (const juce::String& text, bool immediate);
+
+    // The strip's measuring and drawing font: the default face, bold, height 34.
+    static juce::Font makeStripFont();
+
+    // Lays text out in words on two lines of maxWidth (each character after the first adds
+    // extraPerCharacter). True when the whole text fits; otherwise line2 ends in "...".
+    static bool layoutText (const juce::Font& font, const juce::String& text, float maxWidth,
+                            float extraPerCharacter, juce::String& line1, juce::String& line2);
+
+    const juce::String& getCurrentText() const noexcept     { return currentText; }
+    const juce::String& getPendingText() const noexcept     { return pendingText; }
+    float getAlpha() const noexcept                         { return alpha; }
+    bool isFadingOut() const noexcept                       { return fadingOut; }
+
+    void paint (juce::Graphics&) override;
+    void phosphorThemeChanged() override;
+    void timerCallback (int timerId) override;
+
+private:
+    PhosphorTheme::Link theme;
+    juce::String currentText;
+    juce::String pendingText;
+    float alpha = 1.0f;
+    bool fadingOut = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TooltipStrip)
+};
+
+// The process-wide check that tells whether help lines are on. Empty until an editor sets it (it
+// then captures nothing, so it stays valid after that editor is gone); an empty check means on.
+std::function<bool()>& getTooltipsEnabledCheck();
+
+// The help line of an A/B key by its component name ("tt_ab", "tt_abcopy"); empty for any other.
+juce::String getAbSlotHelpText (PluginProcessor& processor, const juce::String& key);

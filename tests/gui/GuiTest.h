@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/shared/N75FontLookAndFeel.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Small tools for driving window code headless: synthesized mouse events, snapshots and probes.
+namespace guitest
+{
+    inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<int> position,
+                                     juce::ModifierKeys modifiers = {}, int clicks = 1)
+    {
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto p = position.toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return { source, p, modifiers, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &component, &component, now, p, now, clicks, false };
+    }
+
+    inline juce::Image snapshot (juce::Component& component)
+    {
+        return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    }
+
+    // Draws paint into an ARGB image of the given size (cleared to transparent).
+    template <typename Paint>
+    juce::Image render (int width, int height, Paint&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    }
+
+    // Pixels whose alpha is above zero in the rectangle.
+    inline int countInkedPixels (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+        return count;
+    }
+
+    inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 2)
+    {
+        const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+        if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+            && near (actual.getBlue(), expected.getBlue()) && near (actual.getAlpha(), expected.getAlpha()))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << " is not near "
+                                             << expected.toDisplayString (true);
+    }
+
+    // The process-wide font look made the desktop default for the life of a test, as an editor does.
+    struct DefaultFontLook
+    {
+        DefaultFontLook() { look->makeDesktopDefault(); }
+        juce::SharedResourcePointer<N75FontLookAndFeel> look;
+    };
+}
