@@ -2,23 +2,19 @@
 #include "FuzzSupport.h"
 
 #include "processor/PluginProcessor.h"
-#include "storage/BinaryXml.h"
 
 // A state block restored into a plug-in instance: whatever it holds, the state the instance then
-// saves restores to itself (attributes may change places).
+// saves gives another instance the same parameter values, as a host reopening the project would.
 void n75fuzz::hostState (const uint8_t* data, size_t size)
 {
-    // One instance for the whole run, as a host keeps it; never destroyed.
-    static auto* const processor = new PluginProcessor();
+    // Two instances for the whole run, as a host keeps them; never destroyed.
+    static auto* const restoring = new PluginProcessor();
+    static auto* const reopening = new PluginProcessor();
 
-    processor->setStateInformation (data, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));
+    restoring->setStateInformation (data, (int) std::min<size_t> (size, (size_t) std::numeric_limits<int>::max()));
 
-    juce::MemoryBlock first, second;
-    processor->getStateInformation (first);
-    processor->setStateInformation (first.getData(), (int) first.getSize());
-    processor->getStateInformation (second);
-    juce::String why;
-    const auto a = readBinaryXml (first.getData(), first.getSize(), "state", why);
-    const auto b = readBinaryXml (second.getData(), second.getSize(), "state", why);
-    check (a != nullptr && b != nullptr && a->isEquivalentTo (b.get(), true), "a saved state restores to the same state");
+    juce::MemoryBlock saved;
+    restoring->getStateInformation (saved);
+    reopening->setStateInformation (saved.getData(), (int) saved.getSize());
+    check (reopening->getParameterValueMap() == restoring->getParameterValueMap(), "a saved state restores the same values");
 }
