@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <set>
 
 // Host state: the parameter tree in JUCE's binary XML container, with the five performance switches
 // as the processor sees them, the MIDI channel, the DELAY BYPASS mode, the loaded preset's identity
@@ -64,6 +65,31 @@ namespace
     {
         // XmlElement::hasTagName asserts when only the case differs.
         return e.getTagName().equalsIgnoreCase (tag);
+    }
+
+    // Whether an element names one property twice. JUCE's XML reader keeps both attributes, and
+    // its tree takes both as properties ("base64:x" becomes x): the tree then reads one value and
+    // saves another. JUCE never writes such a state.
+    bool repeatsAProperty (const juce::XmlElement& e)
+    {
+        std::set<juce::String> names;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            auto name = e.getAttributeName (i);
+
+            if (name.startsWith ("base64:"))
+                name = name.substring (7);
+
+            if (! names.insert (name).second)
+                return true;
+        }
+
+        for (const auto* child : e.getChildIterator())
+            if (repeatsAProperty (*child))
+                return true;
+
+        return false;
     }
 
     void removeChildElements (juce::XmlElement& xml, const char* tag)
@@ -199,7 +225,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::String whyRefused;
     const auto xml = readBinaryXml (data, (size_t) sizeInBytes, "The host state", whyRefused);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type) || repeatsAProperty (*xml))
         return;
 
     // The baseline entries, before the element is dropped from what becomes the tree.
@@ -253,6 +279,20 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         setBypassKeepsRunning (storedInt (tree.getProperty (StateKeys::bypassKeepRunning)) == 1);
         tree.removeProperty (StateKeys::bypassKeepRunning, nullptr);
+    }
+
+    // One entry per parameter, the last, which is the one the tree takes: an earlier one would stay
+    // in the live tree, be saved beside it and could decide the value of the next restore instead.
+    {
+        std::set<juce::String> seen;
+
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto child = tree.getChild (i);
+
+            if (child.hasType (StateKeys::param) && ! seen.insert (child.getProperty ("id").toString()).second)
+                tree.removeChild (i, nullptr);
+        }
     }
 
     // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
