@@ -394,6 +394,20 @@ TEST (PlatformPaths, InsideMeansInsideOnceLinksAreResolved)
 
     for (const auto& c : cases)
         EXPECT_EQ (platform::isInsideResolvingLinks (scratch.path (c.path), root), c.inside) << c.path;
+
+    // A link to a name on disk that is not valid UTF-8: JUCE's string from such a resolved path
+    // wrote past its buffer (its length is counted by characters, the copy goes by bytes). The
+    // path cannot be compared, so it counts as outside.
+    for (const char* name : { "\xc1\x85x", "\xc0\x80x", "\xe2" })
+    {
+        const auto real = root.getFullPathName().toStdString() + "/" + name;
+        ASSERT_EQ (::mkdir (real.c_str(), 0700), 0);
+        const auto link = scratch.path ("root/ToStrange");
+        ASSERT_EQ (::symlink (real.c_str(), link.getFullPathName().toRawUTF8()), 0);
+        EXPECT_FALSE (platform::isInsideResolvingLinks (link.getChildFile ("x.txt"), root));
+        ::unlink (link.getFullPathName().toRawUTF8());
+        ::rmdir (real.c_str());
+    }
 }
 
 //==================================================================================================
