@@ -194,6 +194,36 @@ namespace
         return depth >= 0 && depth <= maxXmlNestingDepth;
     }
 
+    // Whether JUCE's reading of an INFO list would meet a text that is nothing but a UTF-8 byte
+    // order mark: its text conversion then reads one byte past the end of the entry. JUCE reads an
+    // entry of min(size field, bytes left in the list) bytes, so those are the entries of exactly
+    // the three mark bytes. start: where the list's form type begins.
+    bool holdsBareByteOrderMark (juce::InputStream& stream, juce::int64 start, uint32_t size)
+    {
+        juce::MemoryBlock list;
+
+        if (size < 4 || ! stream.setPosition (start) || stream.readIntoMemoryBlock (list, (ssize_t) size) != (size_t) size)
+            return false;
+
+        const auto* b = static_cast<const uint8_t*> (list.getData());
+
+        if (std::memcmp (b, "INFO", 4) != 0)
+            return false;
+
+        for (size_t p = 4; p + 3 <= size; ++p)
+        {
+            if (b[p] != 0xef || b[p + 1] != 0xbb || b[p + 2] != 0xbf)
+                continue;
+
+            const bool sizedThree = p >= 8 && b[p - 4] == 3 && b[p - 3] == 0 && b[p - 2] == 0 && b[p - 1] == 0;
+
+            if (sizedThree || p + 3 == size)
+                return true;
+        }
+
+        return false;
+    }
+
     // Checks a RIFF/RF64 WAVE file before JUCE's reader sees it. framesInFile: the frames the
     // last data chunk really holds within the file.
     bool checkWavLayout (juce::InputStream& in, bool isRF64, juce::int64& framesInFile)
@@ -265,6 +295,10 @@ namespace
             {
                 // JUCE walks an "adtl" list up to its padded end, and never leaves it when that
                 // end lies one byte beyond the file.
+                return ok = false;
+            }
+            else if (chunk.id == riffId ("LIST") && holdsBareByteOrderMark (stream, chunk.dataStart, chunk.size))
+            {
                 return ok = false;
             }
             else if ((chunk.id == riffId ("iXML") || chunk.id == riffId ("axml")) && ! isXmlSafeForJuce (stream, chunk.size, inside))

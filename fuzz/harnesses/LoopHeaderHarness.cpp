@@ -3,10 +3,17 @@
 
 #include "storage/LoopWavFile.h"
 
+#include <cstring>
+
 // The capture header text of a loop file, made into a string the way JUCE's WAV reader makes
 // its comment: every value is limited to its range, and the header's own text reads back to itself.
 void n75fuzz::loopHeader (const uint8_t* data, size_t size)
 {
+    // A comment of nothing but a byte order mark makes JUCE's conversion read past its end; the
+    // WAV check refuses such a file before JUCE reads it.
+    if (size == 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        return;
+
     const auto text = juce::String::createStringFromData (data, (int) std::min<size_t> (size, 1 << 20));
     const auto h = parseLoopCaptureHeader (text);
 
