@@ -22,13 +22,13 @@ void installPluginEditorFactory()
 }
 
 //==================================================================================================
-PluginEditor::PluginEditor (PluginProcessor& owner, DisplayAreaSource areaSource)
+PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
     : juce::AudioProcessorEditor (owner),
       pluginProcessor (owner),
       stateHadNoWidth (owner.stateHasNoWindowWidth()),
       panel (owner),
       versionWindow (owner, theme),
-      displayAreaSource (std::move (areaSource))
+      surroundings (std::move (around))
 {
     tooltipStrip.setAlpha (1.0f);
     tooltipStrip.setInterceptsMouseClicks (false, false);
@@ -199,10 +199,15 @@ const juce::Displays::Display* PluginEditor::findEditorDisplay() const
     return displays.getPrimaryDisplay();
 }
 
+juce::uint32 PluginEditor::now() const
+{
+    return surroundings.millisecondCounter ? surroundings.millisecondCounter() : juce::Time::getMillisecondCounter();
+}
+
 juce::Rectangle<int> PluginEditor::findDisplayUserArea() const
 {
-    if (displayAreaSource)
-        return displayAreaSource();
+    if (surroundings.displayUserArea)
+        return surroundings.displayUserArea();
 
     if (auto* display = findEditorDisplay())
         return display->userArea;

@@ -56,11 +56,16 @@ public:
     static constexpr int startupMessageMs = 8000;
     static constexpr int helpToggleGuardMs = 60;
 
-    // The user area of the display under the editor; empty when there is none. The editor finds
-    // it on the desktop unless given a source of its own (tests give one).
-    using DisplayAreaSource = std::function<juce::Rectangle<int>()>;
+    // What the editor reads of its surroundings: the user area of the display under it (empty
+    // when there is none) and the millisecond counter that hold times compare against. Empty
+    // functions read the desktop and juce::Time; tests give their own.
+    struct Surroundings
+    {
+        std::function<juce::Rectangle<int>()> displayUserArea;
+        std::function<juce::uint32()> millisecondCounter;
+    };
 
-    explicit PluginEditor (PluginProcessor& processor, DisplayAreaSource displayAreaSource = {});
+    explicit PluginEditor (PluginProcessor& processor, Surroundings surroundings = {});
     ~PluginEditor() override;
 
     //==============================================================================================
@@ -160,18 +165,15 @@ public:
     juce::Array<juce::Component::SafePointer<juce::Component>> hiddenChildren;
     juce::Image backdropImage;
 
-    // The millisecond counter all hold times compare against; tests put a clock of their own here.
-    std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
-
 private:
-    juce::uint32 now() const { return millisecondCounter(); }
+    juce::uint32 now() const;
     void wireHooks();
     void storeWindowWidth();
     void followStateLoad();
     bool isMidiMapPanelVisible() const;
     void registerKeyHelpLines();
 
-    DisplayAreaSource displayAreaSource;
+    const Surroundings surroundings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -204,11 +204,12 @@ void PluginEditor::captureBlurredBackdrop()
     if (! isStatusMessageHeld())
         tooltipStrip.setText (tooltipsEnabled.load() ? juce::String (productTagline) : juce::String(), true);
 
-    backdropImage = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    backdropImage = juce::Image (snapshot.getFormat(), snapshot.getWidth(), snapshot.getHeight(), true);
 
     juce::ImageConvolutionKernel blur (7);
     blur.createGaussianBlur (3.0f);
-    blur.applyToImage (backdropImage, backdropImage, backdropImage.getBounds());
+    blur.applyToImage (backdropImage, snapshot, backdropImage.getBounds());
 }
 
 void PluginEditor::hideOrRestoreChildren (bool restore)

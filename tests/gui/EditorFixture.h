@@ -23,9 +23,13 @@ namespace guitest
 
         PluginEditor& open()
         {
-            editor = std::make_unique<PluginEditor> (processor, [this] { return userArea; });
-            editor->millisecondCounter = [this] { return clock; };
+            editor = std::make_unique<PluginEditor> (processor, surroundings());
             return *editor;
+        }
+
+        PluginEditor::Surroundings surroundings()
+        {
+            return { [this] { return userArea; }, [this] { return clock; } };
         }
 
         void close() { editor.reset(); }
