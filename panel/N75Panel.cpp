@@ -25,6 +25,17 @@ namespace
         return depth;
     }
 
+    // Visible with all its parents. (Showing on the screen as well, in a window; a window hidden
+    // or minimised puts nothing under the mouse anyway.)
+    bool isVisibleToTheTop (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+
+        return true;
+    }
+
     std::vector<N75Panel::MouseSpot> readDesktopMouseSpots()
     {
         std::vector<N75Panel::MouseSpot> spots;
@@ -125,7 +136,7 @@ int N75Panel::findHelpWinner (const std::vector<MouseSpot>& spots) const
     {
         auto* component = helpProviders[i].component.getComponent();
 
-        if (component == nullptr || ! component->isShowing())
+        if (component == nullptr || ! isVisibleToTheTop (*component))
             continue;
 
         const bool underMouse = std::any_of (spots.begin(), spots.end(), [component] (const MouseSpot& spot)

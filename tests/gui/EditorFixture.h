@@ -24,6 +24,7 @@ namespace guitest
         PluginEditor& open()
         {
             editor = std::make_unique<PluginEditor> (processor, surroundings());
+            editor->setVisible (true);          // as the host's window shows it
             return *editor;
         }
 
