@@ -2,6 +2,7 @@
 
 #include "browser/CTBankBar.h"
 #include "browser/CTBankBrowser.h"
+#include "editor/EditorSizing.h"
 #include "editor/ModKeysCard.h"
 #include "editor/VersionWindowGui.h"
 #include "editor/shared/EditorServices.h"
@@ -41,8 +42,8 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public EditorServices
 {
 public:
-    static constexpr int designWidth = 1142;
-    static constexpr int designHeight = 372;
+    static constexpr int designWidth = editorsize::designWidth;
+    static constexpr int designHeight = editorsize::designHeight;
 
     static constexpr int stateTimerId = 0;          // 500 ms: state follow-up, changed mark, status expiry
     static constexpr int displayTimerId = 6;        // 500 ms: the display under the window

@@ -117,20 +117,44 @@ TEST_F (EditorOverlays, MenuHelpLinesFollowTheHelpLinesSwitch)
 TEST_F (EditorOverlays, AClickOnTheStripSwitchesHelpLinesForEveryEditorAndRemembersIt)
 {
     guitest::HelpLinesSwitch on (true);
-    open();
 
-    pressPanel (stripPointOnPanel);
+    // The second start lies just before the millisecond counter wraps to 0.
+    for (const juce::uint32 start : { 1000000u, 0xffffffe0u })
+    {
+        clock = start;
+        open();
+
+        pressPanel (stripPointOnPanel);
+        EXPECT_FALSE (tooltipsEnabled.load()) << start;
+        EXPECT_FALSE (readTooltipsSetting()) << start;
+
+        clock += 60;                            // a double click counts once
+        pressPanel (stripPointOnPanel);
+        EXPECT_FALSE (tooltipsEnabled.load()) << start;
+
+        clock += 1;
+        pressPanel (stripPointOnPanel);
+        EXPECT_TRUE (tooltipsEnabled.load()) << start;
+        EXPECT_TRUE (readTooltipsSetting()) << start;
+        close();
+    }
+}
+
+TEST_F (EditorOverlays, ASwitchOfHelpLinesThatCannotBeSavedSaysSo)
+{
+    guitest::HelpLinesSwitch on (true);
+    auto& e = open();
+
+    const auto settings = getGlobalSettingsFile();
+    settings.deleteFile();
+    ASSERT_TRUE (settings.createDirectory());   // nothing can be written there now
+
+    e.toggleTooltips();
     EXPECT_FALSE (tooltipsEnabled.load());
-    EXPECT_FALSE (readTooltipsSetting());
+    EXPECT_TRUE (e.tooltipStrip.getPendingText().contains ("could not be written")) << e.tooltipStrip.getPendingText();
+    EXPECT_TRUE (e.isStatusMessageHeld());
 
-    clock += 60;                                // a double click counts once
-    pressPanel (stripPointOnPanel);
-    EXPECT_FALSE (tooltipsEnabled.load());
-
-    clock += 1;
-    pressPanel (stripPointOnPanel);
-    EXPECT_TRUE (tooltipsEnabled.load());
-    EXPECT_TRUE (readTooltipsSetting());
+    settings.deleteRecursively();
 }
 
 TEST_F (EditorOverlays, ClicksThatDoNotSwitchHelpLines)

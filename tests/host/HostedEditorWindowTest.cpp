@@ -1,3 +1,5 @@
+#include "host/HostedBundle.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -136,12 +138,7 @@ namespace
         {
             XSetErrorHandler (reportXError);
 
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, N75_VST3_BUNDLE);
-
-            if (found.size() == 1)
-                description = std::make_unique<juce::PluginDescription> (*found[0]);
+            description = describeBuiltBundle();
         }
 
         static void TearDownTestSuite() { description.reset(); }
