@@ -76,9 +76,15 @@ void PluginEditor::followStateLoad()
     if (name.isEmpty())
         name = "INIT";
 
-    bankBar->setPresetName (name);
-    bankBrowser->loadedName = name;
-    bankBrowser->closeSavePanel();
+    if (bankBar != nullptr)
+        bankBar->setPresetName (name);
+
+    if (bankBrowser != nullptr)
+    {
+        bankBrowser->loadedName = name;
+        bankBrowser->closeSavePanel();
+    }
+
     storeWindowWidth();
 }
 

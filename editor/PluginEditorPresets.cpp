@@ -70,8 +70,12 @@ void PluginEditor::switchAbSlot (int slot)
     {
         const auto name = pluginProcessor.getCurrentSlotName();
         bankBar->setPresetName (name);
-        bankBrowser->setLoadedName (name);
-        bankBrowser->closeSavePanel();
+
+        if (bankBrowser != nullptr)
+        {
+            bankBrowser->setLoadedName (name);
+            bankBrowser->closeSavePanel();
+        }
 
         baseline = pluginProcessor.getCurrentSlotValues();
 
@@ -155,9 +159,15 @@ void PluginEditor::updateChangedMark()
 
 void PluginEditor::loadedPresetNameChanged (const juce::String& name)
 {
-    bankBar->setPresetName (name);
-    bankBrowser->loadedName = name;
+    if (bankBrowser != nullptr)
+        bankBrowser->loadedName = name;
+
     captureBaseline();
     pluginProcessor.setCurrentSlotValues (baseline);
-    bankBar->setChangedMark (false);
+
+    if (bankBar != nullptr)
+    {
+        bankBar->setPresetName (name);
+        bankBar->setChangedMark (false);
+    }
 }

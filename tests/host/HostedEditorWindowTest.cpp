@@ -60,7 +60,22 @@ namespace
     // A connection of the test's own to the X server, to read pixels and send mouse presses.
     struct XConnection
     {
-        XConnection() : display (XOpenDisplay (nullptr)) {}
+        XConnection() : display (openDisplay()) {}
+
+        // A server that is still starting refuses connections for a moment: a few tries, then none.
+        static Display* openDisplay()
+        {
+            for (int attempt = 0; attempt < 50; ++attempt)
+            {
+                if (auto* opened = XOpenDisplay (nullptr))
+                    return opened;
+
+                juce::Thread::sleep (100);
+            }
+
+            return nullptr;
+        }
+
         ~XConnection() { if (display != nullptr) XCloseDisplay (display); }
 
         juce::Colour pixelAt (juce::Point<int> screen) const
