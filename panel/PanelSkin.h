@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Which skin image goes to which panel control, and the order in which the panel hands them out
+// when it is built. The panel names its controls to this code through the two enums and receives
+// the images through a `PanelSkin::Receiver` that forwards each call to the control's
+// look-and-feel or key.
+namespace PanelSkin
+{
+    enum class Slider
+    {
+        delayA, delayB, adjust, rate, depth, padGain, tune, panA, panB, multiply,
+        inputIn, inputAux, recirculateA, recirculateB, inputMaster,
+        outputIn, outputAux, outputA, outputB, outputMaster,
+        vcoShape, pitch, rolloffA, lowCutA, rolloffB, lowCutB
+    };
+
+    enum class Key
+    {
+        repeatHold, mute, reverse, delaySync, vcoSync, power, muteA, muteB,
+        fx, snapMode, phaseIn, phaseA, phaseB, delayBypass, echoOut
+    };
+
+    // How a key with images chooses its frame: 0 the toggle state (a press previews the
+    // opposite), 1 the inverse of 0, 2 the pressed frame only while held down.
+    enum DisplayMode { followsState = 0, invertsState = 1, showsPress = 2 };
+
+    struct Receiver
+    {
+        virtual ~Receiver() = default;
+        virtual void setBackground (juce::Image background) = 0;
+        virtual void setFilmStrip (Slider, juce::Array<juce::Image> frames) = 0;
+        virtual void setThumbImage (Slider, juce::Image cap, float anchorX, float anchorY) = 0;
+        virtual void setKnobInset (Slider, int inset) = 0;
+        virtual void setLabelLift (Slider, int lift) = 0;
+        virtual void setSwitchImages (Key, juce::Image off, juce::Image on, int mode) = 0;
+        virtual void setHitRect (Key, juce::Rectangle<int> area) = 0;
+    };
+
+    // Hands every skin image, layout value and key hit rectangle to the receiver, in order: the
+    // background; the knob strips; the fader caps; the knob inset of RATE and the label lift of
+    // the output faders; then key by key group the two frames with their display mode, each
+    // group followed by its hit rectangles.
+    void loadSkinImages (Receiver& receiver);
+
+    // The area of a key that answers the mouse, in key coordinates (every key drawn from images
+    // has one).
+    juce::Rectangle<int> hitRectOf (Key key);
+}

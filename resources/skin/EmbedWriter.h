@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+struct EmbeddedFile
+{
+    juce::String fileName;
+    juce::MemoryBlock data;
+};
+
+// Writes each file into `fileFolder` and a header and source that embed them all under namespace
+// BinaryData, JUCE style: the file name with its dot replaced by an underscore names the data
+// (`const char*`), and that name followed by "Size" its byte count. A file whose content would not
+// change is left untouched, so an unchanged output does not set off a rebuild of what includes
+// it. Returns an error text, empty on success.
+juce::String writeEmbeddedFiles (const std::vector<EmbeddedFile>& files, const juce::File& fileFolder,
+                                 const juce::File& header, const juce::File& source);
+
+// The symbol a file is embedded under: every character that cannot stand in a C++ name becomes
+// an underscore ("N75_knob_BIG_R.png" -> "N75_knob_BIG_R_png").
+juce::String embeddedSymbol (const juce::String& fileName);

@@ -1,0 +1,121 @@
+// Build tool: draws the panel's skin images, writes them as PNG files and writes the C++ source
+// that embeds them (N75SkinData.h / N75SkinData.cpp, namespace BinaryData).
+//
+//   n75_skin_generator <output folder> <Inter Regular> <Inter SemiBold> <Inter Bold> <seven-segment font>
+//
+// The PNG files land in <output folder>/png, the sources in <output folder>.
+
+#include "EmbedWriter.h"
+#include "SkinArt.h"
+#include "SkinPieces.h"
+
+#include <functional>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+    struct SkinImage
+    {
+        const char* fileName;
+        int width, height, frames;
+        std::function<juce::Image()> draw;
+    };
+
+    juce::Colour c (juce::uint32 argb) { return juce::Colour (argb); }
+
+    std::vector<SkinImage> skinImages()
+    {
+        using namespace skinart;
+        const auto red = c (0xffff7847), redDark = c (0xffa02e10);
+        const auto yellow = c (0xffffe070), yellowDark = c (0xffa88708);
+        const auto blue = c (0xff6fb4e8), blueDark = c (0xff1a5f94);
+        const auto green = c (0xff7fe082), greenDark = c (0xff2f8f32);
+        const auto white = c (0xfff5efd7), whiteDark = c (0xffb5a985);
+        const auto line = c (0xfff8f6f0), darkLine = c (0xff1c1c1c);
+
+        return {
+            { "_N75_background.png", 2284, 744, 1, [] { return drawBackground(); } },
+            { "N75_knob_BIG_R.png", 124, 18875, 151, [=] { return drawBigKnob (red, redDark); } },
+            { "N75_knob_BIG_Y.png", 124, 18875, 151, [=] { return drawBigKnob (yellow, yellowDark); } },
+            { "N75_knob_MED.png", 87, 13288, 151, [] { return drawMediumKnob(); } },
+            { "N75_knob_DBL_btm.png", 115, 17365, 151, [] { return drawRingKnob(); } },
+            { "N75_knob_DBL_top.png", 78, 11778, 151, [] { return drawInnerKnob(); } },
+            { "N75_knob_BIG_B.png", 105, 492, 4, [] { return drawSerratedKnob(); } },
+            { "N75_knob_SML_B.png", 45, 4995, 111, [] { return drawSmallKnob (c (0xff4a4d52), c (0xff0e0f11)); } },
+            { "N75_knob_SML_R.png", 45, 4995, 111, [=] { return drawSmallKnob (red, redDark); } },
+            { "N75_knob_SML_Y.png", 45, 4995, 111, [=] { return drawSmallKnob (yellow, yellowDark); } },
+            { "N75_slider_V_G.png", 76, 81, 1, [=] { return drawFaderCap (green, greenDark, line); } },
+            { "N75_slider_V_W.png", 76, 81, 1, [=] { return drawFaderCap (white, whiteDark, darkLine); } },
+            { "N75_slider_V_R.png", 76, 81, 1, [=] { return drawFaderCap (red, redDark, line); } },
+            { "N75_slider_V_Y.png", 76, 81, 1, [=] { return drawFaderCap (yellow, yellowDark, darkLine); } },
+            { "N75_slider_V_B.png", 76, 81, 1, [=] { return drawFaderCap (blue, blueDark, line); } },
+            { "N75_slider_SP1K2.png", 164, 147, 1, [] { return drawPitchCap(); } },
+            { "N75_slider_H_R.png", 72, 78, 1, [=] { return drawBandCap (red, redDark); } },
+            { "N75_slider_H_Y.png", 72, 78, 1, [=] { return drawBandCap (yellow, yellowDark); } },
+            { "N75_button.png", 78, 144, 2, [] { return drawRoundKey(); } },
+            { "N75_button_M.png", 81, 156, 2, [] { return drawMuteKey(); } },
+            { "N75_button_PWR.png", 140, 244, 2, [] { return drawPowerKey(); } },
+            { "N75_switch_G.png", 120, 160, 2, [=] { return drawLever (green, greenDark); } },
+            { "N75_switch_Y.png", 120, 160, 2, [=] { return drawLever (yellow, yellowDark); } },
+            { "N75_switch_R.png", 120, 160, 2, [=] { return drawLever (red, redDark); } },
+            { "N75_switch_B.png", 120, 160, 2, [=] { return drawLever (blue, blueDark); } },
+            { "N75_LED.png", 62, 124, 2, [] { return drawLamp(); } },
+            { "N75_LCD_mark.png", 12, 24, 2, [] { return drawLcdMark(); } },
+            { "N75_button_TRIG.png", 161, 292, 2, [] { return drawTriggerPad(); } },
+            { "N75_LCD_rout1_CLASSIC.png", 219, 140, 1, [] { return drawRoutingDiagram (0); } },
+            { "N75_LCD_rout2_REVERB.png", 219, 140, 1, [] { return drawRoutingDiagram (1); } },
+            { "N75_LCD_rout3_PARALLEL.png", 219, 140, 1, [] { return drawRoutingDiagram (2); } },
+            { "N75_LCD_rout4_SERIES.png", 219, 140, 1, [] { return drawRoutingDiagram (3); } },
+            { "N75_LCD_rout5_PINGPONG.png", 219, 140, 1, [] { return drawRoutingDiagram (4); } },
+            { "N75_LCD_rout6_CRISSX.png", 219, 140, 1, [] { return drawRoutingDiagram (5); } },
+        };
+    }
+
+    int fail (const juce::String& message)
+    {
+        std::cerr << "n75_skin_generator: " << message << std::endl;
+        return 1;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc != 6)
+        return fail ("usage: n75_skin_generator <output folder> <Inter Regular> <Inter SemiBold> "
+                     "<Inter Bold> <seven-segment font>");
+
+    const juce::File outputFolder (juce::String::fromUTF8 (argv[1]));
+    const auto fontError = skinart::loadTypefaces ({ argv[2], argv[3], argv[4], argv[5] });
+
+    if (fontError.isNotEmpty())
+        return fail (fontError);
+
+    const auto pngFolder = outputFolder.getChildFile ("png");
+
+    if (! pngFolder.createDirectory())
+        return fail ("cannot create " + pngFolder.getFullPathName());
+
+    std::vector<EmbeddedFile> files;
+
+    for (const auto& image : skinImages())
+    {
+        const auto drawn = image.draw();
+
+        if (drawn.getWidth() != image.width || drawn.getHeight() != image.height || image.height % image.frames != 0)
+            return fail (juce::String (image.fileName) + " came out " + juce::String (drawn.getWidth()) + " x "
+                         + juce::String (drawn.getHeight()) + ", not " + juce::String (image.width) + " x "
+                         + juce::String (image.height) + " in " + juce::String (image.frames) + " equal frames");
+
+        juce::MemoryOutputStream png;
+
+        if (! juce::PNGImageFormat().writeImageToStream (drawn, png))
+            return fail (juce::String ("cannot encode ") + image.fileName);
+
+        files.push_back ({ image.fileName, png.getMemoryBlock() });
+    }
+
+    const auto error = writeEmbeddedFiles (files, pngFolder, outputFolder.getChildFile ("N75SkinData.h"),
+                                           outputFolder.getChildFile ("N75SkinData.cpp"));
+    return error.isEmpty() ? 0 : fail (error);
+}
