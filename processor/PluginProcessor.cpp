@@ -118,15 +118,25 @@ const juce::String PluginProcessor::getName() const
     return "N75 Skylane";
 }
 
+namespace
+{
+    std::atomic<PluginProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void PluginProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    // The plug-in's own window is not part of this build; hosts show their generic controls.
-    return nullptr;
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
 }
 
 bool PluginProcessor::hasEditor() const
 {
-    return false;
+    return editorFactory.load() != nullptr;
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -415,8 +425,3 @@ int PluginProcessor::readHeldLoopSnapshot (float* dest, int maxSamples) const no
     return engine.readHeldLoopSnapshot (dest, maxSamples);
 }
 
-//==================================================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PluginProcessor();
-}

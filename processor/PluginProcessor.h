@@ -76,6 +76,13 @@ public:
     static BusesProperties makeBusesProperties();
 
     //==============================================================================================
+    // The plug-in's window. The window code registers how it is built (the plug-in's entry does so
+    // before it makes a processor), so this library never depends on it; without a factory the
+    // processor has no editor of its own and hosts show their generic controls. Any thread.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (PluginProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
+    //==============================================================================================
     // Startup preset. Construction writes the bank's "Default" when none is there. Every format but
     // AAX applies it at the end of construction; AAX applies it when the first editor opens on a
     // state that carries no window width.

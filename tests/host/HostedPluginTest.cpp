@@ -1,3 +1,4 @@
+#include "host/HostedBundle.h"
 #include "support/Wavelet.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,7 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, N75_VST3_BUNDLE);
-
-            if (found.size() == 1)
-                description = std::make_unique<juce::PluginDescription> (*found[0]);
+            description = describeBuiltBundle();
         }
 
         static void TearDownTestSuite() { description.reset(); }
