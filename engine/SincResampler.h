@@ -54,6 +54,11 @@ public:
     static constexpr int numPhases = 256;   // the table holds numPhases + 1 rows
     static constexpr double maxDelayOffset = 8.0;
 
+    // Whole-number rates whose ratio reduces to a denominator up to this many read the stream at
+    // that many sub-sample positions only; each gets its kernel blended once, so an output costs
+    // one pass over the taps instead of one per neighbouring table row.
+    static constexpr int maxBlendedPhases = 512;
+
 private:
     double sourceRate = 48000.0;
     double targetRate = 32000.0;
@@ -81,11 +86,28 @@ private:
     int32_t taps = 8;
     std::vector<double> phaseTable;   // (numPhases + 1) rows of taps coefficients
 
+    // Exact positions for a ratio of whole numbers wholeStep + phaseStep / phaseCount: the
+    // fraction is phaseIndex / phaseCount, and each phase has its blended kernel and whole-sample
+    // shift for the delay offset in force (blendedForOffset). phaseCount 0: the table blend.
+    int32_t phaseCount = 0, phaseStep = 0, phaseIndex = 0;
+    std::vector<double> blendedKernels;   // phaseCount rows of taps coefficients
+    std::vector<int32_t> blendedShifts;
+    double blendedForOffset = -1.0;
+
+    // The input in work from this index on is exact zeros: outputs whose kernel lies there are 0
+    // without a pass over the taps, exactly what the pass would give.
+    int32_t silentFrom = 0;
+
     void buildPhaseTable();
     void sizeWorkBuffer();
+    void choosePhases();
+    void blendKernels() noexcept;
     int render (double* out, int maxOut, int available) noexcept;
+    int renderBlended (double* out, int maxOut, int available) noexcept;
     void keepHistory (int available) noexcept;
+    void noteSilence (int from, int available) noexcept;
     double interpolate (int baseIndex, double fraction) const noexcept;
+    double blendedSample (int baseIndex, int phase) const noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.

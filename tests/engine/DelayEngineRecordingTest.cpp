@@ -260,9 +260,7 @@ TEST (DelayEngineRecordings, OutputMatchesTheRecordings)
 
         const auto result = testsupport::compareWithRecording (*recording, channels, output);
         ASSERT_TRUE (result.sameShape);
-        const std::string status = result.bitExact ? std::string ("bit-exact")
-                                                   : "peak difference " + std::to_string (result.peakErrorDb()) + " dB";
-        std::printf ("  %-26s %s\n", scenario.name.c_str(), status.c_str());
+        std::printf ("  %-26s %s\n", scenario.name.c_str(), result.describe().c_str());
 
         // -120 dBFS, plus the half step of the stored 24-bit samples.
         EXPECT_LE (result.peakError, 1.0e-6 + 0.5 / testsupport::recordingScale)

@@ -101,9 +101,7 @@ TEST_F (PluginProcessorRecordings, OutputMatchesTheRecordings)
 
         const auto result = testsupport::compareWithRecording (*recording, scenario.channels, output);
         ASSERT_TRUE (result.sameShape);
-        const std::string status = result.bitExact ? std::string ("bit-exact")
-                                                   : "peak difference " + std::to_string (result.peakErrorDb()) + " dB";
-        std::printf ("  %-30s %s\n", scenario.name.c_str(), status.c_str());
+        std::printf ("  %-30s %s\n", scenario.name.c_str(), result.describe().c_str());
 
         EXPECT_LE (result.peakError, 1.0e-6 + 0.5 / testsupport::recordingScale)
             << "frame " << result.worstIndex / (size_t) scenario.channels << ", channel "

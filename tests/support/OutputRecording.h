@@ -130,8 +130,20 @@ namespace testsupport
         bool bitExact = false;
         double peakError = 0.0;      // largest sample difference
         size_t worstIndex = 0;
+        size_t changedSamples = 0;   // samples that no longer round to the recorded 24-bit value
 
-        double peakErrorDb() const { return peakError > 0.0 ? 20.0 * std::log10 (peakError) : -400.0; }
+        // What a test prints: bit-exact, the same at the recording's resolution, or the peak error.
+        std::string describe() const
+        {
+            if (bitExact)
+                return "bit-exact";
+
+            if (changedSamples == 0)
+                return "within the recording's 24-bit resolution (-138 dB)";
+
+            return "peak difference " + std::to_string (20.0 * std::log10 (peakError)) + " dB in "
+                 + std::to_string (changedSamples) + " samples";
+        }
     };
 
     inline RecordingComparison compareWithRecording (const Recording& recording, int channels,
@@ -155,6 +167,9 @@ namespace testsupport
                 result.peakError = e;
                 result.worstIndex = i;
             }
+
+            if (std::lround (samples[i] * recordingScale) != std::lround (recording.samples[i] * recordingScale))
+                ++result.changedSamples;
         }
 
         return result;
