@@ -34,11 +34,14 @@ DelayEngine::DelayEngine()
         state = ConverterModel::randomState();
 
     // The shapes are constants of the output stage: set once, whatever the host rate.
-    for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
-        clipper->setShape (AdaaSoftClipper::firstStageShape);
+    for (auto* chain : { &mainChain, &echoChain })
+    {
+        for (auto& clipper : chain->first)
+            clipper.setShape (AdaaSoftClipper::firstStageShape);
 
-    for (auto* clipper : { &mainSecond[0], &mainSecond[1], &echoSecond[0], &echoSecond[1] })
-        clipper->setShape (AdaaSoftClipper::secondStageShape);
+        for (auto& clipper : chain->second)
+            clipper.setShape (AdaaSoftClipper::secondStageShape);
+    }
 }
 
 DelayEngine::~DelayEngine() = default;
@@ -118,10 +121,11 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
     dcCoefficientMix = std::exp (-2.0 * std::numbers::pi * 1.6 / rh);
     dcCoefficientBypass = std::exp (-2.0 * std::numbers::pi * 3.4 / rh);
 
-    mainHysteresis.prepare (rh);
-    mainDrives.prepare (rh);
-    echoHysteresis.prepare (rh);
-    echoDrives.prepare (rh);
+    for (auto* chain : { &mainChain, &echoChain })
+    {
+        chain->hysteresis.prepare (rh);
+        chain->drives.prepare (rh);
+    }
 
     tapeDecay = std::exp (-1.0 / (internalRate * 0.1));
     overloadRelease = 1.0 - std::exp (-1.0 / (rh * 0.047));
@@ -141,7 +145,7 @@ void DelayEngine::reset() noexcept
     outputA.reset();
     outputB.reset();
 
-    mainHysteresis.reset();
+    mainChain.hysteresis.reset();
     core.reset();
 
     lfo.phase = 0.0;
@@ -184,7 +188,7 @@ void DelayEngine::reset() noexcept
     separateFadeInitialised = false;
     dcEchoL.clear();
     dcEchoR.clear();
-    echoHysteresis.reset();
+    echoChain.hysteresis.reset();
 
     voiceActive = false;
     fadeActive = false;

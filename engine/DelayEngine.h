@@ -283,9 +283,19 @@ private:
     void publishHeldLoop (const std::vector<double>& source) noexcept;
 
     // output stage and meters
+    // The saturated output stage of one output pair: two soft clippers per channel, the cubic
+    // drives and the hysteresis.
+    struct SaturationChain
+    {
+        std::array<AdaaSoftClipper, 2> first, second;
+        ChannelRampPair drives;
+        HysteresisModel hysteresis;
+    };
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
-    double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
-                     HysteresisModel& model, int channel, double w, double master) noexcept;
+    // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
+    double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
+    void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
@@ -350,9 +360,7 @@ private:
     SincResampler inputMono, inputAux, outputA, outputB;
     BiquadCascade tapCascadeA, tapCascadeB;
     BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
-    std::array<AdaaSoftClipper, 2> mainFirst, mainSecond, echoFirst, echoSecond;
-    HysteresisModel mainHysteresis, echoHysteresis;
-    ChannelRampPair mainDrives, echoDrives;
+    SaturationChain mainChain, echoChain;
     DelayCore core;
     TapeTransport transport;
     Lfo lfo;

@@ -22,32 +22,60 @@ namespace
     }
 }
 
-double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second,
-                              const ChannelRampPair& drives, HysteresisModel& model, int channel, double w,
-                              double master) noexcept
+namespace
 {
-    if (w > 0.0)
-        x += (first.process (x) - x) * w;
+    // The saturation before the cubic drives: the first soft clipper blended in by the Hardware
+    // weight w, the master gain and the second soft clipper.
+    inline double clipBeforeDrives (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, double w,
+                                    double master) noexcept
+    {
+        if (w > 0.0)
+            x += (first.process (x) - x) * w;
 
-    x *= master * outputStageGain;
+        x *= master * outputStageGain;
+        return w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
+    }
 
-    const double q = w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
-    x = drives.saturate (q, channel);
+    inline double limitOutput (double x) noexcept
+    {
+        if (! (std::abs (x) <= 2.0))
+            x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
+
+        return x;
+    }
+}
+
+double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
+{
+    const auto c = (size_t) channel;
+    const double q = clipBeforeDrives (x, chain.first[c], chain.second[c], w, master);
+    x = chain.drives.saturate (q, channel);
 
     if (w > 0.0)
         x += (q - x) * w;
 
-    model.process (x, channel);
+    chain.hysteresis.process (x, channel);
+    return limitOutput (x);
+}
 
-    if (! (std::abs (x) <= 2.0))
-        x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
+void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
+{
+    const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
+                         clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
+    DoublePair x = chain.drives.saturatePair (q);
 
-    return x;
+    if (w > 0.0)
+        x += (q - x) * w;
+
+    double l = x[0], r = x[1];
+    chain.hysteresis.processPair (l, r);
+    left = limitOutput (l);
+    right = limitOutput (r);
 }
 
 void DelayEngine::restartClippers() noexcept
 {
-    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
+    for (auto* clippers : { &mainChain.first, &mainChain.second, &echoChain.first, &echoChain.second })
         for (auto& clipper : *clippers)
             clipper.reset();
 }
@@ -59,13 +87,13 @@ void DelayEngine::clearEchoChain() noexcept
 
     for (int c = 0; c < 2; ++c)
     {
-        echoFirst[(size_t) c].reset();
-        echoSecond[(size_t) c].reset();
+        echoChain.first[(size_t) c].reset();
+        echoChain.second[(size_t) c].reset();
     }
 
     // Both channels from zero magnetisation, without the solver's memory of the last time the
     // Echo pair was in use.
-    echoHysteresis.reset();
+    echoChain.hysteresis.reset();
 }
 
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
@@ -223,23 +251,30 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const double w = hardwareWeight.moveToward (weightTarget);
 
-        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, w, master);
-
         if (stereo)
-            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, w, master);
+        {
+            saturatePair (mainL, mainR, mainChain, w, master);
+            io.mainL[i] = mainL;
+            io.mainR[i] = mainR;
+        }
+        else
+        {
+            io.mainL[i] = saturate (mainL, mainChain, 0, w, master);
+        }
 
         if (echoExists)
         {
             if (sep > 0.0)
             {
-                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0, w, master);
-                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives, echoHysteresis, 1,
-                                                       w, master)
-                                           : outL;
-                io.echoL[i] = outL;
+                if (stereo)
+                    saturatePair (echoL, echoR, echoChain, w, master);
+                else
+                    echoR = echoL = saturate (echoL, echoChain, 0, w, master);
+
+                io.echoL[i] = echoL;
 
                 if (io.echoR != nullptr)
-                    io.echoR[i] = outR;
+                    io.echoR[i] = echoR;
             }
             else
             {

@@ -90,22 +90,36 @@ void ChannelRampPair::prepare (double newRate) noexcept
     }
 }
 
-double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
+namespace
 {
     constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
     constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
 
-    const auto stage = [] (double in, double drive)
+    // One stage for a double or for both lanes of a DoublePair, with the same operations.
+    template <typename Value, typename Clamp>
+    inline Value cubicStage (Value in, Value drive, Clamp&& clampToUnit) noexcept
     {
-        double u = std::clamp (in * drive, -1.0, 1.0);
+        Value u = clampToUnit (in * drive);
 
         for (int i = 0; i < 3; ++i)
             u = 1.5 * u - 0.5 * u * u * u;
 
         return u * stageCeiling + (1.0 - drive) * in;
-    };
+    }
+}
 
-    return stage (stage (x, drive1), drive2) * makeUp;
+double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
+{
+    const auto unit = [] (double v) noexcept { return std::clamp (v, -1.0, 1.0); };
+    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
+}
+
+DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
+{
+    const auto unit = [] (DoublePair v) noexcept { return clampLanes (v, -1.0, 1.0); };
+    const DoublePair drive1 { stages[0].value[0], stages[0].value[1] };
+    const DoublePair drive2 { stages[1].value[0], stages[1].value[1] };
+    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
 }
 
 //==============================================================================
@@ -320,7 +334,12 @@ void HysteresisModel::process (double& sample, int channel) noexcept
             break;
     }
 
-    const double n = (x - fieldGain * v) * rateGain;
+    finishStep (channel, sample, (x - fieldGain * v) * rateGain, t, v, w);
+}
+
+void HysteresisModel::finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept
+{
+    auto& c = channels[(size_t) channel];
 
     if (! std::isfinite (n) || ! std::isfinite (t))
     {
@@ -343,4 +362,104 @@ void HysteresisModel::process (double& sample, int channel) noexcept
 
     const double out = n * outputGain;
     sample = std::abs (out) < silenceThreshold ? 0.0 : out;
+}
+
+//==============================================================================
+// The paired solve: every lane runs the scalar code's operations in the scalar code's order, and
+// a lane whose Newton step has converged keeps its values while the other goes on.
+namespace
+{
+    inline DoublePair gather (const double* table, int64_t left, int64_t right) noexcept
+    {
+        return DoublePair { table[left], table[right] };
+    }
+}
+
+HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const noexcept
+{
+    const DoublePair sign = selectLanes (b >= 0.0, splat (1.0), splat (-1.0));
+    const DoublePair m = absOfLanes (b);
+
+    PairMask interval {};
+    for (int k = 1; k < numKnots - 2; ++k)
+        interval -= m > knotB[k];   // a true lane is -1
+
+    const auto i0 = interval[0], i1 = interval[1];
+    const double* slopes0 = channels[0].slopes.data();
+    const double* slopes1 = channels[1].slopes.data();
+
+    const DoublePair delta = gather (knotIntervals.data(), i0, i1);
+    const DoublePair inverse = gather (knotIntervalInverses.data(), i0, i1);
+    const DoublePair u = (m - gather (knotB, i0, i1)) * inverse;
+    const DoublePair u2 = u * u, u3 = u2 * u;
+    const DoublePair m0 = delta * DoublePair { slopes0[i0], slopes1[i1] };
+    const DoublePair m1 = delta * DoublePair { slopes0[i0 + 1], slopes1[i1 + 1] };
+    const DoublePair h0 = gather (knotH, i0, i1), h1 = gather (knotH, i0 + 1, i1 + 1);
+
+    const DoublePair value = (2.0 * u3 - 3.0 * u2 + 1.0) * h0 + (u3 - 2.0 * u2 + u) * m0
+                           + (3.0 * u2 - 2.0 * u3) * h1 + (u3 - u2) * m1;
+    const DoublePair derivative = ((6.0 * u2 - 6.0 * u) * h0 + (3.0 * u2 - 4.0 * u + 1.0) * m0
+                                 + (6.0 * u - 6.0 * u2) * h1 + (3.0 * u2 - 2.0 * u) * m1)
+                                 * inverse;
+
+    const PairMask saturated = m >= saturationB;
+    const DoublePair saturatedValue = sign * ((m - saturationB) * inverseMu0 + saturationH);
+    return { selectLanes (saturated, saturatedValue, sign * value), selectLanes (saturated, splat (inverseMu0), derivative) };
+}
+
+HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
+{
+    const auto& c0 = channels[0];
+    const auto& c1 = channels[1];
+    const DoublePair inverseScale { c0.inverseScale, c1.inverseScale };
+    const DoublePair inverseCoupling { c0.inverseCoupling, c1.inverseCoupling };
+    const DoublePair b = t * inverseScale;
+    auto [field, slope] = inverseBHPair (b);
+
+    for (int k = 0; k < numPlays; ++k)
+    {
+        const DoublePair p { c0.play[(size_t) k], c1.play[(size_t) k] };
+        const DoublePair low = b - playWidth[k], high = b + playWidth[k];
+        const DoublePair q = selectLanes (p < low, low, selectLanes (p > high, high, p));
+        const DoublePair f = (b - q) * playInverseWidth[k];
+
+        field += playWeight[k] * f * (3.0 - f * f);
+        slope += selectLanes ((p > low) & (p < high), playSlope[k] * (1.0 - f * f), splat (0.0));
+    }
+
+    return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
+}
+
+void HysteresisModel::processPair (double& left, double& right) noexcept
+{
+    const auto& c0 = channels[0];
+    const auto& c1 = channels[1];
+    const DoublePair x = DoublePair { left, right } * inputGain;
+    const double d = feedbackStep;
+
+    const DoublePair lastOut { c0.lastOut, c1.lastOut }, state { c0.state, c1.state };
+    const DoublePair lastField { c0.lastField, c1.lastField }, lastSlope { c0.lastSlope, c1.lastSlope };
+    const DoublePair lastState { c0.lastState, c1.lastState };
+
+    const DoublePair o = halfStep * lastOut + state + driveStep * x;
+    DoublePair t = (o - (lastField - lastSlope * lastState) * d) / (d * lastSlope + 1.0);
+    DoublePair v = lastField, w = lastSlope;
+    PairMask solving { -1, -1 };
+
+    for (int i = 0; i < maxNewtonSteps; ++i)
+    {
+        const auto point = evaluatePair (t);
+        const DoublePair u = (d * point.value + t - o) / (d * point.slope + 1.0);
+        v = selectLanes (solving, point.value - u * point.slope, v);
+        w = selectLanes (solving, point.slope, w);
+        t = selectLanes (solving, t - u, t);
+        solving &= ~(absOfLanes (u) < tolerance);
+
+        if (solving[0] == 0 && solving[1] == 0)
+            break;
+    }
+
+    const DoublePair n = (x - fieldGain * v) * rateGain;
+    finishStep (0, left, n[0], t[0], v[0], w[0]);
+    finishStep (1, right, n[1], t[1], v[1], w[1]);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DoublePair.h"
+
 #include <array>
 
 // The tape saturation models of the output stage, all run per host sample on the audio thread:
@@ -85,6 +87,9 @@ public:
 
     static double saturate (double x, double drive1, double drive2) noexcept;
 
+    // Both channels at once (left in lane 0): the results of saturate, bit for bit.
+    DoublePair saturatePair (DoublePair x) const noexcept;
+
 private:
     struct Stage
     {
@@ -125,6 +130,10 @@ public:
     // silences the sample and restarts that channel only.
     void process (double& sample, int channel) noexcept;
 
+    // Both channels at once, left as channel 0 and right as channel 1: the results of two calls
+    // of process, bit for bit, with the two solves side by side in one register.
+    void processPair (double& left, double& right) noexcept;
+
     // Helpers of the model, public for the owner and for tests.
     void computeSlopes (int channel) noexcept;
     CurvePoint inverseBH (int channel, double b) const noexcept;   // anhysteretic H(b) and dH/dB
@@ -142,6 +151,19 @@ private:
         double lastOut = 0.0, lastState = 0.0, lastField = 0.0, lastSlope = 0.0;
         double inverseScale = 1.0 / 1.585, inverseCoupling = 1.0 / 3000.0;   // multiplied per sample
     };
+
+    struct PairPoint
+    {
+        DoublePair value, slope;
+    };
+
+    // inverseBH and evaluate for channel 0 in lane 0 and channel 1 in lane 1.
+    PairPoint inverseBHPair (DoublePair b) const noexcept;
+    PairPoint evaluatePair (DoublePair t) const noexcept;
+
+    // Takes a solved step (output n, state t, field v, slope w) into the channel's state and
+    // writes its output sample.
+    void finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept;
 
     static void setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept;
     static void clearLastValues (Channel& c) noexcept;

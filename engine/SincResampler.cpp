@@ -1,5 +1,6 @@
 #include "engine/SincResampler.h"
 
+#include "engine/DoublePair.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
@@ -10,15 +11,7 @@
 
 namespace
 {
-    // Two doubles in one SSE2 / NEON register; GCC and Clang lower the arithmetic themselves.
-    typedef double Pair __attribute__ ((vector_size (16)));
-
-    inline Pair loadPair (const double* p) noexcept
-    {
-        Pair v;
-        std::memcpy (&v, p, sizeof (v));   // unaligned: the input window starts anywhere
-        return v;
-    }
+    using Pair = DoublePair;   // the input window starts anywhere: loads are unaligned
 
     constexpr double kaiserBeta = 8.6;
     constexpr double internalNyquist = 16000.0;

@@ -234,7 +234,7 @@ namespace
 
     std::string recordingPath (const std::string& name)
     {
-        return std::string (N75_RECORDINGS_DIR) + "/engine-" + name + ".rec";
+        return testsupport::recordingsFolder() + "/engine-" + name + ".rec";
     }
 }
 

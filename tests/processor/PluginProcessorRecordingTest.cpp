@@ -86,7 +86,7 @@ TEST_F (PluginProcessorRecordings, OutputMatchesTheRecordings)
     {
         SCOPED_TRACE (scenario.name);
         const auto output = render (scenario);
-        const auto path = std::string (N75_RECORDINGS_DIR) + "/plugin-" + scenario.name + ".rec";
+        const auto path = testsupport::recordingsFolder() + "/plugin-" + scenario.name + ".rec";
 
         if (testsupport::writingRecordings())
         {

@@ -17,7 +17,8 @@
 // of the exact double samples, which tells whether the output is still bit-identical.
 //
 // N75_WRITE_RECORDINGS=1 in the environment writes the recordings instead of comparing with them;
-// N75_EXPECT_BIT_EXACT=1 also requires every output to match its recording bit for bit.
+// N75_EXPECT_BIT_EXACT=1 also requires every output to match its recording bit for bit. The test
+// programs define N75_RECORDINGS_DIR, the project's folder of recordings.
 namespace testsupport
 {
     struct Recording
@@ -53,6 +54,14 @@ namespace testsupport
     }
 
     inline bool writingRecordings()   { return environmentFlag ("N75_WRITE_RECORDINGS"); }
+
+    // The folder of the recordings: N75_RECORDINGS_DIR in the environment (for comparing two
+    // builds of the engine with each other), else the project's own.
+    inline std::string recordingsFolder()
+    {
+        const char* folder = std::getenv ("N75_RECORDINGS_DIR");
+        return folder != nullptr && *folder != 0 ? std::string (folder) : std::string (N75_RECORDINGS_DIR);
+    }
     inline bool expectingBitExact()   { return environmentFlag ("N75_EXPECT_BIT_EXACT"); }
 
     constexpr double recordingScale = 4194304.0;   // 2^22: +-2 fills 24 bits
