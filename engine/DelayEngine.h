@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct OnePoleFollower
     }
 
     void clear() noexcept { value = 0.0; initialised = false; }
+
+    // True when process (input) would leave the value exactly as it is (so it will on every
+    // later sample with the same input).
+    bool restsAt (double input) const noexcept
+    {
+        return initialised && std::bit_cast<uint64_t> (value + (input - value) * coefficient) == std::bit_cast<uint64_t> (value);
+    }
 };
 
 // The FIFO between an output resampler and the host-rate output stage. When full, a push drops
@@ -292,7 +300,41 @@ private:
         HysteresisModel hysteresis;
     };
 
+    // What the output stage's controls aim at in one sub-block.
+    struct HostTargets
+    {
+        bool stereo = true;
+        double phase = 0.0, sidechain = 0.0, muteA = 1.0, muteB = 1.0, bypass = 0.0, hardware = 0.0, separate = 0.0;
+    };
+
+    // The output stage's control values for one host sample.
+    struct HostControls
+    {
+        double inSign = 1.0, sidechain = 0.0, dryIn = 0.0, dryAux = 0.0, gainA = 0.0, gainB = 0.0, master = 1.0;
+        double aLeft = 1.0, aRight = 1.0, bLeft = 1.0, bRight = 1.0;
+        double bypassIn = 0.0, bypassAux = 0.0, bypassMaster = 0.0;
+        double muteA = 1.0, muteB = 1.0, separate = 0.0, bypass = 0.0;
+        double ditherWeight = 0.0;   // the Hardware weight before this sample's step
+        double hardware = 0.0;       // and after it
+    };
+
+    // One host sample of the mixed outputs before the saturation; the Echo pair is 0 while the
+    // separate outputs are off.
+    struct MixedSample
+    {
+        double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
+    };
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
+    void resampleTaps (int internalCount) noexcept;
+    HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
+    HostControls nextHostControls (const HostTargets& targets) noexcept;
+    // True when no host-rate control can change during the sub-block: every smoother settled,
+    // every follower on its input, every ramp at its target.
+    bool hostControlsAtRest (const HostTargets& targets) const noexcept;
+    MixedSample mixSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
+    void noteOverload (const MixedSample& mixed, double separate) noexcept;
+    void saturateAndWrite (const BlockIo& io, int i, MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
     double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
     void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
