@@ -1,5 +1,7 @@
 #include "engine/DelayCore.h"
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -115,7 +117,7 @@ void DelayCore::prepare()
 void DelayCore::reset() noexcept
 {
     clockCounter = 0;
-    readA = readB = outReadA = outReadB = 0.0;
+    reads = TapReads {};
 
     for (auto* f : { &rolloffA, &rolloffB })
         f->lastIn = f->lastOut = 0.0;
@@ -128,13 +130,9 @@ void DelayCore::reset() noexcept
     normPeak = 0.0;
     normGain = 1.0;
 
-    playbackFilterA.clear();
-    playbackFilterB.clear();
-    tapCascadeA.clear();
-    tapCascadeB.clear();
-
-    for (auto& path : recordPath)
-        path.clear();
+    playbackFilters.clear();
+    tapCascades.clear();
+    recordPaths.clear();
 
     for (auto* chain : { &dc10, &dc7, &dc4 })
         for (auto& blocker : *chain)
@@ -152,11 +150,8 @@ void DelayCore::loadCalibrationFilters() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    for (auto& path : recordPath)
-        path.loadRecordFilter (calibration);
-
-    playbackFilterA.setFromSection (playback);
-    playbackFilterB.setFromSection (playback);
+    recordPaths.loadRecordFilter (calibration);
+    playbackFilters.setFromSection (playback);
 }
 
 void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
@@ -164,11 +159,8 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     const int index = voicingIndexForMultiply (forMultiply);
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (index));
 
-    tapCascadeA.load (snapshot);
-    tapCascadeB.load (snapshot);
-
-    for (auto& path : recordPath)
-        path.loadMultiply (calibration, forMultiply);
+    tapCascades.load (snapshot);
+    recordPaths.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -241,46 +233,45 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
     filter.c1 = (k - 1.0) / (k + 1.0);
 }
 
-void DelayCore::prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
-                              float newRecircB, int newAlgorithm, float newRolloffHzA,
-                              float newRolloffHzB, bool newHold, bool newHoldSuspended, double newSpeed,
-                              double newInputMaster, double newPhaseSignA, double newPhaseSignB,
-                              double newLatencyTicks, bool newReverse, float newLowCutHzA,
-                              float newLowCutHzB) noexcept
+void DelayCore::prepareBlock (const Controls& c) noexcept
 {
-    reverse = newReverse;
-    phaseSignA = newPhaseSignA;
-    inputMaster = newInputMaster;
-    phaseSignB = newPhaseSignB;
-    latencyTicks = newLatencyTicks > 0.0 ? newLatencyTicks : 0.0;
+    reverse = c.reverse;
+    phaseSignA = c.phaseSignA;
+    inputMaster = c.inputMaster;
+    phaseSignB = c.phaseSignB;
+    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
+    outputFade = c.outputFade;
+    inputFade = c.inputFade;
+    holdCut = c.holdCut;
+    triggerSend = c.triggerSend;
 
     const double longest = (double) (memorySize - 2);
-    delayA = clampOrLow (newDelayA, 1.0, longest);
-    delayB = clampOrLow (newDelayB, 1.0, longest);
+    delayA = clampOrLow (c.delayA, 1.0, longest);
+    delayB = clampOrLow (c.delayB, 1.0, longest);
 
-    multiply = newMultiply <= 0 ? 1 : std::min (newMultiply, 8);
-    recircA = clampOrLow (newRecircA, 0.0f, 1.2f);
-    recircB = clampOrLow (newRecircB, 0.0f, 1.2f);
-    algorithm = std::clamp (newAlgorithm, (int) classic, (int) crissX);
+    multiply = c.multiply <= 0 ? 1 : std::min (c.multiply, 8);
+    recircA = clampOrLow (c.recircA, 0.0f, 1.2f);
+    recircB = clampOrLow (c.recircB, 0.0f, 1.2f);
+    algorithm = std::clamp (c.algorithm, (int) classic, (int) crissX);
 
-    if (newRolloffHzA != rolloffHzA)
+    if (c.rolloffHzA != rolloffHzA)
     {
-        rolloffHzA = newRolloffHzA;
+        rolloffHzA = c.rolloffHzA;
         setRolloff (rolloffHzA, rolloffA.gain, rolloffA.zero, rolloffA.pole);
     }
 
-    if (newRolloffHzB != rolloffHzB)
+    if (c.rolloffHzB != rolloffHzB)
     {
-        rolloffHzB = newRolloffHzB;
+        rolloffHzB = c.rolloffHzB;
         setRolloff (rolloffHzB, rolloffB.gain, rolloffB.zero, rolloffB.pole);
     }
 
-    designLowCut (lowCutA, newLowCutHzA, rolloffHzA);
-    designLowCut (lowCutB, newLowCutHzB, rolloffHzB);
+    designLowCut (lowCutA, c.lowCutHzA, rolloffHzA);
+    designLowCut (lowCutB, c.lowCutHzB, rolloffHzB);
 
-    hold = newHold;
-    holdSuspended = newHoldSuspended;
-    speed = clampOrLow (newSpeed, 0.25, 4.0);
+    hold = c.hold;
+    holdSuspended = c.holdSuspended;
+    speed = clampOrLow (c.speed, 0.25, 4.0);
 
     if (hold)
         playOut = false;
@@ -363,62 +354,69 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     return sum;
 }
 
+namespace
+{
+    // The four reads of a tick, in the order of the fields, for the steps that treat them alike.
+    constexpr double DelayCore::TapReads::* tapReadFields[4] {
+        &DelayCore::TapReads::feedbackA, &DelayCore::TapReads::feedbackB,
+        &DelayCore::TapReads::outputA, &DelayCore::TapReads::outputB,
+    };
+}
+
 void DelayCore::readLive() noexcept
 {
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    readA = readInterpolated (0, delayA);
-    readB = readInterpolated (1, delayB);
+    reads.feedbackA = readInterpolated (0, delayA);
+    reads.feedbackB = readInterpolated (1, delayB);
     // Without output latency both reads of a channel are the same read.
-    outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
-    outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
+    reads.outputA = outDelayA == delayA ? reads.feedbackA : readInterpolated (0, outDelayA);
+    reads.outputB = outDelayB == delayB ? reads.feedbackB : readInterpolated (1, outDelayB);
 
     if (releaseFadeCount > 0)
     {
-        double loop[4];
-        tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
-
+        const TapReads loop = tickHeldLoop (loopBase);
         const double k = (double) releaseFadeCount / (double) releaseFadeLength;
         --releaseFadeCount;
 
-        readA += (loop[0] - readA) * k;
-        readB += (loop[1] - readB) * k;
-        outReadA += (loop[2] - outReadA) * k;
-        outReadB += (loop[3] - outReadB) * k;
+        for (const auto field : tapReadFields)
+            reads.*field += (loop.*field - reads.*field) * k;
     }
 
     if (playOut)
     {
         const double step = 1.0 / (double) releaseFadeLength;
-        double loop[4] {};
+        TapReads loop;
         double level = 1.0;
 
         if (playOutCut)
             level = std::max (0.0, 1.0 - (double) playOutCount / (double) releaseFadeLength);
 
         if (level > 0.0)
-            tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
+            loop = tickHeldLoop (loopBase);
 
         const double delays[4] { delayA, delayB, outDelayA, outDelayB };
-        double* reads[4] { &readA, &readB, &outReadA, &outReadB };
         bool allDone = true;
 
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
         {
-            double& w = playOutWeight[(size_t) i];
+            double& weight = playOutWeight[i];
 
             // A tap leaves the loop once the live memory holds its delay of new material.
-            if ((double) playOutCount >= std::floor (delays[i]) || w < 1.0)
-                w = std::max (0.0, w - step);
+            if ((double) playOutCount >= std::floor (delays[i]) || weight < 1.0)
+                weight = std::max (0.0, weight - step);
 
-            allDone = allDone && w <= 0.0;
+            allDone = allDone && weight <= 0.0;
         }
 
         ++playOutCount;
 
-        for (int i = 0; i < 4; ++i)
-            *reads[i] += (level * loop[i] - *reads[i]) * playOutWeight[(size_t) i];
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const auto field = tapReadFields[i];
+            reads.*field += (level * loop.*field - reads.*field) * playOutWeight[i];
+        }
 
         if (allDone)
             playOut = false;
@@ -427,17 +425,33 @@ void DelayCore::readLive() noexcept
 
 void DelayCore::tick (double x, double& outA, double& outB) noexcept
 {
+    updateNormaliser();
+    outA = outputFade * reads.outputA * normGain;
+    outB = outputFade * reads.outputB * normGain;
+
+    const bool memoryTick = advanceMemoryClock();
+
+    double feedbackA, feedbackB, voicedA;
+    runFeedbackPaths (feedbackA, feedbackB, voicedA);
+
+    double toMemory[2];
+    routeIntoMemory (x, feedbackA, feedbackB, voicedA, toMemory);
+    recordAndConvert (toMemory, memoryTick);
+}
+
+void DelayCore::updateNormaliser() noexcept
+{
     // REVERB level normaliser, from the reads of the previous memory tick: fast attack, held
     // peak, slow release.
     if (algorithm == reverb)
     {
-        double p = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
+        double peak = std::max (std::abs (reads.feedbackA + reads.feedbackB), std::abs (reads.outputA + reads.outputB));
 
-        if (p <= normPeak)
-            p = normPeak * normDecay;
+        if (peak <= normPeak)
+            peak = normPeak * normDecay;
 
-        normPeak = p;
-        const double target = p > 0.5 ? 0.5 / p : 1.0;
+        normPeak = peak;
+        const double target = peak > 0.5 ? 0.5 / peak : 1.0;
         normGain += (target - normGain) * (target < normGain ? normAttack : normRelease);
     }
     else
@@ -445,125 +459,131 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
         normGain = 1.0;
         normPeak = 0.0;
     }
+}
 
-    outA = outputFade * outReadA * normGain;
-    outB = outputFade * outReadB * normGain;
+bool DelayCore::advanceMemoryClock() noexcept
+{
+    // Between memory ticks the reads hold their values.
+    if (++clockCounter < multiply)
+        return false;
 
-    // Memory clock: between memory ticks the reads hold their values.
-    const bool memoryTick = ++clockCounter >= multiply;
+    clockCounter = 0;
 
-    if (memoryTick)
-    {
-        clockCounter = 0;
+    if (holding)
+        reads = tickHeldLoop (heldWindowStart());
+    else
+        readLive();
 
-        if (holding)
-            tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
-        else
-            readLive();
-    }
+    return true;
+}
 
-    // Feedback paths.
+void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
+{
     const double readGain = normGain * outputFade;
-    const double vA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
-    const double vB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
-    const double lA = runRolloff (rolloffA, vA);
-    const double lB = runRolloff (rolloffB, vB);
-    const double hA = runLowCut (lowCutA, lA);
-    const double hB = runLowCut (lowCutB, lB);
+    const DoublePair voiced = tapCascades.process (playbackFilters.process (
+        DoublePair { reads.feedbackA * readGain, reads.feedbackB * readGain }));
+    voicedA = voiced[0];
+
+    const double rolledA = runRolloff (rolloffA, voiced[0]);
+    const double rolledB = runRolloff (rolloffB, voiced[1]);
+    const double cutA = runLowCut (lowCutA, rolledA);
+    const double cutB = runLowCut (lowCutB, rolledB);
 
     lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
     lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
-    const double yA = lowCutA.mix > 0.0 ? lA + (hA - lA) * lowCutA.mix : lA;
-    const double yB = lowCutB.mix > 0.0 ? lB + (hB - lB) * lowCutB.mix : lB;
+    const double shapedA = lowCutA.mix > 0.0 ? rolledA + (cutA - rolledA) * lowCutA.mix : rolledA;
+    const double shapedB = lowCutB.mix > 0.0 ? rolledB + (cutB - rolledB) * lowCutB.mix : rolledB;
 
-    const double fbA = (double) recircA * recirculationScale * yA * phaseSignA;
-    const double fbB = (double) recircB * recirculationScale * yB * phaseSignB;
+    feedbackA = (double) recircA * recirculationScale * shapedA * phaseSignA;
+    feedbackB = (double) recircB * recirculationScale * shapedB * phaseSignB;
+}
 
-    // Routing.
-    const double m = inputMaster, t = triggerSend, f = inputFade;
-    double u[2];
+void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
+                                 double (&toMemory)[2]) const noexcept
+{
+    const double m = inputMaster, pad = triggerSend, fade = inputFade;
+    auto& u = toMemory;
 
     switch (algorithm)
     {
         case classic:
         case reverb:
-            u[0] = (m * (x + fbA + fbB) + t) * f;
+            u[0] = (m * (x + feedbackA + feedbackB) + pad) * fade;
             u[1] = u[0];
             break;
         case parallel:
-            u[0] = (m * (x + fbA) + t) * f;
-            u[1] = (m * (x + fbB) + t) * f;
+            u[0] = (m * (x + feedbackA) + pad) * fade;
+            u[1] = (m * (x + feedbackB) + pad) * fade;
             break;
         case series:
             // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
-            u[0] = (m * (x + fbA) + t) * f;
-            u[1] = (m * fbB + phaseSignA * vA) * f;
+            u[0] = (m * (x + feedbackA) + pad) * fade;
+            u[1] = (m * feedbackB + phaseSignA * voicedA) * fade;
             break;
         case pingPong:
-            u[0] = (m * (x + fbB) + t) * f;
-            u[1] = (m * fbA) * f;
+            u[0] = (m * (x + feedbackB) + pad) * fade;
+            u[1] = (m * feedbackA) * fade;
             break;
         default:
-            u[0] = (m * (x + fbB) + t) * f;
-            u[1] = (m * (x + fbA) + t) * f;
+            u[0] = (m * (x + feedbackB) + pad) * fade;
+            u[1] = (m * (x + feedbackA) + pad) * fade;
             break;
     }
+}
 
+void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
+{
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
     double modern[2], twoStage[2];
 
     for (size_t c = 0; c < 2; ++c)
     {
-        modern[c] = dc10[c].process (u[c], dcCoeff10);
-        twoStage[c] = dc4[c].process (dc7[c].process (u[c], dcCoeff7), dcCoeff4);
+        modern[c] = dc10[c].process (toMemory[c], dcCoeff10);
+        twoStage[c] = dc4[c].process (dc7[c].process (toMemory[c], dcCoeff7), dcCoeff4);
     }
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    double r[2];
+    DoublePair recorded;
 
     if (hardware)
     {
-        const double d0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
-        const double d1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        r[0] = twoStage[0] + d0;
-        r[1] = twoStage[1] + (sharedDither ? d0 : d1);
+        const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
+        const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
+        recorded = DoublePair { twoStage[0] + dither0, twoStage[1] + (sharedDither ? dither0 : dither1) };
     }
     else
     {
-        r[0] = modern[0];
-        r[1] = modern[1];
+        recorded = DoublePair { modern[0], modern[1] };
     }
 
-    for (size_t c = 0; c < 2; ++c)
-        r[c] = recordPath[c].process (r[c]);
-
-    recordPeak = std::max (std::abs (r[0]), std::abs (r[1]));
+    recorded = recordPaths.process (recorded);
+    recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
 
     // The converters run on every internal sample, also between memory ticks. The core's own
     // emulation flag picks the quantiser, so the converters cannot disagree with it.
-    double q0, q1;
+    double quantised0, quantised1;
 
     if (hardware)
     {
-        q0 = converter[0].quantise (r[0]);
+        quantised0 = converter[0].quantise (recorded[0]);
 
         if (sharedDither)
             converter[1].handOverDither (converter[0].lastDither);
 
-        q1 = converter[1].quantise (r[1]);
+        quantised1 = converter[1].quantise (recorded[1]);
     }
     else
     {
-        q0 = converter[0].quantiseModern (r[0]);
-        q1 = converter[1].quantiseModern (r[1]);
+        quantised0 = converter[0].quantiseModern (recorded[0]);
+        quantised1 = converter[1].quantiseModern (recorded[1]);
     }
 
     if (memoryTick && ! holding)
     {
-        memory[0][(size_t) writePos] = q0;
-        memory[1][(size_t) writePos] = q1;
+        memory[0][(size_t) writePos] = quantised0;
+        memory[1][(size_t) writePos] = quantised1;
 
         if (++writePos >= memorySize)
             writePos = 0;
@@ -577,7 +597,7 @@ double DelayCore::heldSample (int channel, double delay, double window, double b
     return memory[(size_t) channel][(size_t) std::min ((int) position, memorySize - 1)];
 }
 
-void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept
+DelayCore::TapReads DelayCore::tickHeldLoop (double base) noexcept
 {
     loopPhase += reverse ? -speed : speed;
 
@@ -610,10 +630,8 @@ void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, d
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    r1 = heldSample (0, delayA, window, base);
-    r2 = heldSample (1, delayB, window, base);
-    r3 = heldSample (0, outDelayA, window, base);
-    r4 = heldSample (1, outDelayB, window, base);
+    return { heldSample (0, delayA, window, base), heldSample (1, delayB, window, base),
+             heldSample (0, outDelayA, window, base), heldSample (1, outDelayB, window, base) };
 }
 
 void DelayCore::releaseHold() noexcept

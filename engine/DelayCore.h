@@ -18,10 +18,11 @@
 // channel) and the held loop. Everything runs at the internal rate of 32000 Hz.
 //
 // The audible taps are returned raw (times the output fade and the normaliser); the engine voices
-// them. The members are public because the engine drives several of them directly before each
-// tick (outputFade, inputFade, holdCut, triggerSend, trim, loopLength, loopPhase, hardware) and
-// reads memory, writePos and recordPeak. Only the constructor, prepare() and readMemory() into a
-// too small array allocate; everything else is safe on the audio thread.
+// them. The engine hands every per-sample control over in one Controls record before each tick;
+// the members are public because it also sets the held loop's trim, length and phase and the
+// emulation once per block and reads memory, writePos and recordPeak, and tests inspect them.
+// Only the constructor, prepare() and readMemory() into a too small array allocate; everything
+// else is safe on the audio thread.
 class DelayCore
 {
 public:
@@ -52,13 +53,30 @@ public:
     // playback filters, rounded to single precision.
     void loadCalibrationFilters() noexcept;
 
+    // Everything the engine sets for one tick.
+    struct Controls
+    {
+        double delayA = 4096.0, delayB = 8192.0;     // in memory ticks behind the write head
+        int multiply = 1;                            // memory clock divider, 1..8
+        float recircA = 0.0f, recircB = 0.0f;        // feedback gains, 0..1.2
+        int algorithm = classic;
+        float rolloffHzA = 20000.0f, rolloffHzB = 20000.0f;
+        float lowCutHzA = 0.0f, lowCutHzB = 0.0f;    // below 24 Hz: off
+        bool hold = false;                           // REPEAT HOLD
+        bool holdSuspended = false;                  // the hold waits (a muted memory)
+        bool holdCut = false;                        // a release cuts the loop off instead of playing it out
+        bool reverse = false;
+        double speed = 1.0;                          // held-loop play speed, 0.25..4
+        double inputMaster = 1.0;
+        double phaseSignA = 1.0, phaseSignB = 1.0;   // +1 or -1 per tap's feedback
+        double latencyTicks = 0.0;                   // memory ticks the outputs read ahead of the feedback
+        double outputFade = 1.0, inputFade = 1.0;    // the faded switch of structural settings
+        double triggerSend = 0.0;                    // the pad voice sent into the memory
+    };
+
     // Per-sample setup, called before every tick; cheap when nothing changed. Out-of-range
     // values are clamped (NaN counts as the low end of a clamped range).
-    void prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
-                       float newRecircB, int newAlgorithm, float newRolloffHzA, float newRolloffHzB,
-                       bool newHold, bool newHoldSuspended, double newSpeed, double newInputMaster,
-                       double newPhaseSignA, double newPhaseSignB, double newLatencyTicks,
-                       bool newReverse, float newLowCutHzA, float newLowCutHzB) noexcept;
+    void prepareBlock (const Controls& controls) noexcept;
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
     // which are the reads of the previous memory tick.
@@ -88,10 +106,16 @@ public:
     // The memory index `count` samples behind the write head, wrapped into the memory.
     int indexBehindWriteHead (int count) const noexcept;
 
-    // Advances the held-loop play position by one memory tick and returns the loop values seen
-    // by tap A's feedback read, tap B's feedback read, tap A's output read and tap B's output
-    // read. base is the memory position of the trim window's start.
-    void tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept;
+    // The four memory reads of one tick: each tap's feedback read at its delay and its output
+    // read at the delay less the output latency.
+    struct TapReads
+    {
+        double feedbackA = 0.0, feedbackB = 0.0, outputA = 0.0, outputB = 0.0;
+    };
+
+    // Advances the held-loop play position by one memory tick and returns the loop's values at
+    // the four reads. base is the memory position of the trim window's start.
+    TapReads tickHeldLoop (double base) noexcept;
 
     // Leaves the hold: continues the memory seamlessly (whole loop, speed 1, forwards, no CUT)
     // or lets the loop play out at each tap.
@@ -138,7 +162,7 @@ public:
     LowCutFilter lowCutA, lowCutB;
     double lowCutRampStep = 1.0;
 
-    double readA = 0.0, readB = 0.0, outReadA = 0.0, outReadB = 0.0;
+    TapReads reads;   // of the last memory tick
     double latencyTicks = 0.0;
     double outputFade = 1.0, inputFade = 1.0;
     double normPeak = 0.0, normGain = 1.0;
@@ -159,9 +183,9 @@ public:
     int32_t playOutCount = 0;
     std::array<double, 4> playOutWeight { 1.0, 1.0, 1.0, 1.0 };
 
-    BiquadSection playbackFilterA, playbackFilterB;
-    BiquadCascade tapCascadeA, tapCascadeB;
-    std::array<RecordPath, 2> recordPath;   // per channel
+    BiquadSectionPair playbackFilters;   // tap A in lane 0, tap B in lane 1
+    BiquadCascadePair tapCascades;
+    RecordPathPair recordPaths;          // memory channel 0 in lane 0
     std::array<ConverterModel, 2> converter;
     int32_t lastMultiply = -1;
 
@@ -170,6 +194,13 @@ public:
     double recordPeak = 0.0;
 
 private:
+    // The steps of a tick.
+    void updateNormaliser() noexcept;
+    bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
+    void runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept;
+    void routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA, double (&toMemory)[2]) const noexcept;
+    void recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept;
+
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
     void readLive() noexcept;

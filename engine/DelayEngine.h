@@ -275,6 +275,21 @@ private:
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
     void runInternalLoop (int count) noexcept;
+
+    // The steps of one internal sample.
+    struct InputGains
+    {
+        double input = 0.0, aux = 0.0, master = 0.0;
+    };
+
+    InputGains nextInputGains (double sidechainTarget) noexcept;
+    void stepPitch() noexcept;
+    void stepStructuralSwitch() noexcept;
+    void nextTapDelays (double& delayA, double& delayB) noexcept;
+    void hardwareTapDelays (double& delayA, double& delayB) noexcept;
+    void modernTapDelays (double& delayA, double& delayB) noexcept;
+    void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
+    void voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept;
     // Takes the newest structural settings as the applied ones, with the converters' emulation.
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
@@ -375,6 +390,7 @@ private:
     double syncedLfoFrequency = 2.0;   // LFO Sync: bpm / (60 x the note's beats)
     bool lfoSmoothing = false;
     int linkCode = -1;
+    DelayCore::Controls coreControls;   // what the core gets each internal sample
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;
@@ -400,8 +416,9 @@ private:
 
     // Signal components.
     SincResampler inputMono, inputAux, outputA, outputB;
-    BiquadCascade tapCascadeA, tapCascadeB;
-    BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
+    BiquadCascadePair tapCascades;   // tap A in lane 0, tap B in lane 1
+    BiquadSectionPair tapPlayback;
+    BiquadSection padFilter;
     SaturationChain mainChain, echoChain;
     DelayCore core;
     TapeTransport transport;
