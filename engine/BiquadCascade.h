@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/DoublePair.h"
-
 #include <array>
 #include <span>
 
@@ -71,63 +69,6 @@ struct BiquadCascade
     }
 
     double process (double x) noexcept
-    {
-        x = sections[0].process (x);
-        x = sections[1].process (x);
-        return sections[2].process (x);
-    }
-};
-
-// Two BiquadSections side by side in one two-lane register (channel 0 in lane 0), with the same
-// coefficients and a state each: the results of two BiquadSections, bit for bit.
-struct BiquadSectionPair
-{
-    DoublePair b0 = splat (1.0), b1 {}, b2 {}, a1 {}, a2 {};
-    DoublePair z1 {}, z2 {};
-
-    void setCoefficients (float nb0, float nb1, float nb2, float na1, float na2) noexcept
-    {
-        b0 = splat (nb0); b1 = splat (nb1); b2 = splat (nb2); a1 = splat (na1); a2 = splat (na2);
-    }
-
-    void setFromSection (std::span<const double, 6> section) noexcept
-    {
-        setCoefficients ((float) section[0], (float) section[1], (float) section[2],
-                         (float) section[4], (float) section[5]);
-    }
-
-    void clear() noexcept { z1 = DoublePair {}; z2 = DoublePair {}; }
-
-    DoublePair process (DoublePair x) noexcept
-    {
-        const DoublePair y = x * b0 + z1;
-        z1 = x * b1 - y * a1 + z2;
-        z2 = x * b2 - y * a2;
-        return y;
-    }
-};
-
-// Two voicing cascades side by side, loaded from one VoicingSet.
-struct BiquadCascadePair
-{
-    std::array<BiquadSectionPair, BiquadCascade::numSections> sections;
-
-    void load (const VoicingSnapshot& snapshot) noexcept
-    {
-        for (int i = 0; i < BiquadCascade::numSections; ++i)
-        {
-            const float* s = snapshot.data() + 6 * i;
-            sections[(size_t) i].setCoefficients (s[0], s[1], s[2], s[4], s[5]);
-        }
-    }
-
-    void clear() noexcept
-    {
-        for (auto& s : sections)
-            s.clear();
-    }
-
-    DoublePair process (DoublePair x) noexcept
     {
         x = sections[0].process (x);
         x = sections[1].process (x);

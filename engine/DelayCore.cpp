@@ -1,7 +1,5 @@
 #include "engine/DelayCore.h"
 
-#include "engine/DoublePair.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -117,7 +115,7 @@ void DelayCore::prepare()
 void DelayCore::reset() noexcept
 {
     clockCounter = 0;
-    reads = TapReads {};
+    readA = readB = outReadA = outReadB = 0.0;
 
     for (auto* f : { &rolloffA, &rolloffB })
         f->lastIn = f->lastOut = 0.0;
@@ -130,9 +128,13 @@ void DelayCore::reset() noexcept
     normPeak = 0.0;
     normGain = 1.0;
 
-    playbackFilters.clear();
-    tapCascades.clear();
-    recordPaths.clear();
+    playbackFilterA.clear();
+    playbackFilterB.clear();
+    tapCascadeA.clear();
+    tapCascadeB.clear();
+
+    for (auto& path : recordPath)
+        path.clear();
 
     for (auto* chain : { &dc10, &dc7, &dc4 })
         for (auto& blocker : *chain)
@@ -150,8 +152,11 @@ void DelayCore::loadCalibrationFilters() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    recordPaths.loadRecordFilter (calibration);
-    playbackFilters.setFromSection (playback);
+    for (auto& path : recordPath)
+        path.loadRecordFilter (calibration);
+
+    playbackFilterA.setFromSection (playback);
+    playbackFilterB.setFromSection (playback);
 }
 
 void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
@@ -159,8 +164,11 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     const int index = voicingIndexForMultiply (forMultiply);
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (index));
 
-    tapCascades.load (snapshot);
-    recordPaths.loadMultiply (calibration, forMultiply);
+    tapCascadeA.load (snapshot);
+    tapCascadeB.load (snapshot);
+
+    for (auto& path : recordPath)
+        path.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -354,47 +362,44 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     return sum;
 }
 
-namespace
-{
-    // The four reads of a tick, in the order of the fields, for the steps that treat them alike.
-    constexpr double DelayCore::TapReads::* tapReadFields[4] {
-        &DelayCore::TapReads::feedbackA, &DelayCore::TapReads::feedbackB,
-        &DelayCore::TapReads::outputA, &DelayCore::TapReads::outputB,
-    };
-}
-
 void DelayCore::readLive() noexcept
 {
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    reads.feedbackA = readInterpolated (0, delayA);
-    reads.feedbackB = readInterpolated (1, delayB);
+    readA = readInterpolated (0, delayA);
+    readB = readInterpolated (1, delayB);
     // Without output latency both reads of a channel are the same read.
-    reads.outputA = outDelayA == delayA ? reads.feedbackA : readInterpolated (0, outDelayA);
-    reads.outputB = outDelayB == delayB ? reads.feedbackB : readInterpolated (1, outDelayB);
+    outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
+    outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
+
+    // The loop's values at the four reads, in the order readA, readB, outReadA, outReadB.
+    double* const reads[4] { &readA, &readB, &outReadA, &outReadB };
+    double loop[4] {};
+    const auto readLoop = [this, &loop] { tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]); };
 
     if (releaseFadeCount > 0)
     {
-        const TapReads loop = tickHeldLoop (loopBase);
-        const double k = (double) releaseFadeCount / (double) releaseFadeLength;
+        readLoop();
+        const double share = (double) releaseFadeCount / (double) releaseFadeLength;
         --releaseFadeCount;
 
-        for (const auto field : tapReadFields)
-            reads.*field += (loop.*field - reads.*field) * k;
+        for (size_t i = 0; i < 4; ++i)
+            *reads[i] += (loop[i] - *reads[i]) * share;
     }
 
     if (playOut)
     {
         const double step = 1.0 / (double) releaseFadeLength;
-        TapReads loop;
         double level = 1.0;
 
         if (playOutCut)
             level = std::max (0.0, 1.0 - (double) playOutCount / (double) releaseFadeLength);
 
+        loop[0] = loop[1] = loop[2] = loop[3] = 0.0;
+
         if (level > 0.0)
-            loop = tickHeldLoop (loopBase);
+            readLoop();
 
         const double delays[4] { delayA, delayB, outDelayA, outDelayB };
         bool allDone = true;
@@ -413,10 +418,7 @@ void DelayCore::readLive() noexcept
         ++playOutCount;
 
         for (size_t i = 0; i < 4; ++i)
-        {
-            const auto field = tapReadFields[i];
-            reads.*field += (level * loop.*field - reads.*field) * playOutWeight[i];
-        }
+            *reads[i] += (level * loop[i] - *reads[i]) * playOutWeight[i];
 
         if (allDone)
             playOut = false;
@@ -426,8 +428,8 @@ void DelayCore::readLive() noexcept
 void DelayCore::tick (double x, double& outA, double& outB) noexcept
 {
     updateNormaliser();
-    outA = outputFade * reads.outputA * normGain;
-    outB = outputFade * reads.outputB * normGain;
+    outA = outputFade * outReadA * normGain;
+    outB = outputFade * outReadB * normGain;
 
     const bool memoryTick = advanceMemoryClock();
 
@@ -445,7 +447,7 @@ void DelayCore::updateNormaliser() noexcept
     // peak, slow release.
     if (algorithm == reverb)
     {
-        double peak = std::max (std::abs (reads.feedbackA + reads.feedbackB), std::abs (reads.outputA + reads.outputB));
+        double peak = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
 
         if (peak <= normPeak)
             peak = normPeak * normDecay;
@@ -470,7 +472,7 @@ bool DelayCore::advanceMemoryClock() noexcept
     clockCounter = 0;
 
     if (holding)
-        reads = tickHeldLoop (heldWindowStart());
+        tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
     else
         readLive();
 
@@ -480,12 +482,11 @@ bool DelayCore::advanceMemoryClock() noexcept
 void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
 {
     const double readGain = normGain * outputFade;
-    const DoublePair voiced = tapCascades.process (playbackFilters.process (
-        DoublePair { reads.feedbackA * readGain, reads.feedbackB * readGain }));
-    voicedA = voiced[0];
+    voicedA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
+    const double voicedB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
 
-    const double rolledA = runRolloff (rolloffA, voiced[0]);
-    const double rolledB = runRolloff (rolloffB, voiced[1]);
+    const double rolledA = runRolloff (rolloffA, voicedA);
+    const double rolledB = runRolloff (rolloffB, voicedB);
     const double cutA = runLowCut (lowCutA, rolledA);
     const double cutB = runLowCut (lowCutB, rolledB);
 
@@ -502,32 +503,32 @@ void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& 
 void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
                                  double (&toMemory)[2]) const noexcept
 {
-    const double m = inputMaster, pad = triggerSend, fade = inputFade;
-    auto& u = toMemory;
+    const double master = inputMaster, pad = triggerSend, fade = inputFade;
+    auto& channel = toMemory;
 
     switch (algorithm)
     {
         case classic:
         case reverb:
-            u[0] = (m * (x + feedbackA + feedbackB) + pad) * fade;
-            u[1] = u[0];
+            channel[0] = (master * (x + feedbackA + feedbackB) + pad) * fade;
+            channel[1] = channel[0];
             break;
         case parallel:
-            u[0] = (m * (x + feedbackA) + pad) * fade;
-            u[1] = (m * (x + feedbackB) + pad) * fade;
+            channel[0] = (master * (x + feedbackA) + pad) * fade;
+            channel[1] = (master * (x + feedbackB) + pad) * fade;
             break;
         case series:
             // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
-            u[0] = (m * (x + feedbackA) + pad) * fade;
-            u[1] = (m * feedbackB + phaseSignA * voicedA) * fade;
+            channel[0] = (master * (x + feedbackA) + pad) * fade;
+            channel[1] = (master * feedbackB + phaseSignA * voicedA) * fade;
             break;
         case pingPong:
-            u[0] = (m * (x + feedbackB) + pad) * fade;
-            u[1] = (m * feedbackA) * fade;
+            channel[0] = (master * (x + feedbackB) + pad) * fade;
+            channel[1] = (master * feedbackA) * fade;
             break;
         default:
-            u[0] = (m * (x + feedbackB) + pad) * fade;
-            u[1] = (m * (x + feedbackA) + pad) * fade;
+            channel[0] = (master * (x + feedbackB) + pad) * fade;
+            channel[1] = (master * (x + feedbackA) + pad) * fade;
             break;
     }
 }
@@ -545,20 +546,24 @@ void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) 
     }
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    DoublePair recorded;
+    double recorded[2];
 
     if (hardware)
     {
         const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
         const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        recorded = DoublePair { twoStage[0] + dither0, twoStage[1] + (sharedDither ? dither0 : dither1) };
+        recorded[0] = twoStage[0] + dither0;
+        recorded[1] = twoStage[1] + (sharedDither ? dither0 : dither1);
     }
     else
     {
-        recorded = DoublePair { modern[0], modern[1] };
+        recorded[0] = modern[0];
+        recorded[1] = modern[1];
     }
 
-    recorded = recordPaths.process (recorded);
+    for (size_t c = 0; c < 2; ++c)
+        recorded[c] = recordPath[c].process (recorded[c]);
+
     recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
 
     // The converters run on every internal sample, also between memory ticks. The core's own
@@ -597,7 +602,8 @@ double DelayCore::heldSample (int channel, double delay, double window, double b
     return memory[(size_t) channel][(size_t) std::min ((int) position, memorySize - 1)];
 }
 
-DelayCore::TapReads DelayCore::tickHeldLoop (double base) noexcept
+void DelayCore::tickHeldLoop (double base, double& feedbackA, double& feedbackB, double& outputA,
+                              double& outputB) noexcept
 {
     loopPhase += reverse ? -speed : speed;
 
@@ -630,8 +636,10 @@ DelayCore::TapReads DelayCore::tickHeldLoop (double base) noexcept
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    return { heldSample (0, delayA, window, base), heldSample (1, delayB, window, base),
-             heldSample (0, outDelayA, window, base), heldSample (1, outDelayB, window, base) };
+    feedbackA = heldSample (0, delayA, window, base);
+    feedbackB = heldSample (1, delayB, window, base);
+    outputA = heldSample (0, outDelayA, window, base);
+    outputB = heldSample (1, outDelayB, window, base);
 }
 
 void DelayCore::releaseHold() noexcept

@@ -106,16 +106,10 @@ public:
     // The memory index `count` samples behind the write head, wrapped into the memory.
     int indexBehindWriteHead (int count) const noexcept;
 
-    // The four memory reads of one tick: each tap's feedback read at its delay and its output
-    // read at the delay less the output latency.
-    struct TapReads
-    {
-        double feedbackA = 0.0, feedbackB = 0.0, outputA = 0.0, outputB = 0.0;
-    };
-
     // Advances the held-loop play position by one memory tick and returns the loop's values at
-    // the four reads. base is the memory position of the trim window's start.
-    TapReads tickHeldLoop (double base) noexcept;
+    // the four reads: each tap's feedback read at its delay and its output read at the delay less
+    // the output latency. base is the memory position of the trim window's start.
+    void tickHeldLoop (double base, double& feedbackA, double& feedbackB, double& outputA, double& outputB) noexcept;
 
     // Leaves the hold: continues the memory seamlessly (whole loop, speed 1, forwards, no CUT)
     // or lets the loop play out at each tap.
@@ -162,7 +156,9 @@ public:
     LowCutFilter lowCutA, lowCutB;
     double lowCutRampStep = 1.0;
 
-    TapReads reads;   // of the last memory tick
+    // The reads of the last memory tick: the feedback reads at the delays, the output reads at
+    // the delays less the latency.
+    double readA = 0.0, readB = 0.0, outReadA = 0.0, outReadB = 0.0;
     double latencyTicks = 0.0;
     double outputFade = 1.0, inputFade = 1.0;
     double normPeak = 0.0, normGain = 1.0;
@@ -183,9 +179,9 @@ public:
     int32_t playOutCount = 0;
     std::array<double, 4> playOutWeight { 1.0, 1.0, 1.0, 1.0 };
 
-    BiquadSectionPair playbackFilters;   // tap A in lane 0, tap B in lane 1
-    BiquadCascadePair tapCascades;
-    RecordPathPair recordPaths;          // memory channel 0 in lane 0
+    BiquadSection playbackFilterA, playbackFilterB;
+    BiquadCascade tapCascadeA, tapCascadeB;
+    std::array<RecordPath, 2> recordPath;   // per channel
     std::array<ConverterModel, 2> converter;
     int32_t lastMultiply = -1;
 

@@ -155,8 +155,10 @@ void DelayEngine::reset() noexcept
     cachedAdjustValid = false;
     modernSlewInitialised = false;
 
-    tapCascades.clear();
-    tapPlayback.clear();
+    tapCascadeA.clear();
+    tapCascadeB.clear();
+    tapPlaybackA.clear();
+    tapPlaybackB.clear();
     padFilter.clear();
     appliedVoicingMultiply = -1;
 
@@ -247,7 +249,8 @@ void DelayEngine::setMultiply (int multiply) noexcept
 
     appliedVoicingMultiply = m;
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (voicingIndexForMultiply (m)));
-    tapCascades.load (snapshot);
+    tapCascadeA.load (snapshot);
+    tapCascadeB.load (snapshot);
 }
 
 void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) noexcept
@@ -291,7 +294,8 @@ void DelayEngine::clearState() noexcept
 void DelayEngine::applyCalibrationConstants() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
-    tapPlayback.setFromSection (playback);
+    tapPlaybackA.setFromSection (playback);
+    tapPlaybackB.setFromSection (playback);
     padFilter.setFromSection (playback);
 }
 

@@ -416,9 +416,8 @@ private:
 
     // Signal components.
     SincResampler inputMono, inputAux, outputA, outputB;
-    BiquadCascadePair tapCascades;   // tap A in lane 0, tap B in lane 1
-    BiquadSectionPair tapPlayback;
-    BiquadSection padFilter;
+    BiquadCascade tapCascadeA, tapCascadeB;
+    BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
     SaturationChain mainChain, echoChain;
     DelayCore core;
     TapeTransport transport;

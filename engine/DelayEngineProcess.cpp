@@ -1,7 +1,5 @@
 #include "engine/DelayEngine.h"
 
-#include "engine/DoublePair.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -476,7 +474,8 @@ void DelayEngine::applyStructuralSettings() noexcept
     // A lower multiply has a wider band; the old voicing's states would ring into it.
     if (std::clamp (appliedMultiply, 1, 8) < loadedVoicing)
     {
-        tapCascades.clear();
+        tapCascadeA.clear();
+        tapCascadeB.clear();
     }
 
     setMultiply (appliedMultiply);
@@ -761,16 +760,15 @@ void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double
     tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
     tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
-    DoublePair voiced = tapPlayback.process (DoublePair { gain * tapA + pad, gain * tapB + pad });
+    double voicedA = tapPlaybackA.process (gain * tapA + pad);
+    double voicedB = tapPlaybackB.process (gain * tapB + pad);
 
     if (appliedEmulation == 0)
     {
-        const double ditherA = ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
-        const double ditherB = ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
-        voiced += DoublePair { ditherA, ditherB };
+        voicedA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+        voicedB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
     }
 
-    voiced = tapCascades.process (voiced);
-    internalA[(size_t) i] = voiced[0] * coreControls.phaseSignA;
-    internalB[(size_t) i] = voiced[1] * coreControls.phaseSignB;
+    internalA[(size_t) i] = tapCascadeA.process (voicedA) * coreControls.phaseSignA;
+    internalB[(size_t) i] = tapCascadeB.process (voicedB) * coreControls.phaseSignB;
 }

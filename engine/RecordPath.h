@@ -48,35 +48,3 @@ struct RecordPath
         return multiplyFilter.process (recordFilter.process (voicing.process (x)));
     }
 };
-
-// The record paths of both memory channels side by side (channel 0 in lane 0): the results of two
-// RecordPaths loaded alike, bit for bit.
-struct RecordPathPair
-{
-    BiquadCascadePair voicing;
-    BiquadSectionPair recordFilter, multiplyFilter;
-
-    void loadRecordFilter (const CalibrationTable& calibration) noexcept
-    {
-        recordFilter.setFromSection (calibration.section (CalibrationTable::recordSection));
-    }
-
-    void loadMultiply (const CalibrationTable& calibration, int multiply) noexcept
-    {
-        const int index = voicingIndexForMultiply (multiply);
-        voicing.load (makeVoicingSnapshot (calibration.voicingSet (index)));
-        multiplyFilter.setFromSection (calibration.recordMultiplySection (index));
-    }
-
-    void clear() noexcept
-    {
-        voicing.clear();
-        recordFilter.clear();
-        multiplyFilter.clear();
-    }
-
-    DoublePair process (DoublePair x) noexcept
-    {
-        return multiplyFilter.process (recordFilter.process (voicing.process (x)));
-    }
-};

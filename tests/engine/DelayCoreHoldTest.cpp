@@ -159,7 +159,8 @@ TEST (DelayCoreHold, PhaseWrapsInOneStepWhenTheWindowShrinks)
         core->speed = 1.0;
         core->loopPhase = 60000.5;
 
-        core->tickHeldLoop (0.0);
+        double reads[4];
+        core->tickHeldLoop (0.0, reads[0], reads[1], reads[2], reads[3]);
         EXPECT_EQ (core->loopPhase, 1.5) << reverse;   // 60001.5 and 59999.5 are both 1.5 modulo 2
     }
 }
