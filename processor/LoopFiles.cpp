@@ -3,6 +3,7 @@
 #include "engine/DelayEngine.h"
 #include "engine/LoopConversion.h"
 #include "engine/SincResampler.h"
+#include "processor/HostNotifications.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
 
@@ -69,32 +70,6 @@ namespace
     {
         return multiply >= 8 ? 3 : multiply >= 4 ? 2 : multiply >= 2 ? 1 : 0;
     }
-
-    // While values are applied: the render sees the depth above 0 and, at the end, a new generation.
-    class StateLoad
-    {
-    public:
-        explicit StateLoad (const LoopFileContext& c) : context (c)
-        {
-            if (context.stateLoadDepth != nullptr)
-                context.stateLoadDepth->fetch_add (1);
-        }
-
-        ~StateLoad()
-        {
-            if (context.stateGeneration != nullptr)
-                context.stateGeneration->fetch_add (1);
-
-            if (context.stateLoadDepth != nullptr)
-                context.stateLoadDepth->fetch_sub (1);
-        }
-
-        StateLoad (const StateLoad&) = delete;
-        StateLoad& operator= (const StateLoad&) = delete;
-
-    private:
-        const LoopFileContext& context;
-    };
 
     //==============================================================================
     // A named pipe or a device would block the message thread or never end: only regular files
@@ -334,7 +309,7 @@ juce::String importLoop (const LoopFileContext& context, const juce::File& file,
         return r.message;
 
     {
-        const StateLoad scope (context);
+        const StateLoadScope scope (context.stateLoadDepth, context.stateGeneration);
         auto& tree = context.parameters;
 
         setParameterValueById (tree, ParamIds::multiply, (float) multiplyChoiceIndex (r.multiply));

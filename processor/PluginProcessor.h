@@ -9,6 +9,7 @@
 #include "processor/ParameterChangeQueue.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterMirrors.h"
+#include "processor/HostNotifications.h"
 #include "processor/SwitchEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,7 +66,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program carries the plug-in's name: hosts and validators expect every program to
+    // have one.
+    const juce::String getProgramName (int) override { return getName(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -113,7 +116,8 @@ public:
     // range), then the value goes on as setParameterFromAnyThread sends it.
     void setRangedParameterFromAnyThread (juce::AudioProcessorParameter* parameter, float normalisedValue) noexcept;
 
-    // Timer 2 (5 ms) drains the parameter queue; other timers do nothing.
+    // The parameter queue's timer (5 ms) drains it; other timers do nothing.
+    static constexpr int parameterQueueTimerId = 2;
     void timerCallback (int timerID) override;
 
     //==============================================================================================
@@ -236,21 +240,7 @@ public:
     //==============================================================================================
     // While values are applied (a host state, a preset, an A/B slot) the render marks its snapshots
     // as jumps; the end of the scope starts the post-load jump window.
-    class StateLoadScope
-    {
-    public:
-        explicit StateLoadScope (PluginProcessor& p) noexcept : owner (p) { owner.stateLoadDepth.fetch_add (1); }
-        ~StateLoadScope()
-        {
-            owner.stateGeneration.fetch_add (1);
-            owner.stateLoadDepth.fetch_sub (1);
-        }
-        StateLoadScope (const StateLoadScope&) = delete;
-        StateLoadScope& operator= (const StateLoadScope&) = delete;
-
-    private:
-        PluginProcessor& owner;
-    };
+    StateLoadScope beginStateLoad() noexcept   { return { &stateLoadDepth, &stateGeneration }; }
 
     //==============================================================================================
     // Members other parts of the program read or write, in the order they are built.
@@ -333,11 +323,7 @@ public:
 
     DelayEngine engine;
 
-    // The file written by the last drag-out export and what it holds (not saved).
-    LoopExportCache loopExportCache;
-
     juce::AudioProcessorParameter* lforateParameter = nullptr;
-    juce::RangedAudioParameter* pitchParameter = nullptr;
     juce::AudioProcessorParameter* holdParameter = nullptr;
     juce::AudioProcessorParameter* muteParameter = nullptr;
     juce::AudioProcessorParameter* delayBypassParameter = nullptr;
@@ -380,6 +366,15 @@ private:
     // Three prepared blocks or 60 ms, whichever is longer: the TRIGGER press distance and the
     // post-load jump window.
     int64_t threeBlocksOr60ms() const noexcept;
+
+    //==============================================================================================
+    // Message thread only.
+
+    // The file written by the last drag-out export and what it holds (not saved).
+    LoopExportCache loopExportCache;
+
+    // Fixed after construction: where a MIDI-played pitch goes back to the host.
+    juce::RangedAudioParameter* pitchParameter = nullptr;
 
     //==============================================================================================
     // Audio thread only.

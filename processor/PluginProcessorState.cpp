@@ -44,11 +44,6 @@ namespace
     constexpr const char* switchIds[] { ParamIds::hold, ParamIds::mute, ParamIds::delayBypass, ParamIds::sidechain,
                                         ParamIds::reverse };
 
-    bool isOnMessageThread() noexcept
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
-
     void removeLegacyChildren (juce::ValueTree& tree)
     {
         for (int i = tree.getNumChildren(); --i >= 0;)
@@ -270,7 +265,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // The stored version code changes nothing yet: every version stores today's IDs and units.
     {
-        const StateLoadScope loading (*this);
+        const auto loading = beginStateLoad();
         apvts.replaceState (tree);
 
         // A restored state never starts with REPEAT HOLD or MUTE on.
