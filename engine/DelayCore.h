@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ConverterModel.h"
+#include "engine/EngineConstants.h"
 #include "engine/RecordPath.h"
 #include "engine/SignalHelpers.h"
 
@@ -28,7 +29,7 @@ class DelayCore
 public:
     enum Algorithm { classic = 0, reverb, parallel, series, pingPong, crissX };
 
-    static constexpr int32_t preparedMemorySize = 131328;   // 2 x 65536 + 256
+    static constexpr int32_t preparedMemorySize = memoryChannelSamples;
     static constexpr int interpolationRows = 257;
     static constexpr int interpolationTaps = 16;
     static constexpr double recirculationScale = 0.39090909090909093;   // 43 / 110
@@ -129,7 +130,7 @@ public:
 
     CalibrationTable calibration = CalibrationTable::identity();
     bool prepared = false;
-    double rate = 32000.0;
+    double rate = internalSampleRate;
 
     double dcCoeff10 = 1.0;
     std::array<DcBlocker, 2> dc10;   // per channel: the MODERN record path's 10 Hz blocker
@@ -141,7 +142,7 @@ public:
     std::array<uint64_t, 2> ditherState {};
     double ditherAmplitude = 0.0;
 
-    int32_t memorySize = 8192;
+    int32_t memorySize = shortMemoryTicks;
     std::array<std::vector<double>, 2> memory;
     std::array<std::array<double, interpolationTaps>, interpolationRows> interpolationTable {};
     int32_t writePos = 0;
@@ -168,7 +169,7 @@ public:
     double speed = 1.0;
     bool reverse = false;
     float trimStart = 0.0f, trimEnd = 1.0f;
-    int32_t loopLength = 8192;
+    int32_t loopLength = shortMemoryTicks;
     double loopPhase = 0.0;
     bool holding = false;
     int32_t releaseFadeCount = 0, releaseFadeLength = 1;

@@ -253,9 +253,9 @@ void DelayEngine::setMultiply (int multiply) noexcept
     tapCascadeB.load (snapshot);
 }
 
-void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) noexcept
+void DelayEngine::prepareSmoothers (double internalRateHz, double hostRate) noexcept
 {
-    const double internalCoefficient = 1.0 - std::exp (-1.0 / (internalSampleRate * 0.002));
+    const double internalCoefficient = 1.0 - std::exp (-1.0 / (internalRateHz * 0.002));
     const double hostCoefficient = 1.0 - std::exp (-1.0 / (hostRate * 0.002));
 
     for (auto& follower : internalFollowers)
@@ -265,9 +265,9 @@ void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) 
         follower.coefficient = hostCoefficient;
 
     for (int i = 0; i < numSmoothers; ++i)
-        smoothers[(size_t) i].prepare (i < smOutMixIn ? internalSampleRate : hostRate);
+        smoothers[(size_t) i].prepare (i < smOutMixIn ? internalRateHz : hostRate);
 
-    internalScFade.step = rampStep (1.0, internalSampleRate, 0.005);
+    internalScFade.step = rampStep (1.0, internalRateHz, 0.005);
     hostScFade.step = rampStep (1.0, hostRate, 0.005);
 
     clearState();

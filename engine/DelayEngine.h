@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ControlSmoother.h"
+#include "engine/EngineConstants.h"
 #include "engine/DelayCore.h"
 #include "engine/EngineParams.h"
 #include "engine/HysteresisModel.h"
@@ -109,8 +110,8 @@ private:
 class DelayEngine
 {
 public:
-    static constexpr double internalRate = 32000.0;
-    static constexpr int loopCapacity = 65536;
+    static constexpr double internalRate = internalSampleRate;
+    static constexpr int loopCapacity = longMemoryTicks;
     static constexpr int padFadeWindow = 512;
 
     // Installs the designed calibration table into the engine and its core, so that nothing ever
@@ -189,7 +190,7 @@ public:
     // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
     // audio thread.
     void setMultiply (int multiply) noexcept;
-    void prepareSmoothers (double internalSampleRate, double hostRate) noexcept;
+    void prepareSmoothers (double internalRateHz, double hostRate) noexcept;
     void clearState() noexcept;
     void applyCalibrationConstants() noexcept;
 
@@ -226,8 +227,8 @@ private:
     // The gain of the Gain 20dB switches: 443 / 43, slightly more than 10.
     static constexpr double gain20dB = 10.30232558139535;
 
-    // The memory length in ticks of a RAM mode: 65536 for "2048 ms" (1), else 8192 ("256 ms").
-    static constexpr int memoryTicksFor (int ramMode) noexcept   { return ramMode == 1 ? loopCapacity : 8192; }
+    // The memory length in ticks of a RAM mode.
+    static constexpr int memoryTicksFor (int ramMode) noexcept   { return memoryTicksForRamMode (ramMode); }
 
     //==========================================================================
     enum SmootherIndex
@@ -379,14 +380,14 @@ private:
     // Per-block values of the internal loop.
     uint8_t atGridBoundary = 0;
     double msA = 1024.0, msB = 2048.0;
-    int memoryTicks = 65536;         // M
+    int memoryTicks = longMemoryTicks;
     int latencyTicks = 0;            // T
     int clampedMultiply = 1;
     double inverseMultiply = 1.0;
     double lfoSlewA = 0.0, lfoSlewB = 0.0;   // per-sample limit of a discontinuous LFO shape
     bool overRangeA = false, overRangeB = false;
     bool discontinuousShape = false, squareShape = false;
-    double samplesPerCycle = 32000.0;
+    double samplesPerCycle = internalSampleRate;
     double syncedLfoFrequency = 2.0;   // LFO Sync: bpm / (60 x the note's beats)
     bool lfoSmoothing = false;
     int linkCode = -1;
@@ -472,7 +473,7 @@ private:
     bool fadeReverse = false;
 
     bool effectiveHold = false, effectiveMute = false, holdApplied = false, previousEffectiveMute = false;
-    int heldLength = 8192;
+    int heldLength = shortMemoryTicks;
     bool holdResyncRequest = true;
     std::vector<double> heldSpan;
 
@@ -482,7 +483,7 @@ private:
     // Loop hand-over: 0 free, 1 being filled by loadLoop, 2 ready for the audio thread.
     std::atomic<uint8_t> pendingState { 0 };
     std::vector<double> pendingSamples;
-    int pendingLength = 8192, pendingRamMode = 0, pendingMultiply = 1;
+    int pendingLength = shortMemoryTicks, pendingRamMode = 0, pendingMultiply = 1;
     bool loadedNotWritten = false, loadedKept = false, restoreKeptRequest = false;
     std::vector<double> keptLoop;
 };

@@ -19,7 +19,7 @@ namespace
     double sanitiseRate (double rate) noexcept
     {
         if (! (rate > 0.0) || ! std::isfinite (rate))
-            return 32000.0;
+            return internalSampleRate;
 
         return std::clamp (rate, 1.0, 1.0e7);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,7 @@
 class SincResampler
 {
 public:
-    explicit SincResampler (double sourceRate = 48000.0, double targetRate = 32000.0);
+    explicit SincResampler (double sourceRate = 48000.0, double targetRate = internalSampleRate);
     ~SincResampler();
 
     SincResampler (const SincResampler&) = default;
@@ -61,7 +63,7 @@ public:
 
 private:
     double sourceRate = 48000.0;
-    double targetRate = 32000.0;
+    double targetRate = internalSampleRate;
     double ratio = 1.5;            // input samples per output sample
     double cutoff = 1.0;           // fraction of the source Nyquist frequency, 0.05..1
     int32_t halfTaps = 4;

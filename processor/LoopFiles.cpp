@@ -17,9 +17,9 @@ namespace
     const char* const nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
     const char* const loadBusy = "Load busy - try again.";
 
-    constexpr int internalRate = 32000;
-    constexpr int shortMemory = 8192;     // ticks in "256 ms"
-    constexpr int longMemory = 65536;     // ticks in "2048 ms"
+    constexpr int internalRate = (int) internalSampleRate;
+    constexpr int shortMemory = shortMemoryTicks;
+    constexpr int longMemory = longMemoryTicks;
 
     //==============================================================================
     float currentValue (const LoopFileContext& context, const juce::String& id)

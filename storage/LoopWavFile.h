@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
@@ -35,7 +37,7 @@ struct LoopCaptureHeader
 };
 
 inline constexpr const char* loopSoftwareName = "Corvane Tessly N75 Skylane";
-inline constexpr int loopFileSampleRate = 32000;
+inline constexpr int loopFileSampleRate = (int) internalSampleRate;   // the memory's own rate
 inline constexpr int maxExactCopySamples = 65536;
 
 // Bounds a file must meet before any of its audio is read, so that a crafted header cannot ask
