@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 // The product's one-line description, the panel's default help line.
 inline constexpr const char* productTagline = "N75 SKYLANE - delay, looper and trigger sampler";
@@ -348,6 +349,12 @@ private:
     // What the loop-file operations need of this instance.
     LoopFileContext loopFileContext();
 
+    // Steps of a host state restore: the instance settings stored beside the parameters (taken
+    // out of the tree), the parameters, then the loaded preset, its baseline and the A/B slots.
+    void takeInstanceSettings (juce::ValueTree& tree);
+    void applyRestoredParameters (const juce::ValueTree& tree);
+    void restoreLoadedPreset (const juce::ValueTree& tree, const std::optional<std::map<juce::String, float>>& recordedBaseline);
+
     // The clearing-mode side effect of DELAY BYPASS moving from wasOn to nowOn.
     void noteDelayBypassChange (bool wasOn, bool nowOn) noexcept;
 
@@ -356,6 +363,37 @@ private:
     int startHostBlock (int numSamples) noexcept;
 
     // Render steps.
+
+    // What the host's play head says about one render piece.
+    struct PlayHeadState
+    {
+        bool hasPosition = false;
+        bool hasBpm = false;
+        bool hasPpq = false;
+        bool isPlaying = false;
+        double bpm = 120.0;
+        double ppq = 0.0;
+    };
+
+    // Where the buses lie in a render piece.
+    struct PieceLayout
+    {
+        int channels = 0, inputChannels = 0, mainOutputChannels = 0;
+        int echoFirst = 0, echoCount = 0;
+        bool echoUsable = false;       // the enabled Echo bus fits in the buffer
+        bool separateOutputs = false;  // and the echoes go to it
+    };
+
+    static PlayHeadState readPlayHead (juce::AudioPlayHead* playHead);
+
+    PieceLayout describePiece (const juce::AudioBuffer<double>& piece) const noexcept;
+    static void silenceNonFiniteInput (juce::AudioBuffer<double>& piece) noexcept;
+    // Offline starts and jumps reset the engine; a start of the transport resets the pad glide.
+    void followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept;
+    // True when fully bypassed: the engine idles (cleared once) and the input passes unchanged.
+    bool idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept;
+    EngineParams makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
+                                     double target, int n) noexcept;
     void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     EngineParams buildSnapshot (int mask) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
