@@ -299,6 +299,12 @@ private:
 
     // held loop, pad voice, snapshots
     void runHoldSteps() noexcept;
+    void resyncHoldAfterReset() noexcept;
+    void restoreKeptLoop() noexcept;
+    void takeTrimWindow() noexcept;
+    void armTrigger (bool boundary) noexcept;
+    void takeHandedOverLoop() noexcept;
+    void firePadVoice() noexcept;
     void captureOrWriteHeldLoop() noexcept;
     double nextPadSample (double padGain) noexcept;
     void startPadFade() noexcept;
