@@ -1,5 +1,7 @@
 #include "engine/DelayCore.h"
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -310,6 +312,8 @@ double DelayCore::wrapPosition (double position) const noexcept
     return (position >= 0.0 && position < size) ? position : wrapInto (position, size);
 }
 
+static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is read four taps at a time");
+
 double DelayCore::readInterpolated (int channel, double delay) const noexcept
 {
     const double* ch = memory[(size_t) (channel & 1)].data();
@@ -335,16 +339,11 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     const auto& row1 = interpolationTable[(size_t) r + 1];
 
     const int first = n - kernelCentre;
-    double sum = 0.0;
+    const double* window = ch + first;
+    double wrapped[interpolationTaps];
 
-    if (first >= 0 && first + interpolationTaps <= size)
-    {
-        const double* s = ch + first;
-
-        for (int k = 0; k < interpolationTaps; ++k)
-            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * s[k];
-    }
-    else
+    // Near either end of the memory the window wraps around: gathered into one run first.
+    if (first < 0 || first + interpolationTaps > size)
     {
         for (int k = 0; k < interpolationTaps; ++k)
         {
@@ -355,11 +354,27 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
             else if (index >= size)
                 index -= size;
 
-            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * ch[index];
+            wrapped[k] = ch[index];
         }
+
+        window = wrapped;
     }
 
-    return sum;
+    // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
+    // x86-64 machine.
+    const DoublePair blend = splat (t);
+    DoublePair sum0 {}, sum1 {};
+
+    for (int k = 0; k < interpolationTaps; k += 4)
+    {
+        const DoublePair c0 = loadPair (row0.data() + k), c1 = loadPair (row0.data() + k + 2);
+        const DoublePair d0 = loadPair (row1.data() + k) - c0, d1 = loadPair (row1.data() + k + 2) - c1;
+        sum0 += (c0 + d0 * blend) * loadPair (window + k);
+        sum1 += (c1 + d1 * blend) * loadPair (window + k + 2);
+    }
+
+    const DoublePair sum = sum0 + sum1;
+    return sum[0] + sum[1];
 }
 
 void DelayCore::readLive() noexcept
