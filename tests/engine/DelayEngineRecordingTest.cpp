@@ -197,8 +197,8 @@ namespace
         return list;
     }
 
-    // The scenario's output channels, interleaved.
-    std::vector<double> render (const Scenario& scenario, int& channels)
+    // The scenario's output channels, interleaved: the main pair, then the Echo pair when it is used.
+    std::vector<double> render (const Scenario& scenario)
     {
         EngineDriver driver (scenario.rate, scenario.block, false, scenario.echoBus);
         scenario.setUp (*driver.engine);
@@ -214,7 +214,6 @@ namespace
         EngineOutput out;
         driver.run (left, right, out, scenario.block, scenario.hook, scenario.sidechain ? &aux : nullptr);
 
-        channels = scenario.echoBus ? 4 : 2;
         std::vector<double> interleaved;
 
         for (size_t i = 0; i < out.left.size(); ++i)
@@ -242,33 +241,8 @@ TEST (DelayEngineRecordings, OutputMatchesTheRecordings)
 {
     for (const auto& scenario : scenarios())
     {
-        SCOPED_TRACE (scenario.name);
-        int channels = 0;
-        const auto output = render (scenario, channels);
-
-        if (testsupport::writingRecordings())
-        {
-            int again = 0;
-            ASSERT_EQ (testsupport::hashSamples (output), testsupport::hashSamples (render (scenario, again)))
-                << "the scenario does not repeat exactly";
-            ASSERT_TRUE (testsupport::writeRecording (recordingPath (scenario.name), channels, output));
-            continue;
-        }
-
-        const auto recording = testsupport::readRecording (recordingPath (scenario.name));
-        ASSERT_TRUE (recording.has_value()) << recordingPath (scenario.name);
-
-        const auto result = testsupport::compareWithRecording (*recording, channels, output);
-        ASSERT_TRUE (result.sameShape);
-        std::printf ("  %-26s %s\n", scenario.name.c_str(), result.describe().c_str());
-
-        // -120 dBFS, plus the half step of the stored 24-bit samples.
-        EXPECT_LE (result.peakError, 1.0e-6 + 0.5 / testsupport::recordingScale)
-            << "frame " << result.worstIndex / (size_t) channels << ", channel " << result.worstIndex % (size_t) channels;
-
-        if (testsupport::expectingBitExact())
-        {
-            EXPECT_TRUE (result.bitExact);
-        }
+        const int channels = scenario.echoBus ? 4 : 2;
+        testsupport::checkAgainstRecording (scenario.name, recordingPath (scenario.name), channels,
+                                            [&] { return render (scenario); });
     }
 }

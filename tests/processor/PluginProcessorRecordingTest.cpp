@@ -83,33 +83,6 @@ TEST_F (PluginProcessorRecordings, OutputMatchesTheRecordings)
     };
 
     for (const auto& scenario : scenarios)
-    {
-        SCOPED_TRACE (scenario.name);
-        const auto output = render (scenario);
-        const auto path = testsupport::recordingsFolder() + "/plugin-" + scenario.name + ".rec";
-
-        if (testsupport::writingRecordings())
-        {
-            ASSERT_EQ (testsupport::hashSamples (output), testsupport::hashSamples (render (scenario)))
-                << "the scenario does not repeat exactly";
-            ASSERT_TRUE (testsupport::writeRecording (path, scenario.channels, output));
-            continue;
-        }
-
-        const auto recording = testsupport::readRecording (path);
-        ASSERT_TRUE (recording.has_value()) << path;
-
-        const auto result = testsupport::compareWithRecording (*recording, scenario.channels, output);
-        ASSERT_TRUE (result.sameShape);
-        std::printf ("  %-30s %s\n", scenario.name.c_str(), result.describe().c_str());
-
-        EXPECT_LE (result.peakError, 1.0e-6 + 0.5 / testsupport::recordingScale)
-            << "frame " << result.worstIndex / (size_t) scenario.channels << ", channel "
-            << result.worstIndex % (size_t) scenario.channels;
-
-        if (testsupport::expectingBitExact())
-        {
-            EXPECT_TRUE (result.bitExact);
-        }
-    }
+        testsupport::checkAgainstRecording (scenario.name, testsupport::recordingsFolder() + "/plugin-" + scenario.name + ".rec",
+                                            scenario.channels, [&] { return render (scenario); });
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -182,5 +186,36 @@ namespace testsupport
         }
 
         return result;
+    }
+
+    // The test of one scenario: render (twice when writing, to prove it repeats) and either write
+    // the recording at path or compare with it, within -120 dBFS plus the stored samples' half step.
+    inline void checkAgainstRecording (const std::string& name, const std::string& path, int channels,
+                                       const std::function<std::vector<double>()>& render)
+    {
+        SCOPED_TRACE (name);
+        const auto output = render();
+
+        if (writingRecordings())
+        {
+            ASSERT_EQ (hashSamples (output), hashSamples (render())) << "the scenario does not repeat exactly";
+            ASSERT_TRUE (writeRecording (path, channels, output));
+            return;
+        }
+
+        const auto recording = readRecording (path);
+        ASSERT_TRUE (recording.has_value()) << path;
+
+        const auto result = compareWithRecording (*recording, channels, output);
+        ASSERT_TRUE (result.sameShape);
+        std::printf ("  %-30s %s\n", name.c_str(), result.describe().c_str());
+
+        EXPECT_LE (result.peakError, 1.0e-6 + 0.5 / recordingScale)
+            << "frame " << result.worstIndex / (size_t) channels << ", channel " << result.worstIndex % (size_t) channels;
+
+        if (expectingBitExact())
+        {
+            EXPECT_TRUE (result.bitExact);
+        }
     }
 }
