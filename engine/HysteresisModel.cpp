@@ -50,28 +50,6 @@ double AdaaSoftClipper::correctionIntegral (double x) const noexcept
     return (m - kneeEnd) * limit + kneeEndIntegral - (x * x - kneeEnd * kneeEnd) * 0.5;
 }
 
-double AdaaSoftClipper::process (double x) noexcept
-{
-    if (firstSample)
-    {
-        previousInput = x;
-        firstSample = false;
-    }
-
-    // The history moves on before the quiet-signal shortcut: a sample that skips the curve must
-    // still be the start of the next segment, or the segment after it would begin at a stale value.
-    const double p = previousInput;
-    previousInput = x;
-
-    if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
-        return x;
-
-    const double d = x - p;
-    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
-                                          : correction ((x + p) * 0.5);
-    return std::clamp (x + e, -limit, limit);
-}
-
 //==============================================================================
 void ChannelRampPair::prepare (double newRate) noexcept
 {

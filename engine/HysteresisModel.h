@@ -2,7 +2,9 @@
 
 #include "engine/DoublePair.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The tape saturation models of the output stage, all run per host sample on the audio thread:
 // a soft clipper with antiderivative anti-aliasing, the drives of the two-stage cubic saturation,
@@ -57,6 +59,29 @@ private:
     double previousInput = 0.0;
     bool firstSample = true;
 };
+
+// Inline: the output stage calls it four times per stereo sample, mostly for the quiet shortcut.
+inline double AdaaSoftClipper::process (double x) noexcept
+{
+    if (firstSample)
+    {
+        previousInput = x;
+        firstSample = false;
+    }
+
+    // The history moves on before the quiet-signal shortcut: a sample that skips the curve must
+    // still be the start of the next segment, or the segment after it would begin at a stale value.
+    const double p = previousInput;
+    previousInput = x;
+
+    if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
+        return x;
+
+    const double d = x - p;
+    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
+                                          : correction ((x + p) * 0.5);
+    return std::clamp (x + e, -limit, limit);
+}
 
 //==============================================================================
 // The drive values of the two-stage cubic saturation, per stage and channel, and the saturation
