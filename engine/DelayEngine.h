@@ -283,6 +283,9 @@ private:
         double input = 0.0, aux = 0.0, master = 0.0;
     };
 
+    // True when the input gains, the tap signs and the feedback controls cannot change during the
+    // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
+    bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
     void stepPitch() noexcept;
     void stepStructuralSwitch() noexcept;

@@ -513,9 +513,19 @@ void DelayEngine::runInternalLoop (int count) noexcept
     controls.reverse = p.reverse != 0;
     controls.holdCut = p.holdCut != 0;
 
+    // At rest the gains and the feedback controls give the same values on every sample: the
+    // first is taken for all.
+    const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    InputGains gains;
+    double padGain = 0.0;
+
     for (int i = 0; i < count; ++i)
     {
-        const auto gains = nextInputGains (sidechainTarget);
+        const bool stepControls = i == 0 || ! atRest;
+
+        if (stepControls)
+            gains = nextInputGains (sidechainTarget);
+
         const double x = gains.aux * internalAux[(size_t) i] + gains.input * internalMono[(size_t) i];
 
         stepPitch();
@@ -523,17 +533,24 @@ void DelayEngine::runInternalLoop (int count) noexcept
         controls.multiply = appliedMultiply;
         controls.latencyTicks = (double) latencyTicks;
 
-        controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
-        controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+        if (stepControls)
+        {
+            controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
+            controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+        }
 
         if (lfoSmoothing)
             loadLfoFromSmoothers();
 
         nextTapDelays (controls.delayA, controls.delayB);
         controls.holdSuspended = effectiveMute && muteGain.value <= 0.0;
-        nextFeedbackControls (controls, recirculationCleared);
 
-        const double padGain = smoothers[smTriggerGain].nextValue (triggerGainFromKnob);
+        if (stepControls)
+        {
+            nextFeedbackControls (controls, recirculationCleared);
+            padGain = smoothers[smTriggerGain].nextValue (triggerGainFromKnob);
+        }
+
         const double pad = (voiceActive || fadeActive) ? nextPadSample (padGain) : 0.0;
         const double send = padFilter.process (pad);
         controls.triggerSend = sendPad ? send : 0.0;
@@ -547,6 +564,28 @@ void DelayEngine::runInternalLoop (int count) noexcept
         core.tick (x, tapA, tapB);
         voiceTaps (i, tapA, tapB, pad, muteTarget);
     }
+}
+
+bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
+{
+    const auto& s = smoothers;
+
+    for (const int index : { smInMixIn, smInMixAux, smInMaster, smRecircA, smRecircB, smRolloffA, smRolloffB,
+                             smLowCutA, smLowCutB, smTriggerGain })
+        if (! s[(size_t) index].settled)
+            return false;
+
+    for (const int pair : { pairRecirculation, pairRolloff, pairLowCut })
+        if (pairs[(size_t) pair].leader >= 0)
+            return false;
+
+    if (internalScFade.value != sidechainTarget || phaseA.value != phaseTargetA || phaseB.value != phaseTargetB)
+        return false;
+
+    // Settled smoothers answer their last output; each follower must already sit on its input.
+    const auto& f = internalFollowers;
+    return f[0].restsAt (s[smInMixIn].lastOutput) && f[1].restsAt (s[smInMixAux].lastOutput * internalScFade.value)
+        && f[2].restsAt (s[smInMaster].lastOutput);
 }
 
 DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept
