@@ -118,8 +118,9 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
 void DelayEngine::resampleTaps (int internalCount) noexcept
 {
-    const int producedA = outputA.process (resampledA.data(), (int) resampledA.size(), internalA.data(), internalCount);
-    const int producedB = outputB.process (resampledB.data(), (int) resampledB.size(), internalB.data(), internalCount);
+    int producedA = 0, producedB = 0;
+    SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
+                                internalA.data(), internalB.data(), internalCount, producedA, producedB);
 
     for (int k = 0; k < producedA; ++k)
         ringA.push (resampledA[(size_t) k]);

@@ -168,8 +168,9 @@ void DelayEngine::processBlock (const BlockIo& io, int n) noexcept
     beginBlock();
     runInputStage (io, n);
 
-    const int producedMono = inputMono.process (internalMono.data(), internalCapacity, hostMono.data(), n);
-    const int producedAux = inputAux.process (internalAux.data(), internalCapacity, hostAux.data(), n);
+    int producedMono = 0, producedAux = 0;
+    SincResampler::processPair (inputMono, inputAux, internalMono.data(), internalAux.data(), internalCapacity,
+                                hostMono.data(), hostAux.data(), n, producedMono, producedAux);
     const int count = std::min (producedMono, producedAux);
 
     // The output resamplers make up the difference between the engine latency and a whole

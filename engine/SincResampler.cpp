@@ -377,3 +377,120 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
 
     return written;
 }
+
+//==============================================================================
+bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
+{
+    return phaseCount > 0 && phaseCount == other.phaseCount && phaseStep == other.phaseStep
+        && ratioWhole == other.ratioWhole && taps == other.taps && halfTaps == other.halfTaps
+        && readBase == other.readBase && phaseIndex == other.phaseIndex && historyLength == other.historyLength
+        && historySize == other.historySize && maxInputBlock == other.maxInputBlock
+        && delayOffset == other.delayOffset && work.size() == other.work.size();
+}
+
+int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                      int maxOut, int available) noexcept
+{
+    for (auto* r : { &first, &second })
+        if (r->blendedForOffset != r->delayOffset)
+            r->blendKernels();
+
+    const int halfTaps = first.halfTaps, taps = first.taps;
+    const int lastBase = available - halfTaps - 1;
+    int base = first.readBase;
+    int phase = first.phaseIndex;
+    int written = 0;
+
+    while (written < maxOut && (base < lastBase || (base == lastBase && phase == 0)))
+    {
+        const int start = base + first.blendedShifts[(size_t) phase] - halfTaps + 1;
+        const bool silentFirst = start >= first.silentFrom, silentSecond = start >= second.silentFrom;
+
+        if (silentFirst || silentSecond)
+        {
+            // One pass at most: what blendedSample gives for each on its own.
+            outFirst[written] = first.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
+            outSecond[written] = second.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
+        }
+        else
+        {
+            // One pass over the kernel for both streams, each summed as blendedSample sums it.
+            const double* kernel = first.blendedKernels.data() + (size_t) phase * (size_t) taps;
+            const double* x = first.work.data() + start;
+            const double* y = second.work.data() + start;
+            Pair a0 {}, a1 {}, b0 {}, b1 {};
+            int k = 0;
+
+            for (; k + 4 <= taps; k += 4)
+            {
+                const auto kl = loadPair (kernel + k), kh = loadPair (kernel + k + 2);
+                a0 += loadPair (x + k) * kl;
+                a1 += loadPair (x + k + 2) * kh;
+                b0 += loadPair (y + k) * kl;
+                b1 += loadPair (y + k + 2) * kh;
+            }
+
+            if (k < taps)
+            {
+                const auto kl = loadPair (kernel + k);
+                a0 += loadPair (x + k) * kl;
+                b0 += loadPair (y + k) * kl;
+            }
+
+            const auto a = a0 + a1, b = b0 + b1;
+            outFirst[written] = a[0] + a[1];
+            outSecond[written] = b[0] + b[1];
+        }
+
+        ++written;
+        phase += first.phaseStep;
+        const int carry = phase >= first.phaseCount ? 1 : 0;
+        phase -= carry * first.phaseCount;
+        base += first.ratioWhole + carry;
+    }
+
+    for (auto* r : { &first, &second })
+    {
+        r->readBase = base;
+        r->phaseIndex = phase;
+        r->readFraction = (double) phase / (double) r->phaseCount;
+    }
+
+    return written;
+}
+
+void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                 int maxOut, const double* inFirst, const double* inSecond, int numIn,
+                                 int& writtenFirst, int& writtenSecond) noexcept
+{
+    if (! first.runsInStepWith (second) || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
+        || outFirst == nullptr || outSecond == nullptr)
+    {
+        writtenFirst = first.process (outFirst, maxOut, inFirst, numIn);
+        writtenSecond = second.process (outSecond, maxOut, inSecond, numIn);
+        return;
+    }
+
+    int written = 0;
+
+    while (numIn > 0)
+    {
+        const int chunk = std::min (numIn, (int) first.work.size() - first.historyLength);
+        const int available = first.historyLength + chunk;
+        std::copy_n (inFirst, chunk, first.work.data() + first.historyLength);
+        std::copy_n (inSecond, chunk, second.work.data() + second.historyLength);
+        first.noteSilence (first.historyLength, available);
+        second.noteSilence (second.historyLength, available);
+
+        written += renderBlendedPair (first, second, outFirst + written, outSecond + written,
+                                      std::max (0, maxOut - written), available);
+        first.keepHistory (available);
+        second.keepHistory (available);
+
+        inFirst += chunk;
+        inSecond += chunk;
+        numIn -= chunk;
+    }
+
+    writtenFirst = writtenSecond = written;
+}

@@ -42,6 +42,14 @@ public:
     // reserved block loses the oldest unread input.
     int process (double* out, int maxOut, const double* in, int numIn) noexcept;
 
+    // Two resamplers prepared, reserved, reset, offset and fed alike (the engine's two taps) run as
+    // one: they share the read positions and each kernel pass, each keeps its own history. The
+    // results are those of two process calls, bit for bit, and so are the counts written; any
+    // other pair simply makes the two calls.
+    static void processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                             int maxOut, const double* inFirst, const double* inSecond, int numIn,
+                             int& writtenFirst, int& writtenSecond) noexcept;
+
     // Extra fractional delay of the output in source samples, limited to 0..8 (NaN counts as 0).
     void setDelayOffset (double sourceSamples) noexcept;
 
@@ -110,6 +118,9 @@ private:
     void noteSilence (int from, int available) noexcept;
     double interpolate (int baseIndex, double fraction) const noexcept;
     double blendedSample (int baseIndex, int phase) const noexcept;
+    bool runsInStepWith (const SincResampler& other) const noexcept;
+    static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                  int maxOut, int available) noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.
