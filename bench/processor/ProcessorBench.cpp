@@ -166,7 +166,7 @@ static void BM_PluginInstancePerThread (benchmark::State& state)
     state.counters["rt_share_pct"] = benchmark::Counter (100.0 * elapsed.count() / audioSeconds,
                                                          benchmark::Counter::kAvgThreads);
 }
-BENCHMARK (BM_PluginInstancePerThread)->Threads (1)->Threads (10)->UseRealTime();
+BENCHMARK (BM_PluginInstancePerThread)->Threads (1)->Threads (2)->Threads (5)->Threads (10)->UseRealTime();
 
 // The processor reads and writes per-user files when it is built: the runs keep them in a
 // temporary HOME, with a JUCE message thread as in the plug-in.
