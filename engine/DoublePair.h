@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 // Two doubles in one SSE2 / NEON register, for signal code that runs the same arithmetic on two
 // channels (or two halves of a sum) at once. GCC and Clang lower the operators themselves; each
 // lane rounds exactly as the scalar operation would, so paired code gives the scalar results bit
@@ -31,9 +35,34 @@ inline DoublePair selectLanes (PairMask mask, DoublePair a, DoublePair b) noexce
     return (DoublePair) (((PairMask) a & mask) | ((PairMask) b & ~mask));
 }
 
-// std::clamp (x, low, high) of each lane, NaN passing through as it does there.
+// Lane by lane `a > b ? a : b` and `a < b ? a : b`: exactly what those comparisons give, NaN and
+// signed zeros included (one MAXPD / MINPD with SSE2, whose definition they are).
+inline DoublePair greaterOfLanes (DoublePair a, DoublePair b) noexcept
+{
+#if defined(__SSE2__)
+    return (DoublePair) _mm_max_pd ((__m128d) a, (__m128d) b);
+#else
+    return selectLanes (a > b, a, b);
+#endif
+}
+
+inline DoublePair lesserOfLanes (DoublePair a, DoublePair b) noexcept
+{
+#if defined(__SSE2__)
+    return (DoublePair) _mm_min_pd ((__m128d) a, (__m128d) b);
+#else
+    return selectLanes (a < b, a, b);
+#endif
+}
+
+// `x < low ? low : (x > high ? high : x)` of each lane for low <= high, which is also std::clamp
+// (x, low, high): NaN passes through, as it does there.
+inline DoublePair clampLanes (DoublePair x, DoublePair low, DoublePair high) noexcept
+{
+    return lesserOfLanes (high, greaterOfLanes (low, x));
+}
+
 inline DoublePair clampLanes (DoublePair x, double low, double high) noexcept
 {
-    const DoublePair lo = splat (low), hi = splat (high);
-    return selectLanes (x < lo, lo, selectLanes (hi < x, hi, x));
+    return clampLanes (x, splat (low), splat (high));
 }

@@ -398,7 +398,7 @@ HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const no
     {
         const DoublePair p { c0.play[(size_t) k], c1.play[(size_t) k] };
         const DoublePair low = b - playWidth[k], high = b + playWidth[k];
-        const DoublePair q = selectLanes (p < low, low, selectLanes (p > high, high, p));
+        const DoublePair q = clampLanes (p, low, high);
         const DoublePair f = (b - q) * playInverseWidth[k];
 
         field += playWeight[k] * f * (3.0 - f * f);
