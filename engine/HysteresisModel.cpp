@@ -216,6 +216,23 @@ void HysteresisModel::computeSlopes (int channel) noexcept
             slopes[(size_t) i] = (w1 + w2) / (w1 / before + w2 / after);
         }
     }
+
+    // The cubic Hermite piece of each interval, expanded once into powers of u so that a sample
+    // costs a few multiply-adds.
+    for (size_t i = 0; i < (size_t) numKnots - 1; ++i)
+    {
+        const double delta = width[i], inverse = knotIntervalInverses[i];
+        const double h0 = knotH[i], h1 = knotH[i + 1];
+        const double m0 = delta * slopes[i], m1 = delta * slopes[i + 1];
+        auto& piece = channels[(size_t) channel].curve[i];
+        piece.c0 = h0;
+        piece.c1 = m0;
+        piece.c2 = 3.0 * (h1 - h0) - 2.0 * m0 - m1;
+        piece.c3 = 2.0 * (h0 - h1) + m0 + m1;
+        piece.d0 = m0 * inverse;
+        piece.d1 = 2.0 * piece.c2 * inverse;
+        piece.d2 = 3.0 * piece.c3 * inverse;
+    }
 }
 
 HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
@@ -232,19 +249,10 @@ HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) c
     for (int k = 1; k < numKnots - 2; ++k)
         i += m > knotB[k] ? 1 : 0;
 
-    const auto& slopes = channels[(size_t) channel].slopes;
-    const double delta = knotIntervals[(size_t) i];
+    const auto& piece = channels[(size_t) channel].curve[(size_t) i];
     const double u = (m - knotB[i]) * knotIntervalInverses[(size_t) i];
-    const double u2 = u * u, u3 = u2 * u;
-    const double m0 = delta * slopes[(size_t) i], m1 = delta * slopes[(size_t) i + 1];
-    const double h0 = knotH[i], h1 = knotH[i + 1];
-
-    const double value = (2.0 * u3 - 3.0 * u2 + 1.0) * h0 + (u3 - 2.0 * u2 + u) * m0
-                       + (3.0 * u2 - 2.0 * u3) * h1 + (u3 - u2) * m1;
-    const double derivative = ((6.0 * u2 - 6.0 * u) * h0 + (3.0 * u2 - 4.0 * u + 1.0) * m0
-                             + (6.0 * u - 6.0 * u2) * h1 + (3.0 * u2 - 2.0 * u) * m1)
-                             * knotIntervalInverses[(size_t) i];
-
+    const double value = piece.c0 + u * (piece.c1 + u * (piece.c2 + u * piece.c3));
+    const double derivative = piece.d0 + u * (piece.d1 + u * piece.d2);
     return { sign * value, derivative };
 }
 
@@ -363,22 +371,13 @@ HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const n
         interval -= m > knotB[k];   // a true lane is -1
 
     const auto i0 = interval[0], i1 = interval[1];
-    const double* slopes0 = channels[0].slopes.data();
-    const double* slopes1 = channels[1].slopes.data();
+    const auto& p0 = channels[0].curve[(size_t) i0];
+    const auto& p1 = channels[1].curve[(size_t) i1];
 
-    const DoublePair delta = gather (knotIntervals.data(), i0, i1);
-    const DoublePair inverse = gather (knotIntervalInverses.data(), i0, i1);
-    const DoublePair u = (m - gather (knotB, i0, i1)) * inverse;
-    const DoublePair u2 = u * u, u3 = u2 * u;
-    const DoublePair m0 = delta * DoublePair { slopes0[i0], slopes1[i1] };
-    const DoublePair m1 = delta * DoublePair { slopes0[i0 + 1], slopes1[i1 + 1] };
-    const DoublePair h0 = gather (knotH, i0, i1), h1 = gather (knotH, i0 + 1, i1 + 1);
-
-    const DoublePair value = (2.0 * u3 - 3.0 * u2 + 1.0) * h0 + (u3 - 2.0 * u2 + u) * m0
-                           + (3.0 * u2 - 2.0 * u3) * h1 + (u3 - u2) * m1;
-    const DoublePair derivative = ((6.0 * u2 - 6.0 * u) * h0 + (3.0 * u2 - 4.0 * u + 1.0) * m0
-                                 + (6.0 * u - 6.0 * u2) * h1 + (3.0 * u2 - 2.0 * u) * m1)
-                                 * inverse;
+    const DoublePair u = (m - gather (knotB, i0, i1)) * gather (knotIntervalInverses.data(), i0, i1);
+    const DoublePair value = DoublePair { p0.c0, p1.c0 }
+                           + u * (DoublePair { p0.c1, p1.c1 } + u * (DoublePair { p0.c2, p1.c2 } + u * DoublePair { p0.c3, p1.c3 }));
+    const DoublePair derivative = DoublePair { p0.d0, p1.d0 } + u * (DoublePair { p0.d1, p1.d1 } + u * DoublePair { p0.d2, p1.d2 });
 
     const PairMask saturated = m >= saturationB;
     const DoublePair saturatedValue = sign * ((m - saturationB) * inverseMu0 + saturationH);

@@ -166,6 +166,13 @@ public:
     void initialiseChannel (int channel, double drive) noexcept;
 
 private:
+    // The anhysteretic curve on one knot interval as powers of u = (b - knot) / width: the value
+    // c0 + c1 u + c2 u^2 + c3 u^3 and its slope in b, d0 + d1 u + d2 u^2.
+    struct CurvePiece
+    {
+        double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, d0 = 0.0, d1 = 0.0, d2 = 0.0;
+    };
+
     struct Channel
     {
         double scale = 1.585;
@@ -173,6 +180,7 @@ private:
         double state = 0.0;
         std::array<double, numPlays> play {};
         std::array<double, numKnots> slopes {};
+        std::array<CurvePiece, numKnots - 1> curve {};   // from the slopes
         double lastOut = 0.0, lastState = 0.0, lastField = 0.0, lastSlope = 0.0;
         double inverseScale = 1.0 / 1.585, inverseCoupling = 1.0 / 3000.0;   // multiplied per sample
     };
