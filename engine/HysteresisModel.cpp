@@ -154,9 +154,9 @@ void HysteresisModel::prepare (double rate) noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         computeSlopes (ch);
-        setScaleAndCoupling (channels[(size_t) ch], preparedScale, preparedCoupling);
+        setScaleAndCoupling (ch, preparedScale, preparedCoupling);
         initialiseChannel (ch, 0.0);
-        clearLastValues (channels[(size_t) ch]);
+        clearLastValues (ch);
     }
 
     tolerance = 2.53402e-8;
@@ -168,24 +168,25 @@ void HysteresisModel::reset() noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         initialiseChannel (ch, 0.0);
-        clearLastValues (channels[(size_t) ch]);
+        clearLastValues (ch);
     }
 }
 
-void HysteresisModel::setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept
+void HysteresisModel::setScaleAndCoupling (int channel, double scale, double coupling) noexcept
 {
+    auto& c = channels[(size_t) channel];
     c.scale = scale;
     c.coupling = coupling;
-    c.inverseScale = 1.0 / scale;
-    c.inverseCoupling = 1.0 / coupling;
+    lanes.inverseScale[channel] = 1.0 / scale;
+    lanes.inverseCoupling[channel] = 1.0 / coupling;
 }
 
-void HysteresisModel::clearLastValues (Channel& c) noexcept
+void HysteresisModel::clearLastValues (int channel) noexcept
 {
-    c.lastOut = 0.0;
-    c.lastState = 0.0;
-    c.lastField = 0.0;
-    c.lastSlope = 0.0;
+    lanes.lastOut[channel] = 0.0;
+    lanes.lastState[channel] = 0.0;
+    lanes.lastField[channel] = 0.0;
+    lanes.lastSlope[channel] = 0.0;
 }
 
 void HysteresisModel::computeSlopes (int channel) noexcept
@@ -258,13 +259,13 @@ HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) c
 
 HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) const noexcept
 {
-    const auto& c = channels[(size_t) channel];
-    const double b = t * c.inverseScale;
+    const double inverseScale = lanes.inverseScale[channel], inverseCoupling = lanes.inverseCoupling[channel];
+    const double b = t * inverseScale;
     auto [field, slope] = inverseBH (channel, b);
 
     for (int k = 0; k < numPlays; ++k)
     {
-        const double p = c.play[(size_t) k];
+        const double p = lanes.play[(size_t) k][channel];
         const double low = b - playWidth[k], high = b + playWidth[k];
         const double q = p < low ? low : (p > high ? high : p);
         const double f = (b - q) * playInverseWidth[k];
@@ -273,7 +274,7 @@ HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) co
         slope += (p > low && p < high) ? playSlope[k] * (1.0 - f * f) : 0.0;
     }
 
-    return { field * c.inverseCoupling, slope * c.inverseCoupling * c.inverseScale };
+    return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
 }
 
 void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
@@ -293,20 +294,22 @@ void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
     }
 
     const double b0 = 0.5 * (low + high);
-    c.state = b0 * c.scale;
-    c.play.fill (b0);
+    lanes.state[channel] = b0 * c.scale;
+
+    for (auto& play : lanes.play)
+        play[channel] = b0;
 }
 
 void HysteresisModel::process (double& sample, int channel) noexcept
 {
-    auto& c = channels[(size_t) channel];
     const double x = sample * inputGain;
     const double d = feedbackStep;
+    const double lastField = lanes.lastField[channel], lastSlope = lanes.lastSlope[channel];
 
     // Trapezoidal step: solve t + D * M(t) = o, starting from the previous solution's tangent.
-    const double o = halfStep * c.lastOut + c.state + driveStep * x;
-    double t = (o - (c.lastField - c.lastSlope * c.lastState) * d) / (d * c.lastSlope + 1.0);
-    double v = c.lastField, w = c.lastSlope;
+    const double o = halfStep * lanes.lastOut[channel] + lanes.state[channel] + driveStep * x;
+    double t = (o - (lastField - lastSlope * lanes.lastState[channel]) * d) / (d * lastSlope + 1.0);
+    double v = lastField, w = lastSlope;
 
     for (int i = 0; i < maxNewtonSteps; ++i)
     {
@@ -325,26 +328,27 @@ void HysteresisModel::process (double& sample, int channel) noexcept
 
 void HysteresisModel::finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept
 {
-    auto& c = channels[(size_t) channel];
-
     if (! std::isfinite (n) || ! std::isfinite (t))
     {
         initialiseChannel (channel, 0.0);
-        clearLastValues (c);
+        clearLastValues (channel);
         sample = 0.0;
         return;
     }
 
-    c.state = t;
-    const double b = t * c.inverseScale;
+    lanes.state[channel] = t;
+    const double b = t * lanes.inverseScale[channel];
 
     for (int k = 0; k < numPlays; ++k)
-        c.play[(size_t) k] = std::min (b + playWidth[k], std::max (c.play[(size_t) k], b - playWidth[k]));
+    {
+        auto& play = lanes.play[(size_t) k];
+        play[channel] = std::min (b + playWidth[k], std::max ((double) play[channel], b - playWidth[k]));
+    }
 
-    c.lastOut = n;
-    c.lastState = t;
-    c.lastField = v;
-    c.lastSlope = w;
+    lanes.lastOut[channel] = n;
+    lanes.lastState[channel] = t;
+    lanes.lastField[channel] = v;
+    lanes.lastSlope[channel] = w;
 
     const double out = n * outputGain;
     sample = std::abs (out) < silenceThreshold ? 0.0 : out;
@@ -386,16 +390,13 @@ HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const n
 
 HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
 {
-    const auto& c0 = channels[0];
-    const auto& c1 = channels[1];
-    const DoublePair inverseScale { c0.inverseScale, c1.inverseScale };
-    const DoublePair inverseCoupling { c0.inverseCoupling, c1.inverseCoupling };
+    const DoublePair inverseScale = lanes.inverseScale, inverseCoupling = lanes.inverseCoupling;
     const DoublePair b = t * inverseScale;
     auto [field, slope] = inverseBHPair (b);
 
     for (int k = 0; k < numPlays; ++k)
     {
-        const DoublePair p { c0.play[(size_t) k], c1.play[(size_t) k] };
+        const DoublePair p = lanes.play[(size_t) k];
         const DoublePair low = b - playWidth[k], high = b + playWidth[k];
         const DoublePair q = clampLanes (p, low, high);
         const DoublePair f = (b - q) * playInverseWidth[k];
@@ -409,17 +410,12 @@ HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const no
 
 void HysteresisModel::processPair (double& left, double& right) noexcept
 {
-    const auto& c0 = channels[0];
-    const auto& c1 = channels[1];
     const DoublePair x = DoublePair { left, right } * inputGain;
     const double d = feedbackStep;
+    const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
 
-    const DoublePair lastOut { c0.lastOut, c1.lastOut }, state { c0.state, c1.state };
-    const DoublePair lastField { c0.lastField, c1.lastField }, lastSlope { c0.lastSlope, c1.lastSlope };
-    const DoublePair lastState { c0.lastState, c1.lastState };
-
-    const DoublePair o = halfStep * lastOut + state + driveStep * x;
-    DoublePair t = (o - (lastField - lastSlope * lastState) * d) / (d * lastSlope + 1.0);
+    const DoublePair o = halfStep * lanes.lastOut + lanes.state + driveStep * x;
+    DoublePair t = (o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + 1.0);
     DoublePair v = lastField, w = lastSlope;
     PairMask solving { -1, -1 };
 
@@ -436,7 +432,37 @@ void HysteresisModel::processPair (double& left, double& right) noexcept
             break;
     }
 
-    const DoublePair n = (x - fieldGain * v) * rateGain;
-    finishStep (0, left, n[0], t[0], v[0], w[0]);
-    finishStep (1, right, n[1], t[1], v[1], w[1]);
+    finishPair (left, right, (x - fieldGain * v) * rateGain, t, v, w);
+}
+
+void HysteresisModel::finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v,
+                                  DoublePair w) noexcept
+{
+    // A lane that went non-finite restarts its channel: the one-channel step handles both.
+    if (! (std::isfinite (n[0]) && std::isfinite (t[0]) && std::isfinite (n[1]) && std::isfinite (t[1])))
+    {
+        finishStep (0, left, n[0], t[0], v[0], w[0]);
+        finishStep (1, right, n[1], t[1], v[1], w[1]);
+        return;
+    }
+
+    lanes.state = t;
+    const DoublePair b = t * lanes.inverseScale;
+
+    // std::min (b + width, std::max (play, b - width)), as MAXPD and MINPD define them.
+    for (int k = 0; k < numPlays; ++k)
+    {
+        auto& play = lanes.play[(size_t) k];
+        play = lesserOfLanes (greaterOfLanes (b - playWidth[k], play), b + playWidth[k]);
+    }
+
+    lanes.lastOut = n;
+    lanes.lastState = t;
+    lanes.lastField = v;
+    lanes.lastSlope = w;
+
+    const DoublePair out = n * outputGain;
+    const DoublePair result = selectLanes (absOfLanes (out) < silenceThreshold, splat (0.0), out);
+    left = result[0];
+    right = result[1];
 }

@@ -173,16 +173,23 @@ private:
         double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, d0 = 0.0, d1 = 0.0, d2 = 0.0;
     };
 
+    // What each channel keeps for its curve.
     struct Channel
     {
         double scale = 1.585;
         double coupling = 3000.0;
-        double state = 0.0;
-        std::array<double, numPlays> play {};
         std::array<double, numKnots> slopes {};
         std::array<CurvePiece, numKnots - 1> curve {};   // from the slopes
-        double lastOut = 0.0, lastState = 0.0, lastField = 0.0, lastSlope = 0.0;
-        double inverseScale = 1.0 / 1.585, inverseCoupling = 1.0 / 3000.0;   // multiplied per sample
+    };
+
+    // The state every sample reads and writes, both channels side by side (channel 0 in lane 0),
+    // so that the paired solve loads and stores each value as one register.
+    struct ChannelLanes
+    {
+        DoublePair state {};
+        std::array<DoublePair, numPlays> play {};
+        DoublePair lastOut {}, lastState {}, lastField {}, lastSlope {};
+        DoublePair inverseScale = splat (1.0 / 1.585), inverseCoupling = splat (1.0 / 3000.0);   // multiplied per sample
     };
 
     struct PairPoint
@@ -198,10 +205,13 @@ private:
     // writes its output sample.
     void finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept;
 
-    static void setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept;
-    static void clearLastValues (Channel& c) noexcept;
+    void finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v, DoublePair w) noexcept;
+
+    void setScaleAndCoupling (int channel, double scale, double coupling) noexcept;
+    void clearLastValues (int channel) noexcept;
 
     std::array<Channel, 2> channels;
+    ChannelLanes lanes;
     double halfStep = 1.0416666666666666e-05;
     double driveStep = 0.0;
     double feedbackStep = 0.0;
