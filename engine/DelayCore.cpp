@@ -319,6 +319,14 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
 
+    // A whole delay inside the memory (the usual case without modulation) reads one sample: the
+    // one the position arithmetic below arrives at.
+    if (delay >= 1.0 && delay <= (double) size && (double) (int) delay == delay && writePos >= 0 && writePos < size)
+    {
+        const int index = writePos - (int) delay;
+        return ch[index < 0 ? index + size : index];
+    }
+
     const double p = wrapPosition ((double) writePos - delay);
     const int n = std::min ((int) p, size - 1);
     const double f = p - (double) n;
