@@ -105,9 +105,9 @@ namespace
 
         LoopCaptureHeader h;
         h.valid = true;
-        h.mult = 2;
-        h.recA = 0.5f;
-        h.ts = 0.25f;
+        h.multiply = 2;
+        h.recirculateA = 0.5f;
+        h.trimStart = 0.25f;
         const auto loop = scratch.getChildFile ("Loop.wav");
         writeLoopWav (loop, samples.data(), (int) samples.size(), h, samples.data(), 64);
         wav.addFile ("loop.wav", loop);

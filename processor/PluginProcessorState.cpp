@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <set>
 
 // Host state: the parameter tree in JUCE's binary XML container, with the five performance switches
@@ -44,11 +45,6 @@ namespace
 
     constexpr const char* switchIds[] { ParamIds::hold, ParamIds::mute, ParamIds::delayBypass, ParamIds::sidechain,
                                         ParamIds::reverse };
-
-    bool isOnMessageThread() noexcept
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
 
     void removeLegacyChildren (juce::ValueTree& tree)
     {
@@ -215,74 +211,54 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData = writeBinaryXml (*xml);
 }
 
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+namespace
 {
-    // Anything refused here leaves the instance exactly as it was. The container reader also
-    // refuses nesting deeper than JUCE's parser can take.
-    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostStateBytes)
-        return;
-
-    juce::String whyRefused;
-    const auto xml = readBinaryXml (data, (size_t) sizeInBytes, "The host state", whyRefused);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type) || repeatsAProperty (*xml))
-        return;
-
-    // The baseline entries, before the element is dropped from what becomes the tree.
-    bool hasBaseline = false;
-    std::map<juce::String, float> recordedBaseline;
-
-    for (const auto* child : xml->getChildIterator())
+    // The preset baseline a state recorded (its entries for known parameters with numbers a float
+    // holds); none when the state has no baseline element.
+    std::optional<std::map<juce::String, float>> readStoredBaseline (const juce::XmlElement& xml,
+                                                                     juce::AudioProcessorValueTreeState& parameters)
     {
-        if (! hasTagIgnoringCase (*child, StateKeys::baseline))
-            continue;
-
-        hasBaseline = true;
-
-        for (const auto* entry : child->getChildIterator())
+        for (const auto* child : xml.getChildIterator())
         {
-            float value = 0.0f;
-            const auto id = mapLegacyParameterId (entry->getStringAttribute ("id"));
+            if (! hasTagIgnoringCase (*child, StateKeys::baseline))
+                continue;
 
-            if (hasTagIgnoringCase (*entry, StateKeys::baselineEntry) && entry->hasAttribute ("v")
-                  && apvts.getParameter (id) != nullptr && toFiniteFloat (platform::readDouble (entry->getStringAttribute ("v")), value))
-                recordedBaseline[id] = value;
+            std::map<juce::String, float> recorded;
+
+            for (const auto* entry : child->getChildIterator())
+            {
+                float value = 0.0f;
+                const auto id = mapLegacyParameterId (entry->getStringAttribute ("id"));
+
+                if (hasTagIgnoringCase (*entry, StateKeys::baselineEntry) && entry->hasAttribute ("v")
+                      && parameters.getParameter (id) != nullptr
+                      && toFiniteFloat (platform::readDouble (entry->getStringAttribute ("v")), value))
+                    recorded[id] = value;
+            }
+
+            return recorded;
         }
 
-        break;
+        return std::nullopt;
     }
 
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    // The baseline is no part of the parameter tree.
+    void removeBaselineElements (juce::XmlElement& xml)
     {
-        auto* next = child->getNextElement();
+        for (auto* child = xml.getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
 
-        if (hasTagIgnoringCase (*child, StateKeys::baseline))
-            xml->removeChildElement (child, true);
+            if (hasTagIgnoringCase (*child, StateKeys::baseline))
+                xml.removeChildElement (child, true);
 
-        child = next;
-    }
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-
-    if (! tree.isValid())
-        return;
-
-    removeLegacyChildren (tree);
-
-    if (tree.hasProperty (StateKeys::midiChannel))
-    {
-        midiChannel.store (juce::jlimit (0, 16, storedInt (tree.getProperty (StateKeys::midiChannel))));
-        tree.removeProperty (StateKeys::midiChannel, nullptr);
-    }
-
-    if (tree.hasProperty (StateKeys::bypassKeepRunning))
-    {
-        setBypassKeepsRunning (storedInt (tree.getProperty (StateKeys::bypassKeepRunning)) == 1);
-        tree.removeProperty (StateKeys::bypassKeepRunning, nullptr);
+            child = next;
+        }
     }
 
     // One entry per parameter, the last, which is the one the tree takes: an earlier one would stay
     // in the live tree, be saved beside it and could decide the value of the next restore instead.
+    void keepOneEntryPerParameter (juce::ValueTree& tree)
     {
         std::set<juce::String> seen;
 
@@ -298,47 +274,101 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
     // not: the tree gives every parameter it lacks its default. A number is handed on as a number,
     // so that the tree never parses the stored text itself.
-    for (int i = tree.getNumChildren(); --i >= 0;)
+    void keepParametersWhoseValueIsNoNumber (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
     {
-        auto child = tree.getChild (i);
-        float value = 0.0f;
-
-        if (! child.hasType (StateKeys::param))
-            continue;
-
-        if (toFiniteFloat (platform::readDouble (child.getProperty ("value").toString()), value))
+        for (int i = tree.getNumChildren(); --i >= 0;)
         {
-            child.setProperty ("value", value, nullptr);
-            continue;
+            auto child = tree.getChild (i);
+            float value = 0.0f;
+
+            if (! child.hasType (StateKeys::param))
+                continue;
+
+            if (toFiniteFloat (platform::readDouble (child.getProperty ("value").toString()), value))
+            {
+                child.setProperty ("value", value, nullptr);
+                continue;
+            }
+
+            if (const auto* raw = parameters.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load(), nullptr);
+            else
+                tree.removeChild (i, nullptr);
         }
-
-        if (const auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
-            child.setProperty ("value", raw->load(), nullptr);
-        else
-            tree.removeChild (i, nullptr);
     }
+}
 
-    // The stored version code changes nothing yet: every version stores today's IDs and units.
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything refused here leaves the instance exactly as it was. The container reader also
+    // refuses nesting deeper than JUCE's parser can take.
+    if (data == nullptr || sizeInBytes < 1 || sizeInBytes > maxHostStateBytes)
+        return;
+
+    juce::String whyRefused;
+    const auto xml = readBinaryXml (data, (size_t) sizeInBytes, "The host state", whyRefused);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type) || repeatsAProperty (*xml))
+        return;
+
+    const auto recordedBaseline = readStoredBaseline (*xml, apvts);
+    removeBaselineElements (*xml);
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    removeLegacyChildren (tree);
+    takeInstanceSettings (tree);
+    keepOneEntryPerParameter (tree);
+    keepParametersWhoseValueIsNoNumber (tree, apvts);
+    applyRestoredParameters (tree);
+    restoreLoadedPreset (tree, recordedBaseline);
+
+    presetLoadCounter.fetch_add (1);
+    panelRefreshPending.store (0);
+}
+
+void PluginProcessor::takeInstanceSettings (juce::ValueTree& tree)
+{
+    if (tree.hasProperty (StateKeys::midiChannel))
     {
-        const StateLoadScope loading (*this);
-        apvts.replaceState (tree);
-
-        // A restored state never starts with REPEAT HOLD or MUTE on.
-        for (auto* parameter : { holdParameter, muteParameter })
-            if (parameter != nullptr)
-                parameter->setValueNotifyingHost (0.0f);
-
-        // The tree tells its listeners only of values that change: a switch that MIDI flipped away
-        // from a parameter the state leaves as it was is brought back to the restored value here.
-        for (const auto* id : switchIds)
-            if (const auto* raw = apvts.getRawParameterValue (id))
-                if (getSwitchState (id) != (raw->load() > 0.5f))
-                    parameterChanged (id, raw->load());
+        midiChannel.store (juce::jlimit (0, 16, storedInt (tree.getProperty (StateKeys::midiChannel))));
+        tree.removeProperty (StateKeys::midiChannel, nullptr);
     }
 
-    // The loaded preset. A path that leads out of the bank (or to something that is not a preset)
-    // is dropped: a later SAVE writes to the loaded path, and a host state must never aim it at
-    // another file.
+    if (tree.hasProperty (StateKeys::bypassKeepRunning))
+    {
+        setBypassKeepsRunning (storedInt (tree.getProperty (StateKeys::bypassKeepRunning)) == 1);
+        tree.removeProperty (StateKeys::bypassKeepRunning, nullptr);
+    }
+}
+
+void PluginProcessor::applyRestoredParameters (const juce::ValueTree& tree)
+{
+    // The stored version code changes nothing yet: every version stores today's IDs and units.
+    const auto loading = beginStateLoad();
+    apvts.replaceState (tree);
+
+    // A restored state never starts with REPEAT HOLD or MUTE on.
+    for (auto* parameter : { holdParameter, muteParameter })
+        if (parameter != nullptr)
+            parameter->setValueNotifyingHost (0.0f);
+
+    // The tree tells its listeners only of values that change: a switch that MIDI flipped away
+    // from a parameter the state leaves as it was is brought back to the restored value here.
+    for (const auto* id : switchIds)
+        if (const auto* raw = apvts.getRawParameterValue (id))
+            if (getSwitchState (id) != (raw->load() > 0.5f))
+                parameterChanged (id, raw->load());
+}
+
+void PluginProcessor::restoreLoadedPreset (const juce::ValueTree& tree,
+                                           const std::optional<std::map<juce::String, float>>& recordedBaseline)
+{
+    // A path that leads out of the bank (or to something that is not a preset) is dropped: a later
+    // SAVE writes to the loaded path, and a host state must never aim it at another file.
     const auto name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedName).toString());
     const auto relativePath = tree.getProperty (StateKeys::loadedPath).toString();
     const auto file = relativePath.isNotEmpty() ? resolveBankRelativePath (relativePath) : juce::File();
@@ -349,8 +379,9 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto baseline = getParameterValueMap();
 
-    for (const auto& [id, value] : recordedBaseline)
-        baseline[id] = value;
+    if (recordedBaseline.has_value())
+        for (const auto& [id, value] : *recordedBaseline)
+            baseline[id] = value;
 
     {
         const juce::ScopedLock sl (lock);
@@ -363,26 +394,24 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     const auto slotName = name.isEmpty() ? juce::String ("INIT") : name;
+    const auto slotValues = recordedBaseline.has_value() ? baseline : std::map<juce::String, float>();
 
     if (isOnMessageThread())
     {
         // An earlier restore's hand-over must not land on top of this one.
         slotSeeder.cancelPendingUpdate();
-        reseedSlots (slotName, hasBaseline ? baseline : std::map<juce::String, float>());
+        reseedSlots (slotName, slotValues);
     }
     else
     {
         {
             const juce::ScopedLock sl (lock);
             pendingSlotName = slotName;
-            pendingSlotValues = hasBaseline ? baseline : std::map<juce::String, float>();
+            pendingSlotValues = slotValues;
         }
 
         slotSeeder.triggerAsyncUpdate();
     }
-
-    presetLoadCounter.fetch_add (1);
-    panelRefreshPending.store (0);
 }
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()

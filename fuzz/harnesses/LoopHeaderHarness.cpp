@@ -20,14 +20,15 @@ void n75fuzz::loopHeader (const uint8_t* data, size_t size)
     if (! h.valid)
         return;
 
-    check (h.mult >= 1 && h.mult <= 8 && h.ram >= 0 && h.ram <= 1 && h.algo >= 0 && h.algo <= 5
-             && h.shape >= 0 && h.shape <= 3, "whole-number fields are in range");
-    check (h.recA >= 0.0f && h.recA <= 1.0f && h.recB >= 0.0f && h.recB <= 1.0f && h.dep >= 0.0f && h.dep <= 1.0f
-             && h.rolA >= 800.0f && h.rolA <= 15000.0f && h.rolB >= 800.0f && h.rolB <= 15000.0f
-             && h.lcA >= 20.0f && h.lcA <= 2000.0f && h.lcB >= 20.0f && h.lcB <= 2000.0f
-             && h.rate >= 0.1f && h.rate <= 256.0f && h.adj >= -50.0f && h.adj <= 50.0f,
+    check (h.multiply >= 1 && h.multiply <= 8 && h.ramMode >= 0 && h.ramMode <= 1 && h.algorithm >= 0
+             && h.algorithm <= 5 && h.lfoShape >= 0 && h.lfoShape <= 3, "whole-number fields are in range");
+    check (h.recirculateA >= 0.0f && h.recirculateA <= 1.0f && h.recirculateB >= 0.0f && h.recirculateB <= 1.0f
+             && h.lfoDepth >= 0.0f && h.lfoDepth <= 1.0f
+             && h.rolloffHzA >= 800.0f && h.rolloffHzA <= 15000.0f && h.rolloffHzB >= 800.0f && h.rolloffHzB <= 15000.0f
+             && h.lowCutHzA >= 20.0f && h.lowCutHzA <= 2000.0f && h.lowCutHzB >= 20.0f && h.lowCutHzB <= 2000.0f
+             && h.lfoRateHz >= 0.1f && h.lfoRateHz <= 256.0f && h.adjust >= -50.0f && h.adjust <= 50.0f,
            "fractional fields are in range");
-    check (h.ts >= 0.0f && h.ts <= h.te && h.te <= 1.0f, "the trim window is in order");
+    check (h.trimStart >= 0.0f && h.trimStart <= h.trimEnd && h.trimEnd <= 1.0f, "the trim window is in order");
 
     const auto formatted = formatLoopCaptureHeader (h);
     check (formatLoopCaptureHeader (parseLoopCaptureHeader (formatted)) == formatted, "a written header reads back");

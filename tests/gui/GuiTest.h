@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/shared/N75FontLookAndFeel.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,6 +57,14 @@ namespace guitest
         return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << " is not near "
                                              << expected.toDisplayString (true);
     }
+
+    // Sets the process-wide help-lines switch for a test and restores it afterwards.
+    struct HelpLinesSwitch
+    {
+        explicit HelpLinesSwitch (bool on) : previous (tooltipsEnabled.exchange (on)) {}
+        ~HelpLinesSwitch() { tooltipsEnabled.store (previous); }
+        bool previous;
+    };
 
     // The process-wide font look made the desktop default for the life of a test, as an editor does.
     struct DefaultFontLook

@@ -28,13 +28,7 @@ namespace
         TooltipStrip strip { theme };
     };
 
-    // Restores the process-wide help-lines switch after a test.
-    struct HelpLinesSwitch
-    {
-        explicit HelpLinesSwitch (bool on) : previous (tooltipsEnabled.exchange (on)) {}
-        ~HelpLinesSwitch() { tooltipsEnabled.store (previous); }
-        bool previous;
-    };
+    using guitest::HelpLinesSwitch;
 }
 
 //==================================================================================================

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The built VST3 bundle (N75_VST3_BUNDLE) as JUCE's VST3 hosting describes it: null unless it
+// holds exactly one plug-in.
+inline std::unique_ptr<juce::PluginDescription> describeBuiltBundle()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, N75_VST3_BUNDLE);
+    return found.size() == 1 ? std::make_unique<juce::PluginDescription> (*found[0]) : nullptr;
+}

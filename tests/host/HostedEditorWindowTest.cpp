@@ -1,0 +1,296 @@
+#include "host/HostedBundle.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <memory>
+
+// The built VST3 bundle's editor in a real window, on the X server the test command started: the
+// host side is JUCE's VST3 hosting (as in the hosted plug-in tests); the plug-in draws into its own
+// X window inside it, so what it shows is read back from the server.
+
+namespace
+{
+    constexpr int designWidth = 1142, designHeight = 372;
+
+    // X errors are reported, not fatal: neither this program nor the plug-in is a JUCE application,
+    // so nothing else installs a handler, and Xlib's default one ends the process. A bare server
+    // runs no window manager, so reading or writing a window property by an atom that only a
+    // window manager makes fails with BadAtom; that is no fault of the window.
+    int reportXError (Display* display, XErrorEvent* event)
+    {
+        constexpr int changePropertyRequest = 18, getPropertyRequest = 20;
+
+        if (event->error_code == BadAtom
+            && (event->request_code == changePropertyRequest || event->request_code == getPropertyRequest))
+            return 0;
+
+        char text[256] {};
+        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+        ADD_FAILURE() << "X error: " << text << " (request " << (int) event->request_code << ")";
+        return 0;
+    }
+
+    // Runs the message loop (which also drives the plug-in's own events through the host's run
+    // loop) until done() holds or the time is up.
+    bool pumpUntil (const std::function<bool()>& done, int maximumMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maximumMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    void pumpFor (int ms)
+    {
+        pumpUntil ([] { return false; }, ms);
+    }
+
+    // A connection of the test's own to the X server, to read pixels and send mouse presses.
+    struct XConnection
+    {
+        XConnection() : display (openDisplay()) {}
+
+        // A server that is still starting refuses connections for a moment: a few tries, then none.
+        static Display* openDisplay()
+        {
+            for (int attempt = 0; attempt < 50; ++attempt)
+            {
+                if (auto* opened = XOpenDisplay (nullptr))
+                    return opened;
+
+                juce::Thread::sleep (100);
+            }
+
+            return nullptr;
+        }
+
+        ~XConnection() { if (display != nullptr) XCloseDisplay (display); }
+
+        juce::Colour pixelAt (juce::Point<int> screen) const
+        {
+            XImage* image = XGetImage (display, DefaultRootWindow (display), screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return {};
+
+            const auto pixel = XGetPixel (image, 0, 0);
+            XDestroyImage (image);
+            return juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                 (juce::uint8) (pixel & 0xff));
+        }
+
+        // The deepest window under a screen point, and the point in its coordinates.
+        Window windowAt (juce::Point<int> screen, int& x, int& y) const
+        {
+            Window root = DefaultRootWindow (display), from = root, child = 0, found = root;
+            int fx = screen.x, fy = screen.y;
+
+            while (XTranslateCoordinates (display, root, from, screen.x, screen.y, &fx, &fy, &child) && child != 0)
+            {
+                from = child;
+                found = child;
+            }
+
+            XTranslateCoordinates (display, root, found, screen.x, screen.y, &x, &y, &child);
+            return found;
+        }
+
+        void click (juce::Point<int> screen) const
+        {
+            int x = 0, y = 0;
+            const auto target = windowAt (screen, x, y);
+
+            for (const int type : { ButtonPress, ButtonRelease })
+            {
+                XEvent event {};
+                event.xbutton.type = type;
+                event.xbutton.display = display;
+                event.xbutton.window = target;
+                event.xbutton.root = DefaultRootWindow (display);
+                event.xbutton.x = x;
+                event.xbutton.y = y;
+                event.xbutton.x_root = screen.x;
+                event.xbutton.y_root = screen.y;
+                event.xbutton.button = Button1;
+                event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+                event.xbutton.same_screen = True;
+                event.xbutton.time = CurrentTime;
+                XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+            }
+
+            XFlush (display);
+        }
+
+        Display* display;
+    };
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+
+    const juce::Colour baseColour (0xff0a0800);           // the window's background
+    const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
+    const juce::Colour browserColour (0xff252525);        // the bank browser's panel
+
+    class HostedEditorWindow : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            XSetErrorHandler (reportXError);
+
+            description = describeBuiltBundle();
+        }
+
+        static void TearDownTestSuite() { description.reset(); }
+
+        void SetUp() override
+        {
+            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run under an X server (the test command uses xvfb-run)";
+            ASSERT_NE (x.display, nullptr);
+            ASSERT_NE (description, nullptr) << "no single plug-in found in " << N75_VST3_BUNDLE;
+
+            juce::VST3PluginFormat format;
+            juce::String error;
+            plugin = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+            ASSERT_NE (plugin, nullptr) << error.toStdString();
+        }
+
+        void TearDown() override
+        {
+            closeWindow();
+            plugin.reset();
+        }
+
+        // The plug-in's editor in a window of its own at the screen's top-left corner.
+        juce::AudioProcessorEditor& openWindow()
+        {
+            editor.reset (plugin->createEditorIfNeeded());
+            EXPECT_NE (editor, nullptr);
+            window = std::make_unique<juce::Component>();
+            window->setOpaque (true);
+            window->addAndMakeVisible (*editor);
+            window->setBounds (editor->getLocalBounds());
+            window->addToDesktop (0);
+            window->setVisible (true);
+            pumpFor (200);
+            return *editor;
+        }
+
+        void closeWindow()
+        {
+            if (editor != nullptr)
+                plugin->editorBeingDeleted (editor.get());
+
+            editor.reset();
+            window.reset();
+            pumpFor (100);
+        }
+
+        // Resizes the way a host does when the user drags its window.
+        void hostResize (int width, int height)
+        {
+            editor->setSize (width, height);
+            window->setSize (editor->getWidth(), editor->getHeight());
+            pumpFor (100);
+        }
+
+        juce::Point<int> onScreen (juce::Point<int> editorPoint) const
+        {
+            return editor->localPointToGlobal (editorPoint);
+        }
+
+        bool shows (juce::Point<int> editorPoint, juce::Colour colour)
+        {
+            return pumpUntil ([&] { return near (x.pixelAt (onScreen (editorPoint)), colour); });
+        }
+
+        static inline std::unique_ptr<juce::PluginDescription> description;
+        XConnection x;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<juce::Component> window;
+    };
+}
+
+//==================================================================================================
+TEST_F (HostedEditorWindow, OpensAtTheDesignSizeAndPaints)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    auto& e = openWindow();
+
+    EXPECT_EQ (e.getWidth(), designWidth);
+    EXPECT_EQ (e.getHeight(), designHeight);
+
+    // The plug-in drew into its window: the background, and slot A lit on the A/B key.
+    EXPECT_TRUE (shows ({ 1000, 200 }, baseColour)) << x.pixelAt (onScreen ({ 1000, 200 })).toDisplayString (false);
+    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << x.pixelAt (onScreen ({ 307, 17 })).toDisplayString (false);
+}
+
+TEST_F (HostedEditorWindow, AHostResizeKeepsTheRatioAndTheMinimum)
+{
+    auto& e = openWindow();
+
+    for (const int width : { 1000, 1500, 800 })
+    {
+        hostResize (width, 700);
+        EXPECT_NEAR (e.getHeight(), e.getWidth() * (double) designHeight / designWidth, 1.0) << width;
+        EXPECT_NEAR (e.getWidth(), width, 1.0) << width;
+    }
+
+    hostResize (300, 100);
+    EXPECT_EQ (e.getWidth(), 571);
+    EXPECT_EQ (e.getHeight(), 186);
+
+    // The new size is drawn too: the A/B key's lit segment at half scale.
+    EXPECT_TRUE (shows ({ 154, 9 }, abAccent)) << x.pixelAt (onScreen ({ 154, 9 })).toDisplayString (false);
+}
+
+TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
+{
+    openWindow();
+    hostResize (1000, 326);
+    const int width = editor->getWidth();
+    ASSERT_NE (width, designWidth);
+
+    closeWindow();
+    auto& reopened = openWindow();
+    EXPECT_EQ (reopened.getWidth(), width);
+    EXPECT_NEAR (reopened.getHeight(), width * (double) designHeight / designWidth, 1.0);
+}
+
+TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
+{
+    openWindow();
+    ASSERT_TRUE (shows ({ 500, 200 }, baseColour));
+
+    x.click (onScreen ({ 140, 16 }));                       // the preset bar's name
+    EXPECT_TRUE (shows ({ 500, 200 }, browserColour)) << x.pixelAt (onScreen ({ 500, 200 })).toDisplayString (false);
+
+    closeWindow();
+
+    // The instance goes on: it renders and opens a new window.
+    juce::AudioBuffer<float> buffer (std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    plugin->prepareToPlay (48000.0, 512);
+    plugin->processBlock (buffer, midi);
+
+    auto& reopened = openWindow();
+    EXPECT_EQ (reopened.getWidth(), designWidth);
+    EXPECT_TRUE (shows ({ 500, 200 }, baseColour));
+}
