@@ -195,29 +195,35 @@ namespace
     }
 
     // Whether JUCE's reading of an INFO list would meet a text that is nothing but a UTF-8 byte
-    // order mark: its text conversion then reads one byte past the end of the entry. JUCE reads an
-    // entry of min(size field, bytes left in the list) bytes, so those are the entries of exactly
-    // the three mark bytes. start: where the list's form type begins.
+    // order mark: its text conversion then reads one byte past the end of the entry. For the size
+    // field at q, JUCE reads min(size field, list end - q) bytes from q + 4, which may reach up to
+    // four bytes beyond the list; the entries of exactly the three mark bytes are the ones meant.
+    // start: where the list's form type begins.
     bool holdsBareByteOrderMark (juce::InputStream& stream, juce::int64 start, uint32_t size)
     {
         juce::MemoryBlock list;
 
-        if (size < 4 || ! stream.setPosition (start) || stream.readIntoMemoryBlock (list, (ssize_t) size) != (size_t) size)
+        if (size < 4 || ! stream.setPosition (start) || stream.readIntoMemoryBlock (list, (ssize_t) size + 4) < 4)
             return false;
 
         const auto* b = static_cast<const uint8_t*> (list.getData());
+        const auto available = (juce::int64) list.getSize();
 
-        if (std::memcmp (b, "INFO", 4) != 0)
+        if (std::memcmp (b, "INFO", 4) != 0 && std::memcmp (b, "info", 4) != 0)
             return false;
 
-        for (size_t p = 4; p + 3 <= size; ++p)
+        for (juce::int64 q = 8; q + 7 <= available; ++q)
         {
-            if (b[p] != 0xef || b[p + 1] != 0xbb || b[p + 2] != 0xbf)
+            const auto* text = b + q + 4;
+
+            if (text[0] != 0xef || text[1] != 0xbb || text[2] != 0xbf)
                 continue;
 
-            const bool sizedThree = p >= 8 && b[p - 4] == 3 && b[p - 3] == 0 && b[p - 2] == 0 && b[p - 1] == 0;
+            const auto field = (int32_t) ((uint32_t) b[q] | (uint32_t) b[q + 1] << 8 | (uint32_t) b[q + 2] << 16
+                                          | (uint32_t) b[q + 3] << 24);
+            const auto left = (juce::int64) size - q;
 
-            if (sizedThree || p + 3 == size)
+            if ((field == 3 && left >= 3) || (left == 3 && field >= 3))
                 return true;
         }
 
