@@ -1075,6 +1075,14 @@ DesktopOpening DesktopOpening::finished (Outcome result, const juce::String& ope
     return opening;
 }
 
+DesktopOpening DesktopOpening::watching (int reportFd, const juce::String& opener)
+{
+    if (reportFd >= 0)
+        ::fcntl (reportFd, F_SETFL, ::fcntl (reportFd, F_GETFL) | O_NONBLOCK);
+
+    return DesktopOpening (reportFd, opener);
+}
+
 DesktopOpening::DesktopOpening (DesktopOpening&& other) noexcept
     : fd (std::exchange (other.fd, -1)), outcome (other.outcome), openerName (std::move (other.openerName)),
       exitStatus (other.exitStatus)
@@ -1185,8 +1193,7 @@ DesktopOpening startDesktopOpen (const juce::String& target)
 
     int status = 0;
     waitForChild (child, status);
-    ::fcntl (report[0], F_SETFL, ::fcntl (report[0], F_GETFL) | O_NONBLOCK);
-    return DesktopOpening (report[0], name);
+    return DesktopOpening::watching (report[0], name);
 }
 
 //==================================================================================================

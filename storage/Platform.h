@@ -142,6 +142,10 @@ namespace platform
         // and what tests hand to code that waits for an opening.
         static DesktopOpening finished (Outcome outcome, const juce::String& openerName = {}, int exitStatus = 0);
 
+        // An opening whose opener's exit status (one int) arrives on the read end of a pipe; takes
+        // the descriptor over and makes it non-blocking.
+        static DesktopOpening watching (int reportFd, const juce::String& openerName);
+
         DesktopOpening (DesktopOpening&& other) noexcept;
         DesktopOpening& operator= (DesktopOpening&& other) noexcept;
         ~DesktopOpening();
@@ -164,8 +168,6 @@ namespace platform
         Outcome outcome = Outcome::running;
         juce::String openerName;
         int exitStatus = 0;
-
-        friend DesktopOpening startDesktopOpen (const juce::String&);
     };
 
     // Hands target (a path or a web address) to "xdg-open", else to "gio open", as one argument,
