@@ -26,6 +26,9 @@ namespace
 
     int roundHalfEven (double x) { return juce::roundToInt (x); }
 
+    // thousandths / 1000 of size, exact where the decimal is (0.07 x 150 is 10.5, not a hair above).
+    double share (int thousandths, double size) { return (double) thousandths * size / 1000.0; }
+
     // The "MIDI CC" cell of a row; the pitch parameter plays a range of notes around its own.
     juce::String mappingCellText (const MidiMapManagePanel::Row& row, bool isPitch)
     {
@@ -88,8 +91,8 @@ juce::Rectangle<int> MidiMapManagePanel::ConfirmOverlay::getBoxBounds() const
 
     const auto fit = [] (int size, int minimum, int maximum) { return size < minimum ? minimum : std::min (size, maximum); };
     const int minW = roundHalfEven (260.0 * s), minH = roundHalfEven (140.0 * s);
-    const int w = fit (roundHalfEven (0.62 * W), minW, std::max (minW, W - roundHalfEven (24.0 * s)));
-    const int h = fit (roundHalfEven (0.45 * H), minH, std::max (minH, H - roundHalfEven (24.0 * s)));
+    const int w = fit (roundHalfEven (share (620, W)), minW, std::max (minW, W - roundHalfEven (24.0 * s)));
+    const int h = fit (roundHalfEven (share (450, H)), minH, std::max (minH, H - roundHalfEven (24.0 * s)));
     return { (W - w) / 2, (H - h) / 2, w, h };
 }
 
@@ -123,13 +126,13 @@ void MidiMapManagePanel::ConfirmOverlay::resized()
 {
     const auto box = getBoxBounds();
     const int bw = box.getWidth(), bh = box.getHeight();
-    const int pad = roundHalfEven (0.05 * bw);
+    const int pad = roundHalfEven (share (50, bw));
     const int iw = std::max (0, bw - 2 * pad);
-    const int stripH = std::min (bh, roundHalfEven (0.3 * bh));
-    const int v = roundHalfEven (0.05 * (bh - stripH));
+    const int stripH = std::min (bh, roundHalfEven (share (300, bh)));
+    const int v = roundHalfEven (share (50, bh - stripH));
     const int y = box.getBottom() - stripH + v;
     const int h = std::max (0, stripH - 2 * v);
-    const int bgap = std::max (roundHalfEven (6.0 * std::min (1.0, getHeight() / 300.0)), roundHalfEven (0.03 * bw));
+    const int bgap = std::max (roundHalfEven (6.0 * std::min (1.0, getHeight() / 300.0)), roundHalfEven (share (30, bw)));
     const int half = std::min (iw, (iw - bgap) / 2);
     const int between = std::min (iw - half, bgap);
 
@@ -402,12 +405,12 @@ void MidiMapManagePanel::resized()
     const double s = std::min (1.0, H / 300.0);
     const auto atLeast = [] (double a, double b) { return std::max (roundHalfEven (a), roundHalfEven (b)); };
 
-    const int m = roundHalfEven (0.022 * W);
-    const int titleH = atLeast (18.0 * s, 0.085 * H);
-    const int searchH = atLeast (18.0 * s, 0.07 * H);
-    const int buttonH = atLeast (20.0 * s, 0.085 * H);
-    const int headerH = atLeast (16.0 * s, 0.06 * H);
-    const int gap = atLeast (4.0 * s, 0.02 * H);
+    const int m = roundHalfEven (share (22, W));
+    const int titleH = atLeast (18.0 * s, share (85, H));
+    const int searchH = atLeast (18.0 * s, share (70, H));
+    const int buttonH = atLeast (20.0 * s, share (85, H));
+    const int headerH = atLeast (16.0 * s, share (60, H));
+    const int gap = atLeast (4.0 * s, share (20, H));
 
     auto area = juce::Rectangle<int> (m, m, std::max (0, W - 2 * m), std::max (0, H - 2 * m));
 
@@ -430,7 +433,7 @@ void MidiMapManagePanel::resized()
     table.getViewport()->setSingleStepSizes (20, std::max (1, headerH));
     updateColumnWidths();
 
-    const int S = std::max (3, roundHalfEven (0.008 * W));
+    const int S = std::max (3, roundHalfEven (share (8, W)));
     const int bw = (buttons.getWidth() - 4 * S) / 5;
 
     for (auto* button : { &clearAllButton, &loadButton, &saveButton, &setDefaultButton })
@@ -496,34 +499,39 @@ void MidiMapManagePanel::paintRowBackground (juce::Graphics& g, int rowNumber, i
     }
 }
 
-void MidiMapManagePanel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+juce::String MidiMapManagePanel::getCellText (int rowNumber, int columnId) const
 {
     const auto* row = getRow (rowNumber);
 
     if (row == nullptr)
+        return {};
+
+    switch (columnId)
+    {
+        case parameterColumn:   return row->parameterName;
+        case mappingColumn:     return mappingCellText (*row, model.isPitchParameter (row->parameterIndex));
+        case channelColumn:     return "Any";        // mappings have no channel and no mode of their own
+        case modeColumn:        return "Absolute";
+        case clearColumn:       return "Clear";
+        default:                return {};
+    }
+}
+
+void MidiMapManagePanel::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
+{
+    const auto text = getCellText (rowNumber, columnId);
+
+    if (text.isEmpty())
         return;
 
     const float large = 0.5f * (float) height, small = 0.46f * (float) height;
 
+    // Only the parameter's name shortens with an ellipsis.
     switch (columnId)
     {
-        case parameterColumn:
-            drawCellText (g, row->parameterName, colours::text, large, false, width, height, true);
-            break;
-        case mappingColumn:
-            drawCellText (g, mappingCellText (*row, model.isPitchParameter (row->parameterIndex)), colours::mapping,
-                          large, true, width, height, false);
-            break;
-        case channelColumn:
-            drawCellText (g, "Any", colours::muted, small, false, width, height, false);
-            break;
-        case modeColumn:
-            drawCellText (g, "Absolute", colours::muted, small, false, width, height, false);
-            break;
-        case clearColumn:
-            drawCellText (g, "Clear", colours::danger, small, true, width, height, false);
-            break;
-        default:
-            break;
+        case parameterColumn:   drawCellText (g, text, colours::text, large, false, width, height, true); break;
+        case mappingColumn:     drawCellText (g, text, colours::mapping, large, true, width, height, false); break;
+        case clearColumn:       drawCellText (g, text, colours::danger, small, true, width, height, false); break;
+        default:                drawCellText (g, text, colours::muted, small, false, width, height, false); break;
     }
 }

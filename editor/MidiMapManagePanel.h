@@ -85,6 +85,9 @@ public:
 
     bool compareRows (const Row& a, const Row& b) const;
 
+    // The text of a cell; empty for a row or column that does not exist.
+    juce::String getCellText (int rowNumber, int columnId) const;
+
     // What the empty table says: empty while there are rows.
     juce::String getEmptyTableText() const;
     void showConfirm (const juce::String& question, std::function<void()> action);

@@ -49,8 +49,8 @@ namespace
             return "New instances open at most " + juce::String (maxStoredWindowWidth)
                  + " pixels wide, so this size was not saved as the default.";
 
-        return "The default size could not be saved: the bank's Default preset could not be written or is not a "
-               "preset. New instances keep their old size.";
+        return "The default size was not saved. " + describeDefaultWriteError (getDefaultPresetFile())
+             + " New instances keep their old size.";
     }
 
     juce::String openingFailureText (const platform::DesktopOpening& opening, const juce::String& what,
@@ -212,15 +212,11 @@ void PluginEditor::saveDefaultSize (float width)
 
     if (storeDefaultWindowWidth (w))
     {
-        {
-            // The loaded Default was just rewritten: its recorded time follows the new file.
-            const juce::ScopedLock sl (pluginProcessor.lock);
-            const auto path = pluginProcessor.loadedPresetPath;
-            const auto name = pluginProcessor.loadedPresetName;
-
-            if (path == getDefaultPresetFile().getFullPathName())
-                pluginProcessor.setLoadedPreset (path, name);
-        }
+        // The loaded Default was just rewritten: its recorded time follows the new file. (The
+        // record is read under the lock; setLoadedPreset reads the file's time before it takes it.)
+        if (const auto loaded = pluginProcessor.getLoadedPresetInfo();
+            loaded.path == getDefaultPresetFile().getFullPathName())
+            pluginProcessor.setLoadedPreset (loaded.path, loaded.name);
 
         if (bankBrowser != nullptr && bankBrowser->isVisible() && ! bankBrowser->isInlinePanelOpen())
             bankBrowser->refreshBank();
