@@ -159,6 +159,9 @@ MidiMapManagePanel::MidiMapManagePanel (MidiMapManager& mapModel) : model (mapMo
     table.setColour (juce::ListBox::backgroundColourId, colours::face);
     table.setColour (juce::ListBox::outlineColourId, colours::edge);
     table.setOutlineThickness (1);
+    table.getHeader().setColour (juce::TableHeaderComponent::backgroundColourId, colours::edge);
+    table.getHeader().setColour (juce::TableHeaderComponent::textColourId, colours::text);
+    table.getHeader().setColour (juce::TableHeaderComponent::outlineColourId, colours::face);
     table.setHeaderHeight (26);
     table.setRowHeight (26);
     createColumns (1.0f);
