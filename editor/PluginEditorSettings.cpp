@@ -120,14 +120,15 @@ void PluginEditor::handleSettingsMenuChoice (int id)
         return;
     }
 
-    if (const int guide = userGuideIndex (id); guide >= 0)
-    {
-        openUserGuide (id);
-        return;
-    }
-
     switch (id)
     {
+        case englishScreenGuide:
+        case englishPrintGuide:
+        case germanScreenGuide:
+        case germanPrintGuide:
+        case japaneseScreenGuide:
+        case japanesePrintGuide:        openUserGuide (id); break;
+
         case about:                     showVersionWindow(); break;
         case quickGuide:                openOnDesktop (quickGuideAddress, "the quick guide in your web browser"); break;
         case valueLabels:               toggleValueLabels(); break;

@@ -150,7 +150,9 @@ TEST_F (SettingsMenu, EveryPageHasItsRowsAndEveryRowItsHelpLine)
             EXPECT_EQ (item.text, texts[p][r]) << "page " << p << " row " << r;
 
             if (! item.isSeparator && ! item.isHeader)
+            {
                 EXPECT_TRUE (item.helpText.isNotEmpty()) << item.text;
+            }
         }
     }
 
