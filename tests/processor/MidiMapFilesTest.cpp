@@ -544,3 +544,45 @@ TEST_F (MidiMapFiles, LearnsOnTheAudioThreadDuringFlushesAreNotLost)
     EXPECT_EQ (i.map.ccToParam[(size_t) (last / 1000)].load(), last % 1000);
     EXPECT_EQ (readBack (MidiMapManager::getCurrentFile()).first, i.ccIds());
 }
+
+// The manager's single-row removals on the message thread while the audio thread learns: a
+// removal takes a slot only while it still holds the parameter it was shown with, so no learn is
+// undone by a stale row and no parameter ends up twice in the table.
+TEST_F (MidiMapFiles, RemovalsOfSingleMappingsAreConcurrentWithLearns)
+{
+    MapInstance i;
+    const int first = i.index ("ct_n75_delaya_s");
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        for (int k = 0; k < 4000; ++k)
+        {
+            i.map.armLearn (first + k % 8);
+            i.map.handleController (2 + k % 100, 64, 0);
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+
+        done = true;
+    });
+
+    int removed = 0;
+
+    while (! done)
+        for (const auto& [cc, p] : i.map.getCcMappings())
+            removed += i.map.removeCcMapping (cc, p) ? 1 : 0;
+
+    audio.join();
+    i.map.cancelLearn();
+
+    EXPECT_GT (removed, 0);
+    std::map<int, int> seen;
+
+    for (const auto& [c, p] : i.map.getCcMappings())
+        EXPECT_EQ (++seen[p], 1) << "parameter " << p;
+
+    // A stale row (the slot was learned anew meanwhile) removes nothing.
+    i.learnCc ("ct_n75_tune_s", 30);
+    EXPECT_FALSE (i.map.removeCcMapping (30, i.index ("ct_n75_pana_s")));
+    EXPECT_EQ (i.ccIds().at (30), "ct_n75_tune_s");
+}
