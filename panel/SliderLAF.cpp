@@ -305,6 +305,7 @@ namespace LAFs
         label->setJustificationType (juce::Justification::centred);
         font = getInterFont (18.0f);
         label->setFont (font);
+        label->setMinimumHorizontalScale (0.5f);     // the small knobs' labels are 45 units wide
         label->setColour (juce::Label::textColourId, juce::Colours::white);
         label->setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
         label->setColour (juce::Label::backgroundColourId, juce::Colour (isFaderKind (kind) ? 0xff000000 : 0xa6000000));
