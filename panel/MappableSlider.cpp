@@ -85,7 +85,7 @@ namespace panelparts
 
     void MappableSlider::mouseDrag (const juce::MouseEvent& e)
     {
-        if (isLearnActive() || pressOpenedMenu)
+        if (isLearnActive())
             return;
 
         // Keeps Ctrl for the panel's balance gesture: no modifier makes this a velocity drag.

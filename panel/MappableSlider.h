@@ -74,7 +74,7 @@ namespace panelparts
         bool isOverValueLabel (int x, int y) const;
 
         bool dragOpen = false;
-        bool pressOpenedMenu = false;             // the current press opened a menu: its drag and release are its own
+        bool pressOpenedMenu = false;             // the current press opened a menu: its release is the menu's
 
         JUCE_DECLARE_NON_COPYABLE (MappableSlider)
     };

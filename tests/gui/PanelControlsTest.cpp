@@ -548,12 +548,18 @@ TEST_F (PanelControls, RightPressesGoToTheMenuOrTheKeysActionAndNeverToggle)
     key.mouseDown (guitest::mouseAt (key, { 53, 25 }, right()));
     EXPECT_EQ (actions, 1);
 
-    // A slider whose menu opened keeps still for the rest of that press.
-    auto& slider = panel().delayB;
+    // A slider whose menu opened keeps still for the rest of that press, also after an earlier
+    // left press whose drag state the slider still holds.
+    guitest::GestureLog gestures (processor);
+    auto& slider = panel().adjust;
+    pressDragRelease (slider, { 43, 44 }, { 43, 44 });
     slider.rightClickMenu = [] { return true; };
     const double value = slider.getValue();
-    pressDragRelease (slider, { 62, 62 }, { 62, 200 }, right());
+    gestures.clear();
+
+    pressDragRelease (slider, { 43, 44 }, { 43, 100 }, right());
     EXPECT_EQ (slider.getValue(), value);
+    EXPECT_TRUE (gestures.begun.empty());
 }
 
 TEST_F (PanelControls, ARightDragOnAnUnmappedKnobChangesItInOneClosedGesture)

@@ -280,3 +280,23 @@ TEST (SliderLook, ALookWhoseSliderWentFirstNeitherTouchesItNorStopsWorking)
     EXPECT_EQ (look.attachedSlider.getComponent(), &next);
     next.setLookAndFeel (nullptr);
 }
+
+TEST (SliderLook, TheValueEditorTakesTheLabelFontAtItsOwnHeightCentred)
+{
+    LAFs::SliderLAF look (15);
+    look.font = getInterFont (18.0f);
+    juce::TextEditor editor;
+    editor.setBounds (0, 0, 87, 26);
+    editor.setText ("1.00X");
+
+    juce::Image image (juce::Image::ARGB, 87, 26, true);
+    juce::Graphics g (image);
+
+    for (int paint = 0; paint < 2; ++paint)      // the second paint finds it done
+    {
+        look.fillTextEditorBackground (g, 87, 26, editor);
+        EXPECT_FLOAT_EQ (editor.getFont().getHeight(), 0.95f * 26.0f);
+        EXPECT_EQ (editor.getJustificationType(), juce::Justification (juce::Justification::centred));
+        EXPECT_EQ (editor.getFont().getTypefaceName(), look.font.getTypefaceName());
+    }
+}
