@@ -117,6 +117,9 @@ namespace
 //==================================================================================================
 TEST_F (PanelControls, EverySliderSitsAtItsPlaceAndTheMouseReachesIt)
 {
+    EXPECT_EQ (panel().sliderLooks.size(), 26);            // one look a slider
+    EXPECT_EQ (panel().valueLabelLooks.size(), 17);        // the seven labelled knobs and the ten faders
+
     for (const auto& row : sliderRows)
     {
         auto& slider = row.get (panel());
