@@ -270,7 +270,7 @@ TEST_F (BankBrowser, OpeningShowsTheLoadedPresetsFolderAndClosingStopsEverything
     EXPECT_TRUE (browser->isVisible());
     EXPECT_TRUE (browser->isTimerRunning());
     EXPECT_EQ (browser->getTimerInterval(), 250);
-    EXPECT_EQ (browser->listedPaths[browser->selectedRow], second.getFullPathName());
+    EXPECT_EQ (browser->listedPaths[browser->getSelectedPresetRow()], second.getFullPathName());
     EXPECT_EQ (browser->nextStepPath, getDefaultPresetFile().getFullPathName());      // wraps to the top
 
     browser->savePanel.setVisible (true);

@@ -146,6 +146,9 @@ namespace
     const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
     const juce::Colour browserColour (0xff252525);        // the bank browser's panel
 
+    const juce::Point<int> barName { 140, 16 };           // the preset bar's name
+    const juce::Point<int> inBrowser { 324, 200 };        // the browser's panel, between its two lists
+
     class HostedEditorWindow : public ::testing::Test
     {
     protected:
@@ -273,13 +276,33 @@ TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
     EXPECT_NEAR (reopened.getHeight(), width * (double) designHeight / designWidth, 1.0);
 }
 
+TEST_F (HostedEditorWindow, TheBrowserOpensAndClosesThroughTheWindow)
+{
+    openWindow();
+    ASSERT_TRUE (shows (inBrowser, baseColour));
+
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // A click elsewhere in the window closes it; the panel shows again where it stood.
+    x.click (onScreen ({ 1000, 200 }));
+    EXPECT_TRUE (shows (inBrowser, baseColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // Once the rest of a double click would be over, the bar opens it again, and closes it.
+    pumpFor (500);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour));
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, baseColour));
+}
+
 TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 {
     openWindow();
-    ASSERT_TRUE (shows ({ 500, 200 }, baseColour));
+    ASSERT_TRUE (shows (inBrowser, baseColour));
 
-    x.click (onScreen ({ 140, 16 }));                       // the preset bar's name
-    EXPECT_TRUE (shows ({ 500, 200 }, browserColour)) << x.pixelAt (onScreen ({ 500, 200 })).toDisplayString (false);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
 
     closeWindow();
 
@@ -292,5 +315,5 @@ TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 
     auto& reopened = openWindow();
     EXPECT_EQ (reopened.getWidth(), designWidth);
-    EXPECT_TRUE (shows ({ 500, 200 }, baseColour));
+    EXPECT_TRUE (shows (inBrowser, baseColour));
 }
