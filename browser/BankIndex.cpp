@@ -9,10 +9,24 @@
 
 namespace
 {
-    bool stopRequested (const bankindex::ExitCheck& shouldExit)
+    // One walk's state: the exit check is asked until it first says stop, and never again.
+    struct Walk
     {
-        return shouldExit && shouldExit();
-    }
+        const juce::File& root;
+        const bankindex::ExitCheck& shouldExit;
+        BankIndex* index;
+        const BankIndex* previous;
+        int& budget;
+        bool stopped = false;
+
+        bool stop()
+        {
+            if (! stopped && shouldExit)
+                stopped = shouldExit();
+
+            return stopped;
+        }
+    };
 
     // A folder's text in the index: empty for the root, else its path below the root.
     juce::String folderTextOf (const juce::File& folder, const juce::File& root)
@@ -23,9 +37,9 @@ namespace
         return root == getBankRoot() ? bankindex::relativeToBank (folder) : folder.getRelativePathFrom (root);
     }
 
-    void addPresetEntry (const juce::File& file, const juce::String& folderText, const bankindex::ExitCheck& shouldExit,
-                         BankIndex& index, const BankIndex* previous, int& budget, bool& stopped)
+    void addPresetEntry (Walk& walk, const juce::File& file, const juce::String& folderText)
     {
+        auto& index = *walk.index;
         const auto path = file.getFullPathName();
         const auto name = bankindex::presetNameOf (path);
 
@@ -35,29 +49,26 @@ namespace
 
         const auto modTimeMs = platform::modificationTimeMs (file);
 
-        if (previous != nullptr)
+        if (walk.previous != nullptr)
         {
-            if (const auto* known = previous->find (path); known != nullptr && known->parsed && known->modTimeMs == modTimeMs)
+            if (const auto* known = walk.previous->find (path); known != nullptr && known->parsed && known->modTimeMs == modTimeMs)
             {
                 index.entries.push_back (*known);
                 return;
             }
         }
 
-        if (budget <= 0)
+        if (walk.budget <= 0)
         {
             index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, nullptr, false));
             ++index.unreadCount;
             return;
         }
 
-        if (stopRequested (shouldExit))
-        {
-            stopped = true;
+        if (walk.stop())
             return;
-        }
 
-        --budget;
+        --walk.budget;
         PresetData data;
         const bool readOk = readPresetFile (file, data);
 
@@ -65,18 +76,17 @@ namespace
         index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, &data, readOk));
     }
 
-    juce::int64 walk (const juce::File& root, const juce::File& folder, const bankindex::ExitCheck& shouldExit,
-                      BankIndex* index, const BankIndex* previous, int& budget)
+    juce::int64 walkFolder (Walk& walk, const juce::File& folder)
     {
         // Unsigned, so that the sum wraps as it is meant to.
         juce::uint64 sum = 0;
-        const auto folderText = index != nullptr ? folderTextOf (folder, root) : juce::String();
+        const auto folderText = walk.index != nullptr ? folderTextOf (folder, walk.root) : juce::String();
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
                                                                 juce::File::findFilesAndDirectories
                                                                     | juce::File::ignoreHiddenFiles))
         {
-            if (stopRequested (shouldExit))
+            if (walk.stop())
                 return 0;
 
             const auto file = entry.getFile();
@@ -87,22 +97,11 @@ namespace
             sum += (juce::uint64) file.getFullPathName().hashCode64() + (juce::uint64) platform::modificationTimeMs (file);
 
             if (entry.isDirectory())
-            {
-                sum += (juce::uint64) walk (root, file, shouldExit, index, previous, budget);
+                sum += (juce::uint64) walkFolder (walk, file);
+            else if (walk.index != nullptr && file.hasFileExtension (presetFileExtension))
+                addPresetEntry (walk, file, folderText);
 
-                if (stopRequested (shouldExit))
-                    return 0;
-
-                continue;
-            }
-
-            if (index == nullptr || ! file.hasFileExtension (presetFileExtension))
-                continue;
-
-            bool stopped = false;
-            addPresetEntry (file, folderText, shouldExit, *index, previous, budget, stopped);
-
-            if (stopped)
+            if (walk.stopped)
                 return 0;
         }
 
@@ -130,7 +129,8 @@ bool bankindex::isVisibleEntry (const juce::File& entry)
 juce::int64 bankindex::scanFolder (const juce::File& root, const juce::File& folder, const ExitCheck& shouldExit,
                                    BankIndex* index, const BankIndex* previous, int& budget)
 {
-    return walk (root, folder, shouldExit, index, previous, budget);
+    Walk walk { root, shouldExit, index, previous, budget };
+    return walkFolder (walk, folder);
 }
 
 bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, BankIndex& index, const BankIndex* previous)
@@ -140,9 +140,10 @@ bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, Bank
 
     index = BankIndex();
     int budget = parseBudgetPerPass;
-    index.fingerprint = walk (root, root, shouldExit, &index, previous, budget);
+    Walk walk { root, shouldExit, &index, previous, budget };
+    index.fingerprint = walkFolder (walk, root);
 
-    if (stopRequested (shouldExit))
+    if (walk.stopped)
         return false;
 
     std::sort (index.entries.begin(), index.entries.end(),
