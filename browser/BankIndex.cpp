@@ -222,6 +222,21 @@ int bankindex::compareWholePaths (const juce::String& a, const juce::String& b)
     return a.compare (b);
 }
 
+int bankindex::indexOfPath (const juce::StringArray& paths, const juce::String& path)
+{
+    if (path.isEmpty())
+        return -1;
+
+    if (const int exact = paths.indexOf (path); exact >= 0)
+        return exact;
+
+    for (int i = 0; i < paths.size(); ++i)
+        if (platform::equalsIgnoringCase (paths[i], path))
+            return i;
+
+    return -1;
+}
+
 juce::String bankindex::presetNameOf (const juce::String& path)
 {
     const auto fileName = path.fromLastOccurrenceOf ("/", false, false);

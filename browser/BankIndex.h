@@ -87,6 +87,9 @@ namespace bankindex
     // Whole paths as one text, number-aware, ignoring case; then the exact texts (the index order).
     int compareWholePaths (const juce::String& a, const juce::String& b);
 
+    // Where path stands in paths: the exact text, else the first that differs only in case; -1.
+    int indexOfPath (const juce::StringArray& paths, const juce::String& path);
+
     //==============================================================================================
     // Names and texts.
 

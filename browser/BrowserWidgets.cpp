@@ -120,8 +120,10 @@ void HoldToMenu::mouseUp (const juce::MouseEvent&)
 void HoldToMenu::timerCallback()
 {
     stopTimer();
+    const bool completed = armed && pressEvent.has_value() && pressComponent != nullptr;
+    armed = false;
 
-    if (! armed || ! pressEvent.has_value() || pressComponent == nullptr)
+    if (! completed)
         return;
 
     const auto& e = *pressEvent;
@@ -130,7 +132,6 @@ void HoldToMenu::timerCallback()
                                          e.originalComponent, e.eventTime, e.mouseDownPosition, e.mouseDownTime,
                                          e.getNumberOfClicks(), false);
     heldDownTime = e.mouseDownTime;
-    armed = false;
     fired = true;
 
     if (holdHook)

@@ -240,7 +240,8 @@ public:
     void updateSelectionHint (int row);
     void ensureSelection (bool selectFirstRow);
 
-    // The row of listedPaths equal to path (ignoring case), selected; false when it is not listed.
+    // The row of listedPaths equal to path (the exact path, else one that differs only in case),
+    // selected; false when it is not listed.
     bool selectPresetPath (const juce::String& path);
     void selectLoadedPreset();
 
@@ -380,6 +381,9 @@ private:
     // Folder view's list of one folder, favourites' and the search's lists go through here: the
     // rows replaced, nothing selected, no hint.
     void replaceListedPaths (juce::StringArray paths);
+
+    // The row of path selected again after the list was rebuilt, without scrolling.
+    void reselectPresetPath (const juce::String& path);
 
     void buildFolderCaches();
     juce::String getFolderColumnText (const juce::String& presetPath) const;

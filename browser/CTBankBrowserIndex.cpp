@@ -118,11 +118,7 @@ void CTBankBrowser::applyPollResult (juce::int64 fingerprint, std::shared_ptr<Ba
             {
                 const auto selected = listedPaths[getSelectedPresetRow()];
                 runSearch();
-
-                if (selected.isNotEmpty())
-                    for (int row = 0; row < listedPaths.size(); ++row)
-                        if (listedPaths[row].equalsIgnoreCase (selected))
-                            files.selectRow (row, true, false);
+                reselectPresetPath (selected);
             }
 
             repaint();
@@ -182,10 +178,7 @@ void CTBankBrowser::refreshBank()
     cats.updateContent();
     cats.selectRow (viewMode == favouritesView ? 0 : viewMode == searchView ? 1 : currentFolder + 2);
 
-    if (rememberedSelection.isNotEmpty())
-        for (int row = 0; row < listedPaths.size(); ++row)
-            if (listedPaths[row].equalsIgnoreCase (rememberedSelection))
-                files.selectRow (row, true, false);
+    reselectPresetPath (rememberedSelection);
 
     int noBudget = 0;
     bankFingerprint = root.isDirectory() ? scanBankFolder (root, root, nullptr, nullptr, nullptr, noBudget) : 0;

@@ -125,14 +125,8 @@ bool CTBankBrowser::showFolderOfPath (const juce::String& path)
 
 int CTBankBrowser::getFolderIndex (const juce::String& path) const
 {
-    if (path.isEmpty())
-        return -1;
-
-    for (int i = 0; i < folderPaths.size(); ++i)
-        if (platform::equalsIgnoringCase (folderPaths[i], path))
-            return i;
-
-    return -1;
+    // "Bass" and "bass" can both be folders here: the exact one first.
+    return bankindex::indexOfPath (folderPaths, path);
 }
 
 int CTBankBrowser::getFolderDepth (int folderIndex) const
@@ -418,17 +412,20 @@ void CTBankBrowser::ensureSelection (bool selectFirstRow)
 
 bool CTBankBrowser::selectPresetPath (const juce::String& path)
 {
-    for (int row = 0; row < listedPaths.size(); ++row)
-    {
-        if (platform::equalsIgnoringCase (listedPaths[row], path))
-        {
-            files.selectRow (row);
-            folderListActive = false;
-            return true;
-        }
-    }
+    const int row = bankindex::indexOfPath (listedPaths, path);
 
-    return false;
+    if (row < 0)
+        return false;
+
+    files.selectRow (row);
+    folderListActive = false;
+    return true;
+}
+
+void CTBankBrowser::reselectPresetPath (const juce::String& path)
+{
+    if (const int row = bankindex::indexOfPath (listedPaths, path); row >= 0)
+        files.selectRow (row, true);
 }
 
 void CTBankBrowser::selectLoadedPreset()

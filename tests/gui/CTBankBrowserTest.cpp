@@ -816,3 +816,22 @@ TEST_F (BankBrowser, APresetThatVanishedLoadsNothingAndSaysSo)
     EXPECT_EQ (loadedPath(), getDefaultPresetFile().getFullPathName());
     EXPECT_FALSE (browser->loadPresetAtRow (99, false));
 }
+
+TEST_F (BankBrowser, TwoSpellingsOfOneNameAreTwoPresetsEachFoundByItsOwnPath)
+{
+    const auto upper = addPreset ("Pads/Warm"), lower = addPreset ("Pads/warm");
+    addPreset ("Pads/Zed");
+    processor.setLoadedPreset (lower.getFullPathName(), "warm");
+    browser->setLoadedName ("warm");
+
+    browser->setOpen (true);
+    EXPECT_EQ (selectedPath(), lower.getFullPathName());
+    EXPECT_EQ (browser->prevStepPath, upper.getFullPathName());
+
+    browser->stepPreset (-1);
+    EXPECT_EQ (loadedPath(), upper.getFullPathName());
+    browser->stepPreset (1);
+    EXPECT_EQ (loadedPath(), lower.getFullPathName());
+    EXPECT_EQ (browser->getFolderIndex (getBankRoot().getChildFile ("pads").getFullPathName()),
+               browser->getFolderIndex (getBankRoot().getChildFile ("Pads").getFullPathName()));
+}
