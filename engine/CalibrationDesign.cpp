@@ -1,12 +1,14 @@
 #include "engine/CalibrationDesign.h"
 
+#include "engine/EngineConstants.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
 namespace
 {
-    constexpr double filterRate = 32000.0;
+    constexpr double filterRate = internalSampleRate;
 
     // The band of every MULTIPLY stops 15 % short of its memory clock's Nyquist frequency: room
     // for the reconstruction and anti-alias slopes to fall before the fold-over point.

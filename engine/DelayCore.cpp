@@ -1,5 +1,7 @@
 #include "engine/DelayCore.h"
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -241,46 +243,45 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
     filter.c1 = (k - 1.0) / (k + 1.0);
 }
 
-void DelayCore::prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
-                              float newRecircB, int newAlgorithm, float newRolloffHzA,
-                              float newRolloffHzB, bool newHold, bool newHoldSuspended, double newSpeed,
-                              double newInputMaster, double newPhaseSignA, double newPhaseSignB,
-                              double newLatencyTicks, bool newReverse, float newLowCutHzA,
-                              float newLowCutHzB) noexcept
+void DelayCore::prepareBlock (const Controls& c) noexcept
 {
-    reverse = newReverse;
-    phaseSignA = newPhaseSignA;
-    inputMaster = newInputMaster;
-    phaseSignB = newPhaseSignB;
-    latencyTicks = newLatencyTicks > 0.0 ? newLatencyTicks : 0.0;
+    reverse = c.reverse;
+    phaseSignA = c.phaseSignA;
+    inputMaster = c.inputMaster;
+    phaseSignB = c.phaseSignB;
+    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
+    outputFade = c.outputFade;
+    inputFade = c.inputFade;
+    holdCut = c.holdCut;
+    triggerSend = c.triggerSend;
 
     const double longest = (double) (memorySize - 2);
-    delayA = clampOrLow (newDelayA, 1.0, longest);
-    delayB = clampOrLow (newDelayB, 1.0, longest);
+    delayA = clampOrLow (c.delayA, 1.0, longest);
+    delayB = clampOrLow (c.delayB, 1.0, longest);
 
-    multiply = newMultiply <= 0 ? 1 : std::min (newMultiply, 8);
-    recircA = clampOrLow (newRecircA, 0.0f, 1.2f);
-    recircB = clampOrLow (newRecircB, 0.0f, 1.2f);
-    algorithm = std::clamp (newAlgorithm, (int) classic, (int) crissX);
+    multiply = c.multiply <= 0 ? 1 : std::min (c.multiply, 8);
+    recircA = clampOrLow (c.recircA, 0.0f, 1.2f);
+    recircB = clampOrLow (c.recircB, 0.0f, 1.2f);
+    algorithm = std::clamp (c.algorithm, (int) classic, (int) crissX);
 
-    if (newRolloffHzA != rolloffHzA)
+    if (c.rolloffHzA != rolloffHzA)
     {
-        rolloffHzA = newRolloffHzA;
+        rolloffHzA = c.rolloffHzA;
         setRolloff (rolloffHzA, rolloffA.gain, rolloffA.zero, rolloffA.pole);
     }
 
-    if (newRolloffHzB != rolloffHzB)
+    if (c.rolloffHzB != rolloffHzB)
     {
-        rolloffHzB = newRolloffHzB;
+        rolloffHzB = c.rolloffHzB;
         setRolloff (rolloffHzB, rolloffB.gain, rolloffB.zero, rolloffB.pole);
     }
 
-    designLowCut (lowCutA, newLowCutHzA, rolloffHzA);
-    designLowCut (lowCutB, newLowCutHzB, rolloffHzB);
+    designLowCut (lowCutA, c.lowCutHzA, rolloffHzA);
+    designLowCut (lowCutB, c.lowCutHzB, rolloffHzB);
 
-    hold = newHold;
-    holdSuspended = newHoldSuspended;
-    speed = clampOrLow (newSpeed, 0.25, 4.0);
+    hold = c.hold;
+    holdSuspended = c.holdSuspended;
+    speed = clampOrLow (c.speed, 0.25, 4.0);
 
     if (hold)
         playOut = false;
@@ -311,10 +312,20 @@ double DelayCore::wrapPosition (double position) const noexcept
     return (position >= 0.0 && position < size) ? position : wrapInto (position, size);
 }
 
+static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is read four taps at a time");
+
 double DelayCore::readInterpolated (int channel, double delay) const noexcept
 {
     const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
+
+    // A whole delay inside the memory (the usual case without modulation) reads one sample: the
+    // one the position arithmetic below arrives at.
+    if (delay >= 1.0 && delay <= (double) size && (double) (int) delay == delay && writePos >= 0 && writePos < size)
+    {
+        const int index = writePos - (int) delay;
+        return ch[index < 0 ? index + size : index];
+    }
 
     const double p = wrapPosition ((double) writePos - delay);
     const int n = std::min ((int) p, size - 1);
@@ -336,16 +347,11 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     const auto& row1 = interpolationTable[(size_t) r + 1];
 
     const int first = n - kernelCentre;
-    double sum = 0.0;
+    const double* window = ch + first;
+    double wrapped[interpolationTaps];
 
-    if (first >= 0 && first + interpolationTaps <= size)
-    {
-        const double* s = ch + first;
-
-        for (int k = 0; k < interpolationTaps; ++k)
-            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * s[k];
-    }
-    else
+    // Near either end of the memory the window wraps around: gathered into one run first.
+    if (first < 0 || first + interpolationTaps > size)
     {
         for (int k = 0; k < interpolationTaps; ++k)
         {
@@ -356,11 +362,27 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
             else if (index >= size)
                 index -= size;
 
-            sum += (row0[(size_t) k] + (row1[(size_t) k] - row0[(size_t) k]) * t) * ch[index];
+            wrapped[k] = ch[index];
         }
+
+        window = wrapped;
     }
 
-    return sum;
+    // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
+    // x86-64 machine.
+    const DoublePair blend = splat (t);
+    DoublePair sum0 {}, sum1 {};
+
+    for (int k = 0; k < interpolationTaps; k += 4)
+    {
+        const DoublePair c0 = loadPair (row0.data() + k), c1 = loadPair (row0.data() + k + 2);
+        const DoublePair d0 = loadPair (row1.data() + k) - c0, d1 = loadPair (row1.data() + k + 2) - c1;
+        sum0 += (c0 + d0 * blend) * loadPair (window + k);
+        sum1 += (c1 + d1 * blend) * loadPair (window + k + 2);
+    }
+
+    const DoublePair sum = sum0 + sum1;
+    return sum[0] + sum[1];
 }
 
 void DelayCore::readLive() noexcept
@@ -374,51 +396,52 @@ void DelayCore::readLive() noexcept
     outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
     outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
 
+    // The loop's values at the four reads, in the order readA, readB, outReadA, outReadB.
+    double* const reads[4] { &readA, &readB, &outReadA, &outReadB };
+    double loop[4] {};
+    const auto readLoop = [this, &loop] { tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]); };
+
     if (releaseFadeCount > 0)
     {
-        double loop[4];
-        tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
-
-        const double k = (double) releaseFadeCount / (double) releaseFadeLength;
+        readLoop();
+        const double share = (double) releaseFadeCount / (double) releaseFadeLength;
         --releaseFadeCount;
 
-        readA += (loop[0] - readA) * k;
-        readB += (loop[1] - readB) * k;
-        outReadA += (loop[2] - outReadA) * k;
-        outReadB += (loop[3] - outReadB) * k;
+        for (size_t i = 0; i < 4; ++i)
+            *reads[i] += (loop[i] - *reads[i]) * share;
     }
 
     if (playOut)
     {
         const double step = 1.0 / (double) releaseFadeLength;
-        double loop[4] {};
         double level = 1.0;
 
         if (playOutCut)
             level = std::max (0.0, 1.0 - (double) playOutCount / (double) releaseFadeLength);
 
+        loop[0] = loop[1] = loop[2] = loop[3] = 0.0;
+
         if (level > 0.0)
-            tickHeldLoop (loopBase, loop[0], loop[1], loop[2], loop[3]);
+            readLoop();
 
         const double delays[4] { delayA, delayB, outDelayA, outDelayB };
-        double* reads[4] { &readA, &readB, &outReadA, &outReadB };
         bool allDone = true;
 
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
         {
-            double& w = playOutWeight[(size_t) i];
+            double& weight = playOutWeight[i];
 
             // A tap leaves the loop once the live memory holds its delay of new material.
-            if ((double) playOutCount >= std::floor (delays[i]) || w < 1.0)
-                w = std::max (0.0, w - step);
+            if ((double) playOutCount >= std::floor (delays[i]) || weight < 1.0)
+                weight = std::max (0.0, weight - step);
 
-            allDone = allDone && w <= 0.0;
+            allDone = allDone && weight <= 0.0;
         }
 
         ++playOutCount;
 
-        for (int i = 0; i < 4; ++i)
-            *reads[i] += (level * loop[i] - *reads[i]) * playOutWeight[(size_t) i];
+        for (size_t i = 0; i < 4; ++i)
+            *reads[i] += (level * loop[i] - *reads[i]) * playOutWeight[i];
 
         if (allDone)
             playOut = false;
@@ -427,17 +450,33 @@ void DelayCore::readLive() noexcept
 
 void DelayCore::tick (double x, double& outA, double& outB) noexcept
 {
+    updateNormaliser();
+    outA = outputFade * outReadA * normGain;
+    outB = outputFade * outReadB * normGain;
+
+    const bool memoryTick = advanceMemoryClock();
+
+    double feedbackA, feedbackB, voicedA;
+    runFeedbackPaths (feedbackA, feedbackB, voicedA);
+
+    double toMemory[2];
+    routeIntoMemory (x, feedbackA, feedbackB, voicedA, toMemory);
+    recordAndConvert (toMemory, memoryTick);
+}
+
+void DelayCore::updateNormaliser() noexcept
+{
     // REVERB level normaliser, from the reads of the previous memory tick: fast attack, held
     // peak, slow release.
     if (algorithm == reverb)
     {
-        double p = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
+        double peak = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
 
-        if (p <= normPeak)
-            p = normPeak * normDecay;
+        if (peak <= normPeak)
+            peak = normPeak * normDecay;
 
-        normPeak = p;
-        const double target = p > 0.5 ? 0.5 / p : 1.0;
+        normPeak = peak;
+        const double target = peak > 0.5 ? 0.5 / peak : 1.0;
         normGain += (target - normGain) * (target < normGain ? normAttack : normRelease);
     }
     else
@@ -445,125 +484,134 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
         normGain = 1.0;
         normPeak = 0.0;
     }
+}
 
-    outA = outputFade * outReadA * normGain;
-    outB = outputFade * outReadB * normGain;
+bool DelayCore::advanceMemoryClock() noexcept
+{
+    // Between memory ticks the reads hold their values.
+    if (++clockCounter < multiply)
+        return false;
 
-    // Memory clock: between memory ticks the reads hold their values.
-    const bool memoryTick = ++clockCounter >= multiply;
+    clockCounter = 0;
 
-    if (memoryTick)
-    {
-        clockCounter = 0;
+    if (holding)
+        tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
+    else
+        readLive();
 
-        if (holding)
-            tickHeldLoop (heldWindowStart(), readA, readB, outReadA, outReadB);
-        else
-            readLive();
-    }
+    return true;
+}
 
-    // Feedback paths.
+void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
+{
     const double readGain = normGain * outputFade;
-    const double vA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
-    const double vB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
-    const double lA = runRolloff (rolloffA, vA);
-    const double lB = runRolloff (rolloffB, vB);
-    const double hA = runLowCut (lowCutA, lA);
-    const double hB = runLowCut (lowCutB, lB);
+    voicedA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
+    const double voicedB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
+
+    const double rolledA = runRolloff (rolloffA, voicedA);
+    const double rolledB = runRolloff (rolloffB, voicedB);
+    const double cutA = runLowCut (lowCutA, rolledA);
+    const double cutB = runLowCut (lowCutB, rolledB);
 
     lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
     lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
-    const double yA = lowCutA.mix > 0.0 ? lA + (hA - lA) * lowCutA.mix : lA;
-    const double yB = lowCutB.mix > 0.0 ? lB + (hB - lB) * lowCutB.mix : lB;
+    const double shapedA = lowCutA.mix > 0.0 ? rolledA + (cutA - rolledA) * lowCutA.mix : rolledA;
+    const double shapedB = lowCutB.mix > 0.0 ? rolledB + (cutB - rolledB) * lowCutB.mix : rolledB;
 
-    const double fbA = (double) recircA * recirculationScale * yA * phaseSignA;
-    const double fbB = (double) recircB * recirculationScale * yB * phaseSignB;
+    feedbackA = (double) recircA * recirculationScale * shapedA * phaseSignA;
+    feedbackB = (double) recircB * recirculationScale * shapedB * phaseSignB;
+}
 
-    // Routing.
-    const double m = inputMaster, t = triggerSend, f = inputFade;
-    double u[2];
+void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
+                                 double (&toMemory)[2]) const noexcept
+{
+    const double master = inputMaster, pad = triggerSend, fade = inputFade;
+    auto& channel = toMemory;
 
     switch (algorithm)
     {
         case classic:
         case reverb:
-            u[0] = (m * (x + fbA + fbB) + t) * f;
-            u[1] = u[0];
+            channel[0] = (master * (x + feedbackA + feedbackB) + pad) * fade;
+            channel[1] = channel[0];
             break;
         case parallel:
-            u[0] = (m * (x + fbA) + t) * f;
-            u[1] = (m * (x + fbB) + t) * f;
+            channel[0] = (master * (x + feedbackA) + pad) * fade;
+            channel[1] = (master * (x + feedbackB) + pad) * fade;
             break;
         case series:
             // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
-            u[0] = (m * (x + fbA) + t) * f;
-            u[1] = (m * fbB + phaseSignA * vA) * f;
+            channel[0] = (master * (x + feedbackA) + pad) * fade;
+            channel[1] = (master * feedbackB + phaseSignA * voicedA) * fade;
             break;
         case pingPong:
-            u[0] = (m * (x + fbB) + t) * f;
-            u[1] = (m * fbA) * f;
+            channel[0] = (master * (x + feedbackB) + pad) * fade;
+            channel[1] = (master * feedbackA) * fade;
             break;
         default:
-            u[0] = (m * (x + fbB) + t) * f;
-            u[1] = (m * (x + fbA) + t) * f;
+            channel[0] = (master * (x + feedbackB) + pad) * fade;
+            channel[1] = (master * (x + feedbackA) + pad) * fade;
             break;
     }
+}
 
+void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
+{
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
     double modern[2], twoStage[2];
 
     for (size_t c = 0; c < 2; ++c)
     {
-        modern[c] = dc10[c].process (u[c], dcCoeff10);
-        twoStage[c] = dc4[c].process (dc7[c].process (u[c], dcCoeff7), dcCoeff4);
+        modern[c] = dc10[c].process (toMemory[c], dcCoeff10);
+        twoStage[c] = dc4[c].process (dc7[c].process (toMemory[c], dcCoeff7), dcCoeff4);
     }
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    double r[2];
+    double recorded[2];
 
     if (hardware)
     {
-        const double d0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
-        const double d1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        r[0] = twoStage[0] + d0;
-        r[1] = twoStage[1] + (sharedDither ? d0 : d1);
+        const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
+        const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
+        recorded[0] = twoStage[0] + dither0;
+        recorded[1] = twoStage[1] + (sharedDither ? dither0 : dither1);
     }
     else
     {
-        r[0] = modern[0];
-        r[1] = modern[1];
+        recorded[0] = modern[0];
+        recorded[1] = modern[1];
     }
 
     for (size_t c = 0; c < 2; ++c)
-        r[c] = recordPath[c].process (r[c]);
+        recorded[c] = recordPath[c].process (recorded[c]);
 
-    recordPeak = std::max (std::abs (r[0]), std::abs (r[1]));
+    recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
 
     // The converters run on every internal sample, also between memory ticks. The core's own
     // emulation flag picks the quantiser, so the converters cannot disagree with it.
-    double q0, q1;
+    double quantised0, quantised1;
 
     if (hardware)
     {
-        q0 = converter[0].quantise (r[0]);
+        quantised0 = converter[0].quantise (recorded[0]);
 
         if (sharedDither)
             converter[1].handOverDither (converter[0].lastDither);
 
-        q1 = converter[1].quantise (r[1]);
+        quantised1 = converter[1].quantise (recorded[1]);
     }
     else
     {
-        q0 = converter[0].quantiseModern (r[0]);
-        q1 = converter[1].quantiseModern (r[1]);
+        quantised0 = converter[0].quantiseModern (recorded[0]);
+        quantised1 = converter[1].quantiseModern (recorded[1]);
     }
 
     if (memoryTick && ! holding)
     {
-        memory[0][(size_t) writePos] = q0;
-        memory[1][(size_t) writePos] = q1;
+        memory[0][(size_t) writePos] = quantised0;
+        memory[1][(size_t) writePos] = quantised1;
 
         if (++writePos >= memorySize)
             writePos = 0;
@@ -577,7 +625,8 @@ double DelayCore::heldSample (int channel, double delay, double window, double b
     return memory[(size_t) channel][(size_t) std::min ((int) position, memorySize - 1)];
 }
 
-void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept
+void DelayCore::tickHeldLoop (double base, double& feedbackA, double& feedbackB, double& outputA,
+                              double& outputB) noexcept
 {
     loopPhase += reverse ? -speed : speed;
 
@@ -610,10 +659,10 @@ void DelayCore::tickHeldLoop (double base, double& r1, double& r2, double& r3, d
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    r1 = heldSample (0, delayA, window, base);
-    r2 = heldSample (1, delayB, window, base);
-    r3 = heldSample (0, outDelayA, window, base);
-    r4 = heldSample (1, outDelayB, window, base);
+    feedbackA = heldSample (0, delayA, window, base);
+    feedbackB = heldSample (1, delayB, window, base);
+    outputA = heldSample (0, outDelayA, window, base);
+    outputB = heldSample (1, outDelayB, window, base);
 }
 
 void DelayCore::releaseHold() noexcept

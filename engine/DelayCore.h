@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ConverterModel.h"
+#include "engine/EngineConstants.h"
 #include "engine/RecordPath.h"
 #include "engine/SignalHelpers.h"
 
@@ -18,16 +19,17 @@
 // channel) and the held loop. Everything runs at the internal rate of 32000 Hz.
 //
 // The audible taps are returned raw (times the output fade and the normaliser); the engine voices
-// them. The members are public because the engine drives several of them directly before each
-// tick (outputFade, inputFade, holdCut, triggerSend, trim, loopLength, loopPhase, hardware) and
-// reads memory, writePos and recordPeak. Only the constructor, prepare() and readMemory() into a
-// too small array allocate; everything else is safe on the audio thread.
+// them. The engine hands every per-sample control over in one Controls record before each tick;
+// the members are public because it also sets the held loop's trim, length and phase and the
+// emulation once per block and reads memory, writePos and recordPeak, and tests inspect them.
+// Only the constructor, prepare() and readMemory() into a too small array allocate; everything
+// else is safe on the audio thread.
 class DelayCore
 {
 public:
     enum Algorithm { classic = 0, reverb, parallel, series, pingPong, crissX };
 
-    static constexpr int32_t preparedMemorySize = 131328;   // 2 x 65536 + 256
+    static constexpr int32_t preparedMemorySize = memoryChannelSamples;
     static constexpr int interpolationRows = 257;
     static constexpr int interpolationTaps = 16;
     static constexpr double recirculationScale = 0.39090909090909093;   // 43 / 110
@@ -52,13 +54,30 @@ public:
     // playback filters, rounded to single precision.
     void loadCalibrationFilters() noexcept;
 
+    // Everything the engine sets for one tick.
+    struct Controls
+    {
+        double delayA = 4096.0, delayB = 8192.0;     // in memory ticks behind the write head
+        int multiply = 1;                            // memory clock divider, 1..8
+        float recircA = 0.0f, recircB = 0.0f;        // feedback gains, 0..1.2
+        int algorithm = classic;
+        float rolloffHzA = 20000.0f, rolloffHzB = 20000.0f;
+        float lowCutHzA = 0.0f, lowCutHzB = 0.0f;    // below 24 Hz: off
+        bool hold = false;                           // REPEAT HOLD
+        bool holdSuspended = false;                  // the hold waits (a muted memory)
+        bool holdCut = false;                        // a release cuts the loop off instead of playing it out
+        bool reverse = false;
+        double speed = 1.0;                          // held-loop play speed, 0.25..4
+        double inputMaster = 1.0;
+        double phaseSignA = 1.0, phaseSignB = 1.0;   // +1 or -1 per tap's feedback
+        double latencyTicks = 0.0;                   // memory ticks the outputs read ahead of the feedback
+        double outputFade = 1.0, inputFade = 1.0;    // the faded switch of structural settings
+        double triggerSend = 0.0;                    // the pad voice sent into the memory
+    };
+
     // Per-sample setup, called before every tick; cheap when nothing changed. Out-of-range
     // values are clamped (NaN counts as the low end of a clamped range).
-    void prepareBlock (double newDelayA, double newDelayB, int newMultiply, float newRecircA,
-                       float newRecircB, int newAlgorithm, float newRolloffHzA, float newRolloffHzB,
-                       bool newHold, bool newHoldSuspended, double newSpeed, double newInputMaster,
-                       double newPhaseSignA, double newPhaseSignB, double newLatencyTicks,
-                       bool newReverse, float newLowCutHzA, float newLowCutHzB) noexcept;
+    void prepareBlock (const Controls& controls) noexcept;
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
     // which are the reads of the previous memory tick.
@@ -88,10 +107,10 @@ public:
     // The memory index `count` samples behind the write head, wrapped into the memory.
     int indexBehindWriteHead (int count) const noexcept;
 
-    // Advances the held-loop play position by one memory tick and returns the loop values seen
-    // by tap A's feedback read, tap B's feedback read, tap A's output read and tap B's output
-    // read. base is the memory position of the trim window's start.
-    void tickHeldLoop (double base, double& r1, double& r2, double& r3, double& r4) noexcept;
+    // Advances the held-loop play position by one memory tick and returns the loop's values at
+    // the four reads: each tap's feedback read at its delay and its output read at the delay less
+    // the output latency. base is the memory position of the trim window's start.
+    void tickHeldLoop (double base, double& feedbackA, double& feedbackB, double& outputA, double& outputB) noexcept;
 
     // Leaves the hold: continues the memory seamlessly (whole loop, speed 1, forwards, no CUT)
     // or lets the loop play out at each tap.
@@ -111,7 +130,7 @@ public:
 
     CalibrationTable calibration = CalibrationTable::identity();
     bool prepared = false;
-    double rate = 32000.0;
+    double rate = internalSampleRate;
 
     double dcCoeff10 = 1.0;
     std::array<DcBlocker, 2> dc10;   // per channel: the MODERN record path's 10 Hz blocker
@@ -123,7 +142,7 @@ public:
     std::array<uint64_t, 2> ditherState {};
     double ditherAmplitude = 0.0;
 
-    int32_t memorySize = 8192;
+    int32_t memorySize = shortMemoryTicks;
     std::array<std::vector<double>, 2> memory;
     std::array<std::array<double, interpolationTaps>, interpolationRows> interpolationTable {};
     int32_t writePos = 0;
@@ -138,6 +157,8 @@ public:
     LowCutFilter lowCutA, lowCutB;
     double lowCutRampStep = 1.0;
 
+    // The reads of the last memory tick: the feedback reads at the delays, the output reads at
+    // the delays less the latency.
     double readA = 0.0, readB = 0.0, outReadA = 0.0, outReadB = 0.0;
     double latencyTicks = 0.0;
     double outputFade = 1.0, inputFade = 1.0;
@@ -148,7 +169,7 @@ public:
     double speed = 1.0;
     bool reverse = false;
     float trimStart = 0.0f, trimEnd = 1.0f;
-    int32_t loopLength = 8192;
+    int32_t loopLength = shortMemoryTicks;
     double loopPhase = 0.0;
     bool holding = false;
     int32_t releaseFadeCount = 0, releaseFadeLength = 1;
@@ -170,6 +191,13 @@ public:
     double recordPeak = 0.0;
 
 private:
+    // The steps of a tick.
+    void updateNormaliser() noexcept;
+    bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
+    void runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept;
+    void routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA, double (&toMemory)[2]) const noexcept;
+    void recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept;
+
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
     void readLive() noexcept;

@@ -34,11 +34,14 @@ DelayEngine::DelayEngine()
         state = ConverterModel::randomState();
 
     // The shapes are constants of the output stage: set once, whatever the host rate.
-    for (auto* clipper : { &mainFirst[0], &mainFirst[1], &echoFirst[0], &echoFirst[1] })
-        clipper->setShape (AdaaSoftClipper::firstStageShape);
+    for (auto* chain : { &mainChain, &echoChain })
+    {
+        for (auto& clipper : chain->first)
+            clipper.setShape (AdaaSoftClipper::firstStageShape);
 
-    for (auto* clipper : { &mainSecond[0], &mainSecond[1], &echoSecond[0], &echoSecond[1] })
-        clipper->setShape (AdaaSoftClipper::secondStageShape);
+        for (auto& clipper : chain->second)
+            clipper.setShape (AdaaSoftClipper::secondStageShape);
+    }
 }
 
 DelayEngine::~DelayEngine() = default;
@@ -118,10 +121,11 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
     dcCoefficientMix = std::exp (-2.0 * std::numbers::pi * 1.6 / rh);
     dcCoefficientBypass = std::exp (-2.0 * std::numbers::pi * 3.4 / rh);
 
-    mainHysteresis.prepare (rh);
-    mainDrives.prepare (rh);
-    echoHysteresis.prepare (rh);
-    echoDrives.prepare (rh);
+    for (auto* chain : { &mainChain, &echoChain })
+    {
+        chain->hysteresis.prepare (rh);
+        chain->drives.prepare (rh);
+    }
 
     tapeDecay = std::exp (-1.0 / (internalRate * 0.1));
     overloadRelease = 1.0 - std::exp (-1.0 / (rh * 0.047));
@@ -141,7 +145,7 @@ void DelayEngine::reset() noexcept
     outputA.reset();
     outputB.reset();
 
-    mainHysteresis.reset();
+    mainChain.hysteresis.reset();
     core.reset();
 
     lfo.phase = 0.0;
@@ -184,7 +188,7 @@ void DelayEngine::reset() noexcept
     separateFadeInitialised = false;
     dcEchoL.clear();
     dcEchoR.clear();
-    echoHysteresis.reset();
+    echoChain.hysteresis.reset();
 
     voiceActive = false;
     fadeActive = false;
@@ -249,9 +253,9 @@ void DelayEngine::setMultiply (int multiply) noexcept
     tapCascadeB.load (snapshot);
 }
 
-void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) noexcept
+void DelayEngine::prepareSmoothers (double internalRateHz, double hostRate) noexcept
 {
-    const double internalCoefficient = 1.0 - std::exp (-1.0 / (internalSampleRate * 0.002));
+    const double internalCoefficient = 1.0 - std::exp (-1.0 / (internalRateHz * 0.002));
     const double hostCoefficient = 1.0 - std::exp (-1.0 / (hostRate * 0.002));
 
     for (auto& follower : internalFollowers)
@@ -261,9 +265,9 @@ void DelayEngine::prepareSmoothers (double internalSampleRate, double hostRate) 
         follower.coefficient = hostCoefficient;
 
     for (int i = 0; i < numSmoothers; ++i)
-        smoothers[(size_t) i].prepare (i < smOutMixIn ? internalSampleRate : hostRate);
+        smoothers[(size_t) i].prepare (i < smOutMixIn ? internalRateHz : hostRate);
 
-    internalScFade.step = rampStep (1.0, internalSampleRate, 0.005);
+    internalScFade.step = rampStep (1.0, internalRateHz, 0.005);
     hostScFade.step = rampStep (1.0, hostRate, 0.005);
 
     clearState();

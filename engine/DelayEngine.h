@@ -3,6 +3,7 @@
 #include "engine/BiquadCascade.h"
 #include "engine/CalibrationTable.h"
 #include "engine/ControlSmoother.h"
+#include "engine/EngineConstants.h"
 #include "engine/DelayCore.h"
 #include "engine/EngineParams.h"
 #include "engine/HysteresisModel.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +46,13 @@ struct OnePoleFollower
     }
 
     void clear() noexcept { value = 0.0; initialised = false; }
+
+    // True when process (input) would leave the value exactly as it is (so it will on every
+    // later sample with the same input).
+    bool restsAt (double input) const noexcept
+    {
+        return initialised && std::bit_cast<uint64_t> (value + (input - value) * coefficient) == std::bit_cast<uint64_t> (value);
+    }
 };
 
 // The FIFO between an output resampler and the host-rate output stage. When full, a push drops
@@ -101,8 +110,8 @@ private:
 class DelayEngine
 {
 public:
-    static constexpr double internalRate = 32000.0;
-    static constexpr int loopCapacity = 65536;
+    static constexpr double internalRate = internalSampleRate;
+    static constexpr int loopCapacity = longMemoryTicks;
     static constexpr int padFadeWindow = 512;
 
     // Installs the designed calibration table into the engine and its core, so that nothing ever
@@ -181,7 +190,7 @@ public:
     // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
     // audio thread.
     void setMultiply (int multiply) noexcept;
-    void prepareSmoothers (double internalSampleRate, double hostRate) noexcept;
+    void prepareSmoothers (double internalRateHz, double hostRate) noexcept;
     void clearState() noexcept;
     void applyCalibrationConstants() noexcept;
 
@@ -218,8 +227,8 @@ private:
     // The gain of the Gain 20dB switches: 443 / 43, slightly more than 10.
     static constexpr double gain20dB = 10.30232558139535;
 
-    // The memory length in ticks of a RAM mode: 65536 for "2048 ms" (1), else 8192 ("256 ms").
-    static constexpr int memoryTicksFor (int ramMode) noexcept   { return ramMode == 1 ? loopCapacity : 8192; }
+    // The memory length in ticks of a RAM mode.
+    static constexpr int memoryTicksFor (int ramMode) noexcept   { return memoryTicksForRamMode (ramMode); }
 
     //==========================================================================
     enum SmootherIndex
@@ -267,6 +276,24 @@ private:
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
     void runInternalLoop (int count) noexcept;
+
+    // The steps of one internal sample.
+    struct InputGains
+    {
+        double input = 0.0, aux = 0.0, master = 0.0;
+    };
+
+    // True when the input gains, the tap signs and the feedback controls cannot change during the
+    // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
+    bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
+    InputGains nextInputGains (double sidechainTarget) noexcept;
+    void stepPitch() noexcept;
+    void stepStructuralSwitch() noexcept;
+    void nextTapDelays (double& delayA, double& delayB) noexcept;
+    void hardwareTapDelays (double& delayA, double& delayB) noexcept;
+    void modernTapDelays (double& delayA, double& delayB) noexcept;
+    void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
+    void voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept;
     // Takes the newest structural settings as the applied ones, with the converters' emulation.
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
@@ -275,6 +302,12 @@ private:
 
     // held loop, pad voice, snapshots
     void runHoldSteps() noexcept;
+    void resyncHoldAfterReset() noexcept;
+    void restoreKeptLoop() noexcept;
+    void takeTrimWindow() noexcept;
+    void armTrigger (bool boundary) noexcept;
+    void takeHandedOverLoop() noexcept;
+    void firePadVoice() noexcept;
     void captureOrWriteHeldLoop() noexcept;
     double nextPadSample (double padGain) noexcept;
     void startPadFade() noexcept;
@@ -283,9 +316,53 @@ private:
     void publishHeldLoop (const std::vector<double>& source) noexcept;
 
     // output stage and meters
+    // The saturated output stage of one output pair: two soft clippers per channel, the cubic
+    // drives and the hysteresis.
+    struct SaturationChain
+    {
+        std::array<AdaaSoftClipper, 2> first, second;
+        ChannelRampPair drives;
+        HysteresisModel hysteresis;
+    };
+
+    // What the output stage's controls aim at in one sub-block.
+    struct HostTargets
+    {
+        bool stereo = true;
+        double phase = 0.0, sidechain = 0.0, muteA = 1.0, muteB = 1.0, bypass = 0.0, hardware = 0.0, separate = 0.0;
+    };
+
+    // The output stage's control values for one host sample.
+    struct HostControls
+    {
+        double inSign = 1.0, sidechain = 0.0, dryIn = 0.0, dryAux = 0.0, gainA = 0.0, gainB = 0.0, master = 1.0;
+        double aLeft = 1.0, aRight = 1.0, bLeft = 1.0, bRight = 1.0;
+        double bypassIn = 0.0, bypassAux = 0.0, bypassMaster = 0.0;
+        double muteA = 1.0, muteB = 1.0, separate = 0.0, bypass = 0.0;
+        double ditherWeight = 0.0;   // the Hardware weight before this sample's step
+        double hardware = 0.0;       // and after it
+    };
+
+    // One host sample of the mixed outputs before the saturation; the Echo pair is 0 while the
+    // separate outputs are off.
+    struct MixedSample
+    {
+        double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
+    };
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
-    double saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, const ChannelRampPair& drives,
-                     HysteresisModel& model, int channel, double w, double master) noexcept;
+    void resampleTaps (int internalCount) noexcept;
+    HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
+    HostControls nextHostControls (const HostTargets& targets) noexcept;
+    // True when no host-rate control can change during the sub-block: every smoother settled,
+    // every follower on its input, every ramp at its target.
+    bool hostControlsAtRest (const HostTargets& targets) const noexcept;
+    MixedSample mixSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
+    void noteOverload (const MixedSample& mixed, double separate) noexcept;
+    void saturateAndWrite (const BlockIo& io, int i, MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
+    double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
+    void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
@@ -312,17 +389,18 @@ private:
     // Per-block values of the internal loop.
     uint8_t atGridBoundary = 0;
     double msA = 1024.0, msB = 2048.0;
-    int memoryTicks = 65536;         // M
+    int memoryTicks = longMemoryTicks;
     int latencyTicks = 0;            // T
     int clampedMultiply = 1;
     double inverseMultiply = 1.0;
     double lfoSlewA = 0.0, lfoSlewB = 0.0;   // per-sample limit of a discontinuous LFO shape
     bool overRangeA = false, overRangeB = false;
     bool discontinuousShape = false, squareShape = false;
-    double samplesPerCycle = 32000.0;
+    double samplesPerCycle = internalSampleRate;
     double syncedLfoFrequency = 2.0;   // LFO Sync: bpm / (60 x the note's beats)
     bool lfoSmoothing = false;
     int linkCode = -1;
+    DelayCore::Controls coreControls;   // what the core gets each internal sample
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;
@@ -350,9 +428,7 @@ private:
     SincResampler inputMono, inputAux, outputA, outputB;
     BiquadCascade tapCascadeA, tapCascadeB;
     BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
-    std::array<AdaaSoftClipper, 2> mainFirst, mainSecond, echoFirst, echoSecond;
-    HysteresisModel mainHysteresis, echoHysteresis;
-    ChannelRampPair mainDrives, echoDrives;
+    SaturationChain mainChain, echoChain;
     DelayCore core;
     TapeTransport transport;
     Lfo lfo;
@@ -406,7 +482,7 @@ private:
     bool fadeReverse = false;
 
     bool effectiveHold = false, effectiveMute = false, holdApplied = false, previousEffectiveMute = false;
-    int heldLength = 8192;
+    int heldLength = shortMemoryTicks;
     bool holdResyncRequest = true;
     std::vector<double> heldSpan;
 
@@ -416,7 +492,7 @@ private:
     // Loop hand-over: 0 free, 1 being filled by loadLoop, 2 ready for the audio thread.
     std::atomic<uint8_t> pendingState { 0 };
     std::vector<double> pendingSamples;
-    int pendingLength = 8192, pendingRamMode = 0, pendingMultiply = 1;
+    int pendingLength = shortMemoryTicks, pendingRamMode = 0, pendingMultiply = 1;
     bool loadedNotWritten = false, loadedKept = false, restoreKeptRequest = false;
     std::vector<double> keptLoop;
 };

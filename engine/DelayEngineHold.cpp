@@ -10,46 +10,8 @@ void DelayEngine::runHoldSteps() noexcept
     const auto& p = params;
     const bool boundary = atGridBoundary != 0 && p.isPlaying;
 
-    // A hold that is on across a reset continues on the unchanged memory, without a new capture.
-    // While the memory is still frozen it keeps looping the span it looped (an imported loop can
-    // be shorter than the memory); a cleared memory holds the memory's length.
-    if (holdResyncRequest)
-    {
-        const bool continuesFrozen = p.hold != 0 && core.holding;
-        effectiveHold = holdApplied = p.hold != 0;
-
-        if (! continuesFrozen)
-            heldLength = memoryTicksFor (p.ramMode);
-
-        holdResyncRequest = false;
-    }
-
-    if (restoreKeptRequest)
-    {
-        restoreKeptRequest = false;
-
-        if (keepsLoadedLoop())
-        {
-            padA = keptLoop;   // within the reserved capacity
-            padLength = (int) padA.size();
-            padAvailable = true;
-            padBPending = false;
-
-            if (p.hold)
-            {
-                core.writeMemory (padA.data(), padLength, padLength);
-                heldLength = padLength;
-                loadedNotWritten = false;
-            }
-            else
-            {
-                loadedNotWritten = true;
-            }
-
-            publishPadSnapshot();
-            publishHeldLoop (padA);
-        }
-    }
+    resyncHoldAfterReset();
+    restoreKeptLoop();
 
     // Grid-locked switches wait for the next boundary while the transport plays.
     if (! (p.gridLockHold && p.isPlaying && ! boundary))
@@ -58,66 +20,9 @@ void DelayEngine::runHoldSteps() noexcept
     if (! (p.gridLockMute && p.isPlaying && ! boundary))
         effectiveMute = p.mute != 0;
 
-    trimStartInForce = std::clamp ((double) p.trimStart, 0.0, 0.995);
-    trimEndInForce = std::max (trimStartInForce + 0.005, std::min ((double) p.trimEnd, 1.0));
-
-    if (! std::isfinite (trimStartInForce))
-        trimStartInForce = 0.0;
-
-    if (! std::isfinite (trimEndInForce))
-        trimEndInForce = 1.0;
-
-    if (p.triggerFire)
-    {
-        if (p.gridLockTrigger && p.isPlaying)
-            armed = true;
-        else
-            fireNow = true;
-    }
-
-    if (armed && boundary)
-    {
-        armed = false;
-        fireNow = true;
-    }
-
-    triggerArmed.store (armed ? 1 : 0, std::memory_order_relaxed);
-
-    // An imported loop from the message thread.
-    if (pendingState.load (std::memory_order_acquire) == 2)
-    {
-        padBPending = false;
-        const int length = pendingLength;
-        const auto given = std::min (pendingSamples.size(), (size_t) length);
-        padA.assign (pendingSamples.begin(), pendingSamples.begin() + (std::ptrdiff_t) given);
-        padA.resize ((size_t) length, 0.0);
-        padLength = length;
-        padAvailable = true;
-        voiceActive = false;
-        fadeActive = false;
-        capturedRamMode.store (pendingRamMode, std::memory_order_relaxed);
-        capturedMultiply.store (pendingMultiply, std::memory_order_relaxed);
-        publishPadSnapshot();
-
-        if (effectiveHold)
-        {
-            core.writeMemory (padA.data(), padLength, length);
-            heldLength = length;
-            loadedNotWritten = false;
-        }
-        else
-        {
-            loadedNotWritten = true;
-        }
-
-        // Kept in both cases, so that a reset-and-clear can put the loop back whether or not
-        // REPEAT HOLD was on when it arrived.
-        keptLoop = padA;
-        loadedKept = true;
-
-        publishHeldLoop (padA);
-        pendingState.store (0, std::memory_order_seq_cst);
-    }
+    takeTrimWindow();
+    armTrigger (boundary);
+    takeHandedOverLoop();
 
     if (effectiveHold && ! holdApplied)
         captureOrWriteHeldLoop();
@@ -135,28 +40,7 @@ void DelayEngine::runHoldSteps() noexcept
     previousEffectiveMute = effectiveMute;
 
     if (fireNow)
-    {
-        if (voiceActive && ! p.delayBypass)
-            startPadFade();
-
-        if (padBPending)
-            swapPadBuffers();
-
-        const double x = (double) padLength;
-
-        if (padAvailable && padLength > 1 && ! p.delayBypass)
-        {
-            attackCounter = 0.0;
-            endFadeRestart = true;
-            voiceStart = x * trimStartInForce;
-            voiceEnd = std::min (x - 1.0, x * trimEndInForce);
-            voicePosition = p.reverse ? voiceEnd : voiceStart;
-            voiceMode = p.triggerMode;
-            voiceActive = voiceEnd - voiceStart > 1.0;
-        }
-
-        fireNow = false;
-    }
+        firePadVoice();
 
     if (p.delayBypass)
     {
@@ -167,6 +51,150 @@ void DelayEngine::runHoldSteps() noexcept
         armed = false;
         triggerArmed.store (0, std::memory_order_relaxed);
     }
+}
+
+void DelayEngine::resyncHoldAfterReset() noexcept
+{
+    // A hold that is on across a reset continues on the unchanged memory, without a new capture.
+    // While the memory is still frozen it keeps looping the span it looped (an imported loop can
+    // be shorter than the memory); a cleared memory holds the memory's length.
+    if (! holdResyncRequest)
+        return;
+
+    const bool continuesFrozen = params.hold != 0 && core.holding;
+    effectiveHold = holdApplied = params.hold != 0;
+
+    if (! continuesFrozen)
+        heldLength = memoryTicksFor (params.ramMode);
+
+    holdResyncRequest = false;
+}
+
+void DelayEngine::restoreKeptLoop() noexcept
+{
+    if (! restoreKeptRequest)
+        return;
+
+    restoreKeptRequest = false;
+
+    if (! keepsLoadedLoop())
+        return;
+
+    padA = keptLoop;   // within the reserved capacity
+    padLength = (int) padA.size();
+    padAvailable = true;
+    padBPending = false;
+
+    if (params.hold)
+    {
+        core.writeMemory (padA.data(), padLength, padLength);
+        heldLength = padLength;
+        loadedNotWritten = false;
+    }
+    else
+    {
+        loadedNotWritten = true;
+    }
+
+    publishPadSnapshot();
+    publishHeldLoop (padA);
+}
+
+void DelayEngine::takeTrimWindow() noexcept
+{
+    trimStartInForce = std::clamp ((double) params.trimStart, 0.0, 0.995);
+    trimEndInForce = std::max (trimStartInForce + 0.005, std::min ((double) params.trimEnd, 1.0));
+
+    if (! std::isfinite (trimStartInForce))
+        trimStartInForce = 0.0;
+
+    if (! std::isfinite (trimEndInForce))
+        trimEndInForce = 1.0;
+}
+
+void DelayEngine::armTrigger (bool boundary) noexcept
+{
+    // A grid-locked press waits for the next boundary while the transport plays.
+    if (params.triggerFire)
+    {
+        if (params.gridLockTrigger && params.isPlaying)
+            armed = true;
+        else
+            fireNow = true;
+    }
+
+    if (armed && boundary)
+    {
+        armed = false;
+        fireNow = true;
+    }
+
+    triggerArmed.store (armed ? 1 : 0, std::memory_order_relaxed);
+}
+
+void DelayEngine::takeHandedOverLoop() noexcept
+{
+    // An imported loop from the message thread.
+    if (pendingState.load (std::memory_order_acquire) != 2)
+        return;
+
+    padBPending = false;
+    const int length = pendingLength;
+    const auto given = std::min (pendingSamples.size(), (size_t) length);
+    padA.assign (pendingSamples.begin(), pendingSamples.begin() + (std::ptrdiff_t) given);
+    padA.resize ((size_t) length, 0.0);
+    padLength = length;
+    padAvailable = true;
+    voiceActive = false;
+    fadeActive = false;
+    capturedRamMode.store (pendingRamMode, std::memory_order_relaxed);
+    capturedMultiply.store (pendingMultiply, std::memory_order_relaxed);
+    publishPadSnapshot();
+
+    if (effectiveHold)
+    {
+        core.writeMemory (padA.data(), padLength, length);
+        heldLength = length;
+        loadedNotWritten = false;
+    }
+    else
+    {
+        loadedNotWritten = true;
+    }
+
+    // Kept in both cases, so that a reset-and-clear can put the loop back whether or not
+    // REPEAT HOLD was on when it arrived.
+    keptLoop = padA;
+    loadedKept = true;
+
+    publishHeldLoop (padA);
+    pendingState.store (0, std::memory_order_seq_cst);
+}
+
+void DelayEngine::firePadVoice() noexcept
+{
+    const auto& p = params;
+
+    if (voiceActive && ! p.delayBypass)
+        startPadFade();
+
+    if (padBPending)
+        swapPadBuffers();
+
+    const double length = (double) padLength;
+
+    if (padAvailable && padLength > 1 && ! p.delayBypass)
+    {
+        attackCounter = 0.0;
+        endFadeRestart = true;
+        voiceStart = length * trimStartInForce;
+        voiceEnd = std::min (length - 1.0, length * trimEndInForce);
+        voicePosition = p.reverse ? voiceEnd : voiceStart;
+        voiceMode = p.triggerMode;
+        voiceActive = voiceEnd - voiceStart > 1.0;
+    }
+
+    fireNow = false;
 }
 
 void DelayEngine::captureOrWriteHeldLoop() noexcept

@@ -22,32 +22,60 @@ namespace
     }
 }
 
-double DelayEngine::saturate (double x, AdaaSoftClipper& first, AdaaSoftClipper& second,
-                              const ChannelRampPair& drives, HysteresisModel& model, int channel, double w,
-                              double master) noexcept
+namespace
 {
-    if (w > 0.0)
-        x += (first.process (x) - x) * w;
+    // The saturation before the cubic drives: the first soft clipper blended in by the Hardware
+    // weight w, the master gain and the second soft clipper.
+    inline double clipBeforeDrives (double x, AdaaSoftClipper& first, AdaaSoftClipper& second, double w,
+                                    double master) noexcept
+    {
+        if (w > 0.0)
+            x += (first.process (x) - x) * w;
 
-    x *= master * outputStageGain;
+        x *= master * outputStageGain;
+        return w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
+    }
 
-    const double q = w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
-    x = drives.saturate (q, channel);
+    inline double limitOutput (double x) noexcept
+    {
+        if (! (std::abs (x) <= 2.0))
+            x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
+
+        return x;
+    }
+}
+
+double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
+{
+    const auto c = (size_t) channel;
+    const double q = clipBeforeDrives (x, chain.first[c], chain.second[c], w, master);
+    x = chain.drives.saturate (q, channel);
 
     if (w > 0.0)
         x += (q - x) * w;
 
-    model.process (x, channel);
+    chain.hysteresis.process (x, channel);
+    return limitOutput (x);
+}
 
-    if (! (std::abs (x) <= 2.0))
-        x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
+void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
+{
+    const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
+                         clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
+    DoublePair x = chain.drives.saturatePair (q);
 
-    return x;
+    if (w > 0.0)
+        x += (q - x) * w;
+
+    double l = x[0], r = x[1];
+    chain.hysteresis.processPair (l, r);
+    left = limitOutput (l);
+    right = limitOutput (r);
 }
 
 void DelayEngine::restartClippers() noexcept
 {
-    for (auto* clippers : { &mainFirst, &mainSecond, &echoFirst, &echoSecond })
+    for (auto* clippers : { &mainChain.first, &mainChain.second, &echoChain.first, &echoChain.second })
         for (auto& clipper : *clippers)
             clipper.reset();
 }
@@ -59,40 +87,63 @@ void DelayEngine::clearEchoChain() noexcept
 
     for (int c = 0; c < 2; ++c)
     {
-        echoFirst[(size_t) c].reset();
-        echoSecond[(size_t) c].reset();
+        echoChain.first[(size_t) c].reset();
+        echoChain.second[(size_t) c].reset();
     }
 
     // Both channels from zero magnetisation, without the solver's memory of the last time the
     // Echo pair was in use.
-    echoHysteresis.reset();
+    echoChain.hysteresis.reset();
 }
 
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
 {
-    const auto& p = params;
-    auto& s = smoothers;
+    resampleTaps (internalCount);
 
-    const int producedA = outputA.process (resampledA.data(), (int) resampledA.size(), internalA.data(), internalCount);
-    const int producedB = outputB.process (resampledB.data(), (int) resampledB.size(), internalB.data(), internalCount);
+    const HostTargets targets = setHostTargets (io, n);
+    const bool atRest = hostControlsAtRest (targets);
+    HostControls controls;
+
+    for (int i = 0; i < n; ++i)
+    {
+        // At rest every control gives the same value on every sample: the first is taken for all.
+        if (i == 0 || ! atRest)
+            controls = nextHostControls (targets);
+
+        MixedSample mixed = mixSample (io, i, controls, targets.stereo);
+        noteOverload (mixed, controls.separate);
+        saturateAndWrite (io, i, mixed, controls, targets.stereo);
+    }
+}
+
+void DelayEngine::resampleTaps (int internalCount) noexcept
+{
+    int producedA = 0, producedB = 0;
+    SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
+                                internalA.data(), internalB.data(), internalCount, producedA, producedB);
 
     for (int k = 0; k < producedA; ++k)
         ringA.push (resampledA[(size_t) k]);
 
     for (int k = 0; k < producedB; ++k)
         ringB.push (resampledB[(size_t) k]);
+}
 
-    const bool stereo = io.numMain >= 2;
-    const bool echoExists = io.echoL != nullptr;
-    const double separateTarget = (p.echoBusEnabled && echoExists) ? 1.0 : 0.0;
+DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) noexcept
+{
+    const auto& p = params;
+    auto& s = smoothers;
+
+    HostTargets t;
+    t.stereo = io.numMain >= 2;
+    t.separate = (p.echoBusEnabled && io.echoL != nullptr) ? 1.0 : 0.0;
 
     if (! separateFadeInitialised)
     {
-        separateFade.value = separateTarget;
+        separateFade.value = t.separate;
         separateFadeInitialised = true;
     }
 
-    // Host-rate targets.
     const bool jump = p.paramJump != 0;
     s[smOutMixIn].setTarget (dryGainFromKnob (p.outMixIn), p.outMixIn, n, jump);
     s[smOutMixAux].setTarget (dryGainFromKnob (p.outMixAux), p.outMixAux, n, jump);
@@ -107,149 +158,219 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     s[smBypassAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, n, jump);
     s[smBypassMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, n, jump);
 
-    const double phaseTarget = p.phaseIn ? 1.0 : 0.0;
-    const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
-    const double muteTargetA = p.muteOutA ? 0.0 : 1.0;
-    const double muteTargetB = p.muteOutB ? 0.0 : 1.0;
-    const double bypassTarget = p.delayBypass ? 1.0 : 0.0;
-    const double weightTarget = p.emulation == 0 ? 1.0 : 0.0;
-    auto& f = hostFollowers;
+    t.phase = p.phaseIn ? 1.0 : 0.0;
+    t.sidechain = p.sidechainEnable ? 1.0 : 0.0;
+    t.muteA = p.muteOutA ? 0.0 : 1.0;
+    t.muteB = p.muteOutB ? 0.0 : 1.0;
+    t.bypass = p.delayBypass ? 1.0 : 0.0;
+    t.hardware = p.emulation == 0 ? 1.0 : 0.0;
+    return t;
+}
 
-    for (int i = 0; i < n; ++i)
+namespace
+{
+    // A tap's pan position as its left and right gains: full on its own side, fading on the other.
+    inline void panGains (double pan, double& left, double& right) noexcept
     {
-        const double inSign = 1.0 - 2.0 * phaseIn.moveToward (phaseTarget);
-        const double sc = hostScFade.moveToward (scTarget);
-
-        const double dIn = f[hfDryIn].process (s[smOutMixIn].nextValue (dryGainFromKnob));
-        const double dAux = f[hfDryAux].process (s[smOutMixAux].nextValue (dryGainFromKnob) * sc);
-        double tapGainA, tapGainB;
-        pairs[pairOutputMix].nextValues (s[smOutMixA], s[smOutMixB], &ControlSmoother::nextTapGain, tapGainA, tapGainB);
-        const double gA = f[hfTapA].process (tapGainA);
-        const double gB = f[hfTapB].process (tapGainB);
-        const double master = f[hfMaster].process (s[smOutMaster].nextValue (outputMasterGain));
-
-        double panValueA, panValueB;
-        pairs[pairPan].nextValues (s[smPanA], s[smPanB], &ControlSmoother::nextBipolar, panValueA, panValueB);
-        double aLeft = 1.0, aRight = 1.0, bLeft = 1.0, bRight = 1.0;
-
-        if (stereo)
-        {
-            const double pa = std::clamp (panValueA, -1.0, 1.0);
-            const double pb = std::clamp (panValueB, -1.0, 1.0);
-            aLeft = f[hfPanAL].process (std::min (1.0 - pa, 1.0));
-            aRight = f[hfPanAR].process (std::min (1.0 + pa, 1.0));
-            bLeft = f[hfPanBL].process (std::min (1.0 - pb, 1.0));
-            bRight = f[hfPanBR].process (std::min (1.0 + pb, 1.0));
-        }
-
-        const double bIn = f[hfBypassIn].process (s[smBypassIn].nextValue (inputMixGain));
-        const double bAux = f[hfBypassAux].process (s[smBypassAux].nextValue (inputMixGain) * sc);
-        const double bMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterGain));
-
-        const double inL = io.mainL[i];
-        const double inR = stereo ? io.mainR[i] : inL;
-        const double aux = hostAux[(size_t) i];
-        const double mono = hostMono[(size_t) i];
-        double rA = ringA.pop();
-        double rB = ringB.pop();
-
-        const double wBefore = hardwareWeight.value;
-
-        if (wBefore > 0.0)
-        {
-            rA += ConverterModel::nextTriangular (ditherState[2]) * wBefore * hostDitherAmplitude;
-            rB += ConverterModel::nextTriangular (ditherState[3]) * wBefore * hostDitherAmplitude;
-        }
-
-        const double muteA = muteOutA.moveToward (muteTargetA);
-        const double muteB = muteOutB.moveToward (muteTargetB);
-
-        if (separateFade.value == 0.0 && separateTarget > 0.0)
-            clearEchoChain();
-
-        const double sep = separateFade.moveToward (separateTarget);
-        const double b = bypassFade.moveToward (bypassTarget);
-
-        const double y = dcBypass.process ((bIn * mono + bAux * aux) * bMaster, dcCoefficientBypass);
-        const double bypassSignal = (1.0 - sep) * b * y * bypassGain;
-
-        const double tA = rA * gA * muteA;
-        const double tB = rB * gB * muteB;
-        const double c = 1.0 - sep;
-
-        double mainL = dcMainL.process (inL * dIn * inSign + aux * dAux + aLeft * c * tA + bLeft * c * tB,
-                                        dcCoefficientMix);
-        double mainR = mainL;
-
-        if (stereo)
-            mainR = dcMainR.process (inR * dIn * inSign + aux * dAux + aRight * c * tA + bRight * c * tB,
-                                     dcCoefficientMix);
-
-        mainL = mainL * (1.0 - c * b) + bypassSignal;
-        mainR = mainR * (1.0 - c * b) + bypassSignal;
-
-        double echoL = 0.0, echoR = 0.0;
-
-        if (sep > 0.0)
-        {
-            echoL = dcEchoL.process (sep * (bLeft * tB + aLeft * tA), dcCoefficientMix) * (1.0 - b);
-            echoR = stereo ? dcEchoR.process (sep * (bRight * tB + aRight * tA), dcCoefficientMix) * (1.0 - b)
-                           : echoL;
-        }
-
-        // Overload: the negative excursions only, as the emulated output stage clips them first.
-        double level = std::max (-mainL, -mainR);
-
-        if (sep > 0.0)
-            level = std::max (level, std::max (-echoL, -echoR));
-
-        overloadEnvelope = std::max (overloadEnvelope - overloadEnvelope * overloadRelease, level);
-
-        if (overloadEnvelope > lowOverloadOn)
-            overloadLow = true;
-        else if (overloadEnvelope < lowOverloadOff)
-            overloadLow = false;
-
-        if (overloadEnvelope > highOverloadOn)
-            overloadHigh = true;
-        else if (overloadEnvelope < highOverloadOff)
-            overloadHigh = false;
-
-        latchLow = latchLow || overloadLow;
-        latchHigh = latchHigh || overloadHigh;
-
-        if (hardwareWeight.value == 0.0 && weightTarget > 0.0)
-            restartClippers();
-
-        const double w = hardwareWeight.moveToward (weightTarget);
-
-        io.mainL[i] = saturate (mainL, mainFirst[0], mainSecond[0], mainDrives, mainHysteresis, 0, w, master);
-
-        if (stereo)
-            io.mainR[i] = saturate (mainR, mainFirst[1], mainSecond[1], mainDrives, mainHysteresis, 1, w, master);
-
-        if (echoExists)
-        {
-            if (sep > 0.0)
-            {
-                const double outL = saturate (echoL, echoFirst[0], echoSecond[0], echoDrives, echoHysteresis, 0, w, master);
-                const double outR = stereo ? saturate (echoR, echoFirst[1], echoSecond[1], echoDrives, echoHysteresis, 1,
-                                                       w, master)
-                                           : outL;
-                io.echoL[i] = outL;
-
-                if (io.echoR != nullptr)
-                    io.echoR[i] = outR;
-            }
-            else
-            {
-                io.echoL[i] = 0.0;
-
-                if (io.echoR != nullptr)
-                    io.echoR[i] = 0.0;
-            }
-        }
+        const double p = std::clamp (pan, -1.0, 1.0);
+        left = std::min (1.0 - p, 1.0);
+        right = std::min (1.0 + p, 1.0);
     }
+}
+
+DelayEngine::HostControls DelayEngine::nextHostControls (const HostTargets& t) noexcept
+{
+    auto& s = smoothers;
+    auto& f = hostFollowers;
+    HostControls c;
+
+    c.inSign = 1.0 - 2.0 * phaseIn.moveToward (t.phase);
+    c.sidechain = hostScFade.moveToward (t.sidechain);
+    c.dryIn = f[hfDryIn].process (s[smOutMixIn].nextValue (dryGainFromKnob));
+    c.dryAux = f[hfDryAux].process (s[smOutMixAux].nextValue (dryGainFromKnob) * c.sidechain);
+
+    double tapGainA, tapGainB;
+    pairs[pairOutputMix].nextValues (s[smOutMixA], s[smOutMixB], &ControlSmoother::nextTapGain, tapGainA, tapGainB);
+    c.gainA = f[hfTapA].process (tapGainA);
+    c.gainB = f[hfTapB].process (tapGainB);
+    c.master = f[hfMaster].process (s[smOutMaster].nextValue (outputMasterGain));
+
+    double panA, panB;
+    pairs[pairPan].nextValues (s[smPanA], s[smPanB], &ControlSmoother::nextBipolar, panA, panB);
+
+    if (t.stereo)
+    {
+        double left, right;
+        panGains (panA, left, right);
+        c.aLeft = f[hfPanAL].process (left);
+        c.aRight = f[hfPanAR].process (right);
+        panGains (panB, left, right);
+        c.bLeft = f[hfPanBL].process (left);
+        c.bRight = f[hfPanBR].process (right);
+    }
+
+    c.bypassIn = f[hfBypassIn].process (s[smBypassIn].nextValue (inputMixGain));
+    c.bypassAux = f[hfBypassAux].process (s[smBypassAux].nextValue (inputMixGain) * c.sidechain);
+    c.bypassMaster = f[hfBypassMaster].process (s[smBypassMaster].nextValue (inputMasterGain));
+
+    c.ditherWeight = hardwareWeight.value;
+    c.muteA = muteOutA.moveToward (t.muteA);
+    c.muteB = muteOutB.moveToward (t.muteB);
+
+    if (separateFade.value == 0.0 && t.separate > 0.0)
+        clearEchoChain();
+
+    c.separate = separateFade.moveToward (t.separate);
+    c.bypass = bypassFade.moveToward (t.bypass);
+
+    if (hardwareWeight.value == 0.0 && t.hardware > 0.0)
+        restartClippers();
+
+    c.hardware = hardwareWeight.moveToward (t.hardware);
+    return c;
+}
+
+bool DelayEngine::hostControlsAtRest (const HostTargets& t) const noexcept
+{
+    const auto& s = smoothers;
+    const auto& f = hostFollowers;
+
+    for (const int index : { smOutMixIn, smOutMixAux, smOutMixA, smOutMixB, smOutMaster, smPanA, smPanB,
+                             smBypassIn, smBypassAux, smBypassMaster })
+        if (! s[(size_t) index].settled)
+            return false;
+
+    if (pairs[pairOutputMix].leader >= 0 || pairs[pairPan].leader >= 0)
+        return false;
+
+    if (phaseIn.value != t.phase || hostScFade.value != t.sidechain || muteOutA.value != t.muteA
+        || muteOutB.value != t.muteB || separateFade.value != t.separate || bypassFade.value != t.bypass
+        || hardwareWeight.value != t.hardware)
+        return false;
+
+    // Settled smoothers answer their last output; each follower must already sit on its input.
+    const double sc = hostScFade.value;
+    bool resting = f[hfDryIn].restsAt (s[smOutMixIn].lastOutput)
+                && f[hfDryAux].restsAt (s[smOutMixAux].lastOutput * sc)
+                && f[hfTapA].restsAt (s[smOutMixA].lastOutput) && f[hfTapB].restsAt (s[smOutMixB].lastOutput)
+                && f[hfMaster].restsAt (s[smOutMaster].lastOutput)
+                && f[hfBypassIn].restsAt (s[smBypassIn].lastOutput)
+                && f[hfBypassAux].restsAt (s[smBypassAux].lastOutput * sc)
+                && f[hfBypassMaster].restsAt (s[smBypassMaster].lastOutput);
+
+    if (resting && t.stereo)
+    {
+        double aLeft, aRight, bLeft, bRight;
+        panGains (s[smPanA].lastOutput, aLeft, aRight);
+        panGains (s[smPanB].lastOutput, bLeft, bRight);
+        resting = f[hfPanAL].restsAt (aLeft) && f[hfPanAR].restsAt (aRight) && f[hfPanBL].restsAt (bLeft)
+               && f[hfPanBR].restsAt (bRight);
+    }
+
+    return resting;
+}
+
+DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const HostControls& c, bool stereo) noexcept
+{
+    const double inL = io.mainL[i];
+    const double inR = stereo ? io.mainR[i] : inL;
+    const double aux = hostAux[(size_t) i];
+    const double mono = hostMono[(size_t) i];
+    double rA = ringA.pop();
+    double rB = ringB.pop();
+
+    if (c.ditherWeight > 0.0)
+    {
+        rA += ConverterModel::nextTriangular (ditherState[2]) * c.ditherWeight * hostDitherAmplitude;
+        rB += ConverterModel::nextTriangular (ditherState[3]) * c.ditherWeight * hostDitherAmplitude;
+    }
+
+    const double sep = c.separate, b = c.bypass;
+    const double y = dcBypass.process ((c.bypassIn * mono + c.bypassAux * aux) * c.bypassMaster, dcCoefficientBypass);
+    const double bypassSignal = (1.0 - sep) * b * y * bypassGain;
+
+    const double tA = rA * c.gainA * c.muteA;
+    const double tB = rB * c.gainB * c.muteB;
+    const double combined = 1.0 - sep;
+
+    MixedSample m;
+    m.mainL = dcMainL.process (inL * c.dryIn * c.inSign + aux * c.dryAux + c.aLeft * combined * tA
+                                   + c.bLeft * combined * tB,
+                               dcCoefficientMix);
+    m.mainR = m.mainL;
+
+    if (stereo)
+        m.mainR = dcMainR.process (inR * c.dryIn * c.inSign + aux * c.dryAux + c.aRight * combined * tA
+                                       + c.bRight * combined * tB,
+                                   dcCoefficientMix);
+
+    m.mainL = m.mainL * (1.0 - combined * b) + bypassSignal;
+    m.mainR = m.mainR * (1.0 - combined * b) + bypassSignal;
+
+    if (sep > 0.0)
+    {
+        m.echoL = dcEchoL.process (sep * (c.bLeft * tB + c.aLeft * tA), dcCoefficientMix) * (1.0 - b);
+        m.echoR = stereo ? dcEchoR.process (sep * (c.bRight * tB + c.aRight * tA), dcCoefficientMix) * (1.0 - b)
+                         : m.echoL;
+    }
+
+    return m;
+}
+
+void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
+{
+    // The negative excursions only, as the emulated output stage clips them first.
+    double level = std::max (-m.mainL, -m.mainR);
+
+    if (separate > 0.0)
+        level = std::max (level, std::max (-m.echoL, -m.echoR));
+
+    overloadEnvelope = std::max (overloadEnvelope - overloadEnvelope * overloadRelease, level);
+
+    if (overloadEnvelope > lowOverloadOn)
+        overloadLow = true;
+    else if (overloadEnvelope < lowOverloadOff)
+        overloadLow = false;
+
+    if (overloadEnvelope > highOverloadOn)
+        overloadHigh = true;
+    else if (overloadEnvelope < highOverloadOff)
+        overloadHigh = false;
+
+    latchLow = latchLow || overloadLow;
+    latchHigh = latchHigh || overloadHigh;
+}
+
+void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
+{
+    const double w = c.hardware;
+
+    if (stereo)
+    {
+        saturatePair (m.mainL, m.mainR, mainChain, w, c.master);
+        io.mainL[i] = m.mainL;
+        io.mainR[i] = m.mainR;
+    }
+    else
+    {
+        io.mainL[i] = saturate (m.mainL, mainChain, 0, w, c.master);
+    }
+
+    if (io.echoL == nullptr)
+        return;
+
+    if (c.separate > 0.0)
+    {
+        if (stereo)
+            saturatePair (m.echoL, m.echoR, echoChain, w, c.master);
+        else
+            m.echoR = m.echoL = saturate (m.echoL, echoChain, 0, w, c.master);
+    }
+
+    io.echoL[i] = m.echoL;
+
+    if (io.echoR != nullptr)
+        io.echoR[i] = m.echoR;
 }
 
 void DelayEngine::publishEndOfBlock() noexcept

@@ -168,8 +168,9 @@ void DelayEngine::processBlock (const BlockIo& io, int n) noexcept
     beginBlock();
     runInputStage (io, n);
 
-    const int producedMono = inputMono.process (internalMono.data(), internalCapacity, hostMono.data(), n);
-    const int producedAux = inputAux.process (internalAux.data(), internalCapacity, hostAux.data(), n);
+    int producedMono = 0, producedAux = 0;
+    SincResampler::processPair (inputMono, inputAux, internalMono.data(), internalAux.data(), internalCapacity,
+                                hostMono.data(), hostAux.data(), n, producedMono, producedAux);
     const int count = std::min (producedMono, producedAux);
 
     // The output resamplers make up the difference between the engine latency and a whole
@@ -500,230 +501,314 @@ void DelayEngine::applyStructuralSettings() noexcept
 void DelayEngine::runInternalLoop (int count) noexcept
 {
     const auto& p = params;
-    auto& s = smoothers;
-    const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
+    const double sidechainTarget = p.sidechainEnable ? 1.0 : 0.0;
     const double phaseTargetA = p.phaseA ? 1.0 : 0.0;
     const double phaseTargetB = p.phaseB ? 1.0 : 0.0;
     const double muteTarget = effectiveMute ? 0.0 : 1.0;
     const bool recirculationCleared = p.delayBypass && p.delayBypassClears;
     const bool sendPad = p.triggerSend != 0;
-    const bool reverse = p.reverse != 0;
-    const int algorithm = p.algorithm;
-    const double fadeStep = switchFadeStep;
-    core.holdCut = p.holdCut != 0;
+
+    auto& controls = coreControls;
+    controls.algorithm = p.algorithm;
+    controls.hold = effectiveHold;
+    controls.reverse = p.reverse != 0;
+    controls.holdCut = p.holdCut != 0;
+
+    // At rest the gains and the feedback controls give the same values on every sample: the
+    // first is taken for all.
+    const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    InputGains gains;
+    double padGain = 0.0;
 
     for (int i = 0; i < count; ++i)
     {
-        const double sc = internalScFade.moveToward (scTarget);
+        const bool stepControls = i == 0 || ! atRest;
 
-        const double inGain = internalFollowers[0].process (s[smInMixIn].nextValue (inputMixGain));
-        const double auxGain = internalFollowers[1].process (s[smInMixAux].nextValue (inputMixGain) * sc);
-        const double masterGain = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterGain));
-        const double x = auxGain * internalAux[(size_t) i] + inGain * internalMono[(size_t) i];
+        if (stepControls)
+            gains = nextInputGains (sidechainTarget);
 
-        // Pitch glide, and tune while its smoother moves.
-        if (pitchStep != 0.0)
+        const double x = gains.aux * internalAux[(size_t) i] + gains.input * internalMono[(size_t) i];
+
+        stepPitch();
+        stepStructuralSwitch();   // may apply new structural settings
+        controls.multiply = appliedMultiply;
+        controls.latencyTicks = (double) latencyTicks;
+
+        if (stepControls)
         {
-            pitchCurrent += pitchStep;
-
-            if ((pitchStep > 0.0 && pitchCurrent >= pitchTarget) || (pitchStep < 0.0 && pitchCurrent <= pitchTarget))
-            {
-                pitchCurrent = pitchTarget;
-                pitchStep = 0.0;
-                pitchRatio = std::exp2 (pitchTarget / 12.0) * std::exp2 (s[smTune].lastOutput / 1200.0);
-            }
-            else
-            {
-                pitchRatio *= pitchRatioStep;
-            }
+            controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
+            controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
         }
-
-        if (! s[smTune].settled)
-            pitchRatio = pitchRatioFor (pitchCurrent, s[smTune].nextValue (tuneFromKnob));
-
-        // Faded switch of the structural settings.
-        if (transitionState == 1)
-        {
-            outputFade = std::max (0.0, outputFade - fadeStep);
-
-            if (! jumpOnly)
-                inputFade = std::max (0.0, inputFade - fadeStep);
-
-            if (outputFade <= 0.0 && (inputFade <= 0.0 || jumpOnly))
-            {
-                applyStructuralSettings();
-                transitionState = 2;
-            }
-        }
-        else if (transitionState == 2)
-        {
-            outputFade += fadeStep;
-            inputFade = std::min (1.0, inputFade + fadeStep);
-
-            if (outputFade >= 1.0)
-            {
-                outputFade = 1.0;
-                jumpOnly = false;
-                transitionState = 0;
-            }
-        }
-
-        core.outputFade = outputFade;
-        core.inputFade = inputFade;
-
-        const double signA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
-        const double signB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
 
         if (lfoSmoothing)
             loadLfoFromSmoothers();
 
-        // Delay modulation.
-        const double m = (double) clampedMultiply;
-        const double M = (double) memoryTicks;
-        double delayA, delayB;
+        nextTapDelays (controls.delayA, controls.delayB);
+        controls.holdSuspended = effectiveMute && muteGain.value <= 0.0;
 
-        if (appliedEmulation == 0)
+        if (stepControls)
         {
-            const double a = std::clamp (s[smAdjust].nextValue (adjustFromKnob), -50.0, 50.0);
-
-            if (! cachedAdjustValid || a != cachedAdjust)
-            {
-                cachedAdjust = a;
-                cachedControl = transport.controlForSpeed (1.0 / (1.0 + a / 100.0));
-                cachedAdjustValid = true;
-            }
-
-            const double v = lfo.tick();
-            const double depth = lfo.depth;
-            const double warped = depth / ((1.0 - depth) / 2.2 + depth);
-            const double control = (1.0 - warped) * cachedControl + (0.5 * v + 0.5) * warped;
-            transport.advance (transport.speedForControl (control));
-
-            const double stretch = 1.0 + a / 100.0;
-            const double needed = std::min ((double) transport.getHistorySize(),
-                                            std::max (32.0 * msA, 32.0 * msB) * stretch * m + 2.0);
-            const bool steady = transport.getSteadyCount() >= needed
-                                && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
-
-            if (warped == 0.0 && steady)
-            {
-                delayA = 32.0 * msA * stretch;
-                delayB = 32.0 * msB * stretch;
-            }
-            else
-            {
-                delayA = transport.ageForDistance (32.0 * msA * m, 0) * inverseMultiply;
-                delayB = transport.ageForDistance (32.0 * msB * m, 1) * inverseMultiply;
-            }
+            nextFeedbackControls (controls, recirculationCleared);
+            padGain = smoothers[smTriggerGain].nextValue (triggerGainFromKnob);
         }
-        else
-        {
-            const double a = s[smAdjust].nextValue (adjustFromKnob);
-            const double v = lfo.tick();
-            const double depth = lfo.depth;
-
-            if (! discontinuousShape)
-            {
-                const double factor = 1.0 + std::clamp (depth * v * 50.0 + a, -50.0, 50.0) / 100.0;
-                delayA = 32.0 * msA * factor;
-                delayB = 32.0 * msB * factor;
-            }
-            else
-            {
-                // A jump of the LFO would jump the read position; each tap slews it over its
-                // own delay instead.
-                const auto slewed = [&] (double& value, double maxChange) noexcept
-                {
-                    const double wanted = squareShape ? v * std::min (maxChange * samplesPerCycle * 0.25, 1.0) : v;
-
-                    if (! modernSlewInitialised)
-                        value = wanted;
-                    else
-                        value += std::clamp (wanted - value, -maxChange, maxChange);
-
-                    value = std::clamp (value, -1.0, 1.0);
-                    return 1.0 + std::clamp (depth * value * 50.0 + a, -50.0, 50.0) / 100.0;
-                };
-
-                delayA = 32.0 * msA * slewed (slewLfoA, lfoSlewA);
-                delayB = 32.0 * msB * slewed (slewLfoB, lfoSlewB);
-            }
-        }
-
-        if (delayA > M)
-            overRangeA = true;
-
-        if (delayB > M)
-            overRangeB = true;
-
-        delayA = clampOrLow (delayA, 1.0, M - 2.0);
-        delayB = clampOrLow (delayB, 1.0, M - 2.0);
-
-        if (appliedEmulation != 0)
-        {
-            if (! modernSlewInitialised)
-            {
-                slewDelayA = delayA;
-                slewDelayB = delayB;
-                modernSlewInitialised = true;
-            }
-            else
-            {
-                const double maxStep = 0.5 * inverseMultiply;
-                slewDelayA += std::clamp (delayA - slewDelayA, -maxStep, maxStep);
-                slewDelayB += std::clamp (delayB - slewDelayB, -maxStep, maxStep);
-            }
-
-            delayA = clampOrLow (slewDelayA, 1.0, M - 2.0);
-            delayB = clampOrLow (slewDelayB, 1.0, M - 2.0);
-        }
-
-        const bool muteSuspension = effectiveMute && muteGain.value <= 0.0;
-
-        double recircA, recircB;
-        pairs[pairRecirculation].nextValues (s[smRecircA], s[smRecircB], &ControlSmoother::nextRecirculationGain,
-                                             recircA, recircB);
-
-        if (recirculationCleared)
-            recircA = recircB = 0.0;
-
-        const double padGain = s[smTriggerGain].nextValue (triggerGainFromKnob);
-        double rolloffA, rolloffB, lowCutA, lowCutB;
-        pairs[pairRolloff].nextValues (s[smRolloffA], s[smRolloffB], &ControlSmoother::nextRolloffHz, rolloffA, rolloffB);
-        pairs[pairLowCut].nextValues (s[smLowCutA], s[smLowCutB], &ControlSmoother::nextLowCutHz, lowCutA, lowCutB);
 
         const double pad = (voiceActive || fadeActive) ? nextPadSample (padGain) : 0.0;
         const double send = padFilter.process (pad);
-        core.triggerSend = sendPad ? send : 0.0;
+        controls.triggerSend = sendPad ? send : 0.0;
+        controls.speed = pitchRatio;
+        controls.inputMaster = gains.master;
+        controls.outputFade = outputFade;
+        controls.inputFade = inputFade;
 
-        core.prepareBlock (delayA, delayB, appliedMultiply, (float) recircA, (float) recircB, algorithm,
-                           (float) rolloffA, (float) rolloffB, effectiveHold, muteSuspension, pitchRatio,
-                           masterGain, signA, signB, (double) latencyTicks, reverse, (float) lowCutA,
-                           (float) lowCutB);
-        double a = 0.0, b = 0.0;
-        core.tick (x, a, b);
-
-        tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
-
-        if (core.recordPeak >= 1.0)
-            blockClip = true;
-
-        const double g = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
-                       * muteGain.moveToward (muteTarget);
-
-        tapEnvelopeA = std::max (std::abs (g * a), tapEnvelopeA * tapLevelDecay);
-        tapEnvelopeB = std::max (std::abs (g * b), tapEnvelopeB * tapLevelDecay);
-
-        double tapA = tapPlaybackA.process (g * a + pad);
-        double tapB = tapPlaybackB.process (g * b + pad);
-
-        if (appliedEmulation == 0)
-        {
-            tapA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
-            tapB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
-        }
-
-        internalA[(size_t) i] = tapCascadeA.process (tapA) * signA;
-        internalB[(size_t) i] = tapCascadeB.process (tapB) * signB;
+        core.prepareBlock (controls);
+        double tapA = 0.0, tapB = 0.0;
+        core.tick (x, tapA, tapB);
+        voiceTaps (i, tapA, tapB, pad, muteTarget);
     }
+}
+
+bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
+{
+    const auto& s = smoothers;
+
+    for (const int index : { smInMixIn, smInMixAux, smInMaster, smRecircA, smRecircB, smRolloffA, smRolloffB,
+                             smLowCutA, smLowCutB, smTriggerGain })
+        if (! s[(size_t) index].settled)
+            return false;
+
+    for (const int pair : { pairRecirculation, pairRolloff, pairLowCut })
+        if (pairs[(size_t) pair].leader >= 0)
+            return false;
+
+    if (internalScFade.value != sidechainTarget || phaseA.value != phaseTargetA || phaseB.value != phaseTargetB)
+        return false;
+
+    // Settled smoothers answer their last output; each follower must already sit on its input.
+    const auto& f = internalFollowers;
+    return f[0].restsAt (s[smInMixIn].lastOutput) && f[1].restsAt (s[smInMixAux].lastOutput * internalScFade.value)
+        && f[2].restsAt (s[smInMaster].lastOutput);
+}
+
+DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept
+{
+    auto& s = smoothers;
+    const double sc = internalScFade.moveToward (sidechainTarget);
+
+    InputGains g;
+    g.input = internalFollowers[0].process (s[smInMixIn].nextValue (inputMixGain));
+    g.aux = internalFollowers[1].process (s[smInMixAux].nextValue (inputMixGain) * sc);
+    g.master = internalFollowers[2].process (s[smInMaster].nextValue (inputMasterGain));
+    return g;
+}
+
+void DelayEngine::stepPitch() noexcept
+{
+    // Pitch glide, and tune while its smoother moves.
+    if (pitchStep != 0.0)
+    {
+        pitchCurrent += pitchStep;
+
+        if ((pitchStep > 0.0 && pitchCurrent >= pitchTarget) || (pitchStep < 0.0 && pitchCurrent <= pitchTarget))
+        {
+            pitchCurrent = pitchTarget;
+            pitchStep = 0.0;
+            pitchRatio = std::exp2 (pitchTarget / 12.0) * std::exp2 (smoothers[smTune].lastOutput / 1200.0);
+        }
+        else
+        {
+            pitchRatio *= pitchRatioStep;
+        }
+    }
+
+    if (! smoothers[smTune].settled)
+        pitchRatio = pitchRatioFor (pitchCurrent, smoothers[smTune].nextValue (tuneFromKnob));
+}
+
+void DelayEngine::stepStructuralSwitch() noexcept
+{
+    const double fadeStep = switchFadeStep;
+
+    if (transitionState == 1)
+    {
+        outputFade = std::max (0.0, outputFade - fadeStep);
+
+        if (! jumpOnly)
+            inputFade = std::max (0.0, inputFade - fadeStep);
+
+        if (outputFade <= 0.0 && (inputFade <= 0.0 || jumpOnly))
+        {
+            applyStructuralSettings();
+            transitionState = 2;
+        }
+    }
+    else if (transitionState == 2)
+    {
+        outputFade += fadeStep;
+        inputFade = std::min (1.0, inputFade + fadeStep);
+
+        if (outputFade >= 1.0)
+        {
+            outputFade = 1.0;
+            jumpOnly = false;
+            transitionState = 0;
+        }
+    }
+}
+
+void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
+{
+    if (appliedEmulation == 0)
+        hardwareTapDelays (delayA, delayB);
+    else
+        modernTapDelays (delayA, delayB);
+
+    const double memoryLength = (double) memoryTicks;
+
+    if (delayA > memoryLength)
+        overRangeA = true;
+
+    if (delayB > memoryLength)
+        overRangeB = true;
+
+    delayA = clampOrLow (delayA, 1.0, memoryLength - 2.0);
+    delayB = clampOrLow (delayB, 1.0, memoryLength - 2.0);
+
+    if (appliedEmulation == 0)
+        return;
+
+    // MODERN moves a read position by at most half a memory tick per sample.
+    if (! modernSlewInitialised)
+    {
+        slewDelayA = delayA;
+        slewDelayB = delayB;
+        modernSlewInitialised = true;
+    }
+    else
+    {
+        const double maxStep = 0.5 * inverseMultiply;
+        slewDelayA += std::clamp (delayA - slewDelayA, -maxStep, maxStep);
+        slewDelayB += std::clamp (delayB - slewDelayB, -maxStep, maxStep);
+    }
+
+    delayA = clampOrLow (slewDelayA, 1.0, memoryLength - 2.0);
+    delayB = clampOrLow (slewDelayB, 1.0, memoryLength - 2.0);
+}
+
+void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
+{
+    // The tape transport: ADJUST and the LFO move its speed, and each tap reads the memory where
+    // the tape that passed the head `delay` ago now is.
+    const double multiply = (double) clampedMultiply;
+    const double adjust = std::clamp (smoothers[smAdjust].nextValue (adjustFromKnob), -50.0, 50.0);
+
+    if (! cachedAdjustValid || adjust != cachedAdjust)
+    {
+        cachedAdjust = adjust;
+        cachedControl = transport.controlForSpeed (1.0 / (1.0 + adjust / 100.0));
+        cachedAdjustValid = true;
+    }
+
+    const double lfoValue = lfo.tick();
+    const double depth = lfo.depth;
+    const double warped = depth / ((1.0 - depth) / 2.2 + depth);
+    const double control = (1.0 - warped) * cachedControl + (0.5 * lfoValue + 0.5) * warped;
+    transport.advance (transport.speedForControl (control));
+
+    const double stretch = 1.0 + adjust / 100.0;
+    const double needed = std::min ((double) transport.getHistorySize(),
+                                    std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
+    const bool steady = transport.getSteadyCount() >= needed
+                        && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
+
+    if (warped == 0.0 && steady)
+    {
+        delayA = 32.0 * msA * stretch;
+        delayB = 32.0 * msB * stretch;
+    }
+    else
+    {
+        delayA = transport.ageForDistance (32.0 * msA * multiply, 0) * inverseMultiply;
+        delayB = transport.ageForDistance (32.0 * msB * multiply, 1) * inverseMultiply;
+    }
+}
+
+void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
+{
+    const double adjust = smoothers[smAdjust].nextValue (adjustFromKnob);
+    const double lfoValue = lfo.tick();
+    const double depth = lfo.depth;
+
+    if (! discontinuousShape)
+    {
+        const double factor = 1.0 + std::clamp (depth * lfoValue * 50.0 + adjust, -50.0, 50.0) / 100.0;
+        delayA = 32.0 * msA * factor;
+        delayB = 32.0 * msB * factor;
+        return;
+    }
+
+    // A jump of the LFO would jump the read position; each tap slews it over its own delay
+    // instead.
+    const auto slewed = [&] (double& value, double maxChange) noexcept
+    {
+        const double wanted = squareShape ? lfoValue * std::min (maxChange * samplesPerCycle * 0.25, 1.0) : lfoValue;
+
+        if (! modernSlewInitialised)
+            value = wanted;
+        else
+            value += std::clamp (wanted - value, -maxChange, maxChange);
+
+        value = std::clamp (value, -1.0, 1.0);
+        return 1.0 + std::clamp (depth * value * 50.0 + adjust, -50.0, 50.0) / 100.0;
+    };
+
+    delayA = 32.0 * msA * slewed (slewLfoA, lfoSlewA);
+    delayB = 32.0 * msB * slewed (slewLfoB, lfoSlewB);
+}
+
+void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept
+{
+    auto& s = smoothers;
+    double recircA, recircB;
+    pairs[pairRecirculation].nextValues (s[smRecircA], s[smRecircB], &ControlSmoother::nextRecirculationGain,
+                                         recircA, recircB);
+
+    if (recirculationCleared)
+        recircA = recircB = 0.0;
+
+    double rolloffA, rolloffB, lowCutA, lowCutB;
+    pairs[pairRolloff].nextValues (s[smRolloffA], s[smRolloffB], &ControlSmoother::nextRolloffHz, rolloffA, rolloffB);
+    pairs[pairLowCut].nextValues (s[smLowCutA], s[smLowCutB], &ControlSmoother::nextLowCutHz, lowCutA, lowCutB);
+
+    controls.recircA = (float) recircA;
+    controls.recircB = (float) recircB;
+    controls.rolloffHzA = (float) rolloffA;
+    controls.rolloffHzB = (float) rolloffB;
+    controls.lowCutHzA = (float) lowCutA;
+    controls.lowCutHzB = (float) lowCutB;
+}
+
+void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
+{
+    tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
+
+    if (core.recordPeak >= 1.0)
+        blockClip = true;
+
+    const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
+                      * muteGain.moveToward (muteTarget);
+
+    tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
+    tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
+
+    double voicedA = tapPlaybackA.process (gain * tapA + pad);
+    double voicedB = tapPlaybackB.process (gain * tapB + pad);
+
+    if (appliedEmulation == 0)
+    {
+        voicedA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+        voicedB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+    }
+
+    internalA[(size_t) i] = tapCascadeA.process (voicedA) * coreControls.phaseSignA;
+    internalB[(size_t) i] = tapCascadeB.process (voicedB) * coreControls.phaseSignB;
 }

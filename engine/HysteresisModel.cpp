@@ -50,28 +50,6 @@ double AdaaSoftClipper::correctionIntegral (double x) const noexcept
     return (m - kneeEnd) * limit + kneeEndIntegral - (x * x - kneeEnd * kneeEnd) * 0.5;
 }
 
-double AdaaSoftClipper::process (double x) noexcept
-{
-    if (firstSample)
-    {
-        previousInput = x;
-        firstSample = false;
-    }
-
-    // The history moves on before the quiet-signal shortcut: a sample that skips the curve must
-    // still be the start of the next segment, or the segment after it would begin at a stale value.
-    const double p = previousInput;
-    previousInput = x;
-
-    if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
-        return x;
-
-    const double d = x - p;
-    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
-                                          : correction ((x + p) * 0.5);
-    return std::clamp (x + e, -limit, limit);
-}
-
 //==============================================================================
 void ChannelRampPair::prepare (double newRate) noexcept
 {
@@ -90,22 +68,36 @@ void ChannelRampPair::prepare (double newRate) noexcept
     }
 }
 
-double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
+namespace
 {
     constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
     constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
 
-    const auto stage = [] (double in, double drive)
+    // One stage for a double or for both lanes of a DoublePair, with the same operations.
+    template <typename Value, typename Clamp>
+    inline Value cubicStage (Value in, Value drive, Clamp&& clampToUnit) noexcept
     {
-        double u = std::clamp (in * drive, -1.0, 1.0);
+        Value u = clampToUnit (in * drive);
 
         for (int i = 0; i < 3; ++i)
             u = 1.5 * u - 0.5 * u * u * u;
 
         return u * stageCeiling + (1.0 - drive) * in;
-    };
+    }
+}
 
-    return stage (stage (x, drive1), drive2) * makeUp;
+double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
+{
+    const auto unit = [] (double v) noexcept { return std::clamp (v, -1.0, 1.0); };
+    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
+}
+
+DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
+{
+    const auto unit = [] (DoublePair v) noexcept { return clampLanes (v, -1.0, 1.0); };
+    const DoublePair drive1 { stages[0].value[0], stages[0].value[1] };
+    const DoublePair drive2 { stages[1].value[0], stages[1].value[1] };
+    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
 }
 
 //==============================================================================
@@ -162,9 +154,9 @@ void HysteresisModel::prepare (double rate) noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         computeSlopes (ch);
-        setScaleAndCoupling (channels[(size_t) ch], preparedScale, preparedCoupling);
+        setScaleAndCoupling (ch, preparedScale, preparedCoupling);
         initialiseChannel (ch, 0.0);
-        clearLastValues (channels[(size_t) ch]);
+        clearLastValues (ch);
     }
 
     tolerance = 2.53402e-8;
@@ -176,24 +168,25 @@ void HysteresisModel::reset() noexcept
     for (int ch = 0; ch < 2; ++ch)
     {
         initialiseChannel (ch, 0.0);
-        clearLastValues (channels[(size_t) ch]);
+        clearLastValues (ch);
     }
 }
 
-void HysteresisModel::setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept
+void HysteresisModel::setScaleAndCoupling (int channel, double scale, double coupling) noexcept
 {
+    auto& c = channels[(size_t) channel];
     c.scale = scale;
     c.coupling = coupling;
-    c.inverseScale = 1.0 / scale;
-    c.inverseCoupling = 1.0 / coupling;
+    lanes.inverseScale[channel] = 1.0 / scale;
+    lanes.inverseCoupling[channel] = 1.0 / coupling;
 }
 
-void HysteresisModel::clearLastValues (Channel& c) noexcept
+void HysteresisModel::clearLastValues (int channel) noexcept
 {
-    c.lastOut = 0.0;
-    c.lastState = 0.0;
-    c.lastField = 0.0;
-    c.lastSlope = 0.0;
+    lanes.lastOut[channel] = 0.0;
+    lanes.lastState[channel] = 0.0;
+    lanes.lastField[channel] = 0.0;
+    lanes.lastSlope[channel] = 0.0;
 }
 
 void HysteresisModel::computeSlopes (int channel) noexcept
@@ -224,6 +217,23 @@ void HysteresisModel::computeSlopes (int channel) noexcept
             slopes[(size_t) i] = (w1 + w2) / (w1 / before + w2 / after);
         }
     }
+
+    // The cubic Hermite piece of each interval, expanded once into powers of u so that a sample
+    // costs a few multiply-adds.
+    for (size_t i = 0; i < (size_t) numKnots - 1; ++i)
+    {
+        const double delta = width[i], inverse = knotIntervalInverses[i];
+        const double h0 = knotH[i], h1 = knotH[i + 1];
+        const double m0 = delta * slopes[i], m1 = delta * slopes[i + 1];
+        auto& piece = channels[(size_t) channel].curve[i];
+        piece.c0 = h0;
+        piece.c1 = m0;
+        piece.c2 = 3.0 * (h1 - h0) - 2.0 * m0 - m1;
+        piece.c3 = 2.0 * (h0 - h1) + m0 + m1;
+        piece.d0 = m0 * inverse;
+        piece.d1 = 2.0 * piece.c2 * inverse;
+        piece.d2 = 3.0 * piece.c3 * inverse;
+    }
 }
 
 HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
@@ -240,31 +250,22 @@ HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) c
     for (int k = 1; k < numKnots - 2; ++k)
         i += m > knotB[k] ? 1 : 0;
 
-    const auto& slopes = channels[(size_t) channel].slopes;
-    const double delta = knotIntervals[(size_t) i];
+    const auto& piece = channels[(size_t) channel].curve[(size_t) i];
     const double u = (m - knotB[i]) * knotIntervalInverses[(size_t) i];
-    const double u2 = u * u, u3 = u2 * u;
-    const double m0 = delta * slopes[(size_t) i], m1 = delta * slopes[(size_t) i + 1];
-    const double h0 = knotH[i], h1 = knotH[i + 1];
-
-    const double value = (2.0 * u3 - 3.0 * u2 + 1.0) * h0 + (u3 - 2.0 * u2 + u) * m0
-                       + (3.0 * u2 - 2.0 * u3) * h1 + (u3 - u2) * m1;
-    const double derivative = ((6.0 * u2 - 6.0 * u) * h0 + (3.0 * u2 - 4.0 * u + 1.0) * m0
-                             + (6.0 * u - 6.0 * u2) * h1 + (3.0 * u2 - 2.0 * u) * m1)
-                             * knotIntervalInverses[(size_t) i];
-
+    const double value = piece.c0 + u * (piece.c1 + u * (piece.c2 + u * piece.c3));
+    const double derivative = piece.d0 + u * (piece.d1 + u * piece.d2);
     return { sign * value, derivative };
 }
 
 HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) const noexcept
 {
-    const auto& c = channels[(size_t) channel];
-    const double b = t * c.inverseScale;
+    const double inverseScale = lanes.inverseScale[channel], inverseCoupling = lanes.inverseCoupling[channel];
+    const double b = t * inverseScale;
     auto [field, slope] = inverseBH (channel, b);
 
     for (int k = 0; k < numPlays; ++k)
     {
-        const double p = c.play[(size_t) k];
+        const double p = lanes.play[(size_t) k][channel];
         const double low = b - playWidth[k], high = b + playWidth[k];
         const double q = p < low ? low : (p > high ? high : p);
         const double f = (b - q) * playInverseWidth[k];
@@ -273,7 +274,7 @@ HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) co
         slope += (p > low && p < high) ? playSlope[k] * (1.0 - f * f) : 0.0;
     }
 
-    return { field * c.inverseCoupling, slope * c.inverseCoupling * c.inverseScale };
+    return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
 }
 
 void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
@@ -293,20 +294,22 @@ void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
     }
 
     const double b0 = 0.5 * (low + high);
-    c.state = b0 * c.scale;
-    c.play.fill (b0);
+    lanes.state[channel] = b0 * c.scale;
+
+    for (auto& play : lanes.play)
+        play[channel] = b0;
 }
 
 void HysteresisModel::process (double& sample, int channel) noexcept
 {
-    auto& c = channels[(size_t) channel];
     const double x = sample * inputGain;
     const double d = feedbackStep;
+    const double lastField = lanes.lastField[channel], lastSlope = lanes.lastSlope[channel];
 
     // Trapezoidal step: solve t + D * M(t) = o, starting from the previous solution's tangent.
-    const double o = halfStep * c.lastOut + c.state + driveStep * x;
-    double t = (o - (c.lastField - c.lastSlope * c.lastState) * d) / (d * c.lastSlope + 1.0);
-    double v = c.lastField, w = c.lastSlope;
+    const double o = halfStep * lanes.lastOut[channel] + lanes.state[channel] + driveStep * x;
+    double t = (o - (lastField - lastSlope * lanes.lastState[channel]) * d) / (d * lastSlope + 1.0);
+    double v = lastField, w = lastSlope;
 
     for (int i = 0; i < maxNewtonSteps; ++i)
     {
@@ -320,27 +323,146 @@ void HysteresisModel::process (double& sample, int channel) noexcept
             break;
     }
 
-    const double n = (x - fieldGain * v) * rateGain;
+    finishStep (channel, sample, (x - fieldGain * v) * rateGain, t, v, w);
+}
 
+void HysteresisModel::finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept
+{
     if (! std::isfinite (n) || ! std::isfinite (t))
     {
         initialiseChannel (channel, 0.0);
-        clearLastValues (c);
+        clearLastValues (channel);
         sample = 0.0;
         return;
     }
 
-    c.state = t;
-    const double b = t * c.inverseScale;
+    lanes.state[channel] = t;
+    const double b = t * lanes.inverseScale[channel];
 
     for (int k = 0; k < numPlays; ++k)
-        c.play[(size_t) k] = std::min (b + playWidth[k], std::max (c.play[(size_t) k], b - playWidth[k]));
+    {
+        auto& play = lanes.play[(size_t) k];
+        play[channel] = std::min (b + playWidth[k], std::max ((double) play[channel], b - playWidth[k]));
+    }
 
-    c.lastOut = n;
-    c.lastState = t;
-    c.lastField = v;
-    c.lastSlope = w;
+    lanes.lastOut[channel] = n;
+    lanes.lastState[channel] = t;
+    lanes.lastField[channel] = v;
+    lanes.lastSlope[channel] = w;
 
     const double out = n * outputGain;
     sample = std::abs (out) < silenceThreshold ? 0.0 : out;
+}
+
+//==============================================================================
+// The paired solve: every lane runs the scalar code's operations in the scalar code's order, and
+// a lane whose Newton step has converged keeps its values while the other goes on.
+namespace
+{
+    inline DoublePair gather (const double* table, int64_t left, int64_t right) noexcept
+    {
+        return DoublePair { table[left], table[right] };
+    }
+}
+
+HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const noexcept
+{
+    const DoublePair sign = selectLanes (b >= 0.0, splat (1.0), splat (-1.0));
+    const DoublePair m = absOfLanes (b);
+
+    PairMask interval {};
+    for (int k = 1; k < numKnots - 2; ++k)
+        interval -= m > knotB[k];   // a true lane is -1
+
+    const auto i0 = interval[0], i1 = interval[1];
+    const auto& p0 = channels[0].curve[(size_t) i0];
+    const auto& p1 = channels[1].curve[(size_t) i1];
+
+    const DoublePair u = (m - gather (knotB, i0, i1)) * gather (knotIntervalInverses.data(), i0, i1);
+    const DoublePair value = DoublePair { p0.c0, p1.c0 }
+                           + u * (DoublePair { p0.c1, p1.c1 } + u * (DoublePair { p0.c2, p1.c2 } + u * DoublePair { p0.c3, p1.c3 }));
+    const DoublePair derivative = DoublePair { p0.d0, p1.d0 } + u * (DoublePair { p0.d1, p1.d1 } + u * DoublePair { p0.d2, p1.d2 });
+
+    const PairMask saturated = m >= saturationB;
+    const DoublePair saturatedValue = sign * ((m - saturationB) * inverseMu0 + saturationH);
+    return { selectLanes (saturated, saturatedValue, sign * value), selectLanes (saturated, splat (inverseMu0), derivative) };
+}
+
+HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
+{
+    const DoublePair inverseScale = lanes.inverseScale, inverseCoupling = lanes.inverseCoupling;
+    const DoublePair b = t * inverseScale;
+    auto [field, slope] = inverseBHPair (b);
+
+    for (int k = 0; k < numPlays; ++k)
+    {
+        const DoublePair p = lanes.play[(size_t) k];
+        const DoublePair low = b - playWidth[k], high = b + playWidth[k];
+        const DoublePair q = clampLanes (p, low, high);
+        const DoublePair f = (b - q) * playInverseWidth[k];
+
+        field += playWeight[k] * f * (3.0 - f * f);
+        slope += selectLanes ((p > low) & (p < high), playSlope[k] * (1.0 - f * f), splat (0.0));
+    }
+
+    return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
+}
+
+void HysteresisModel::processPair (double& left, double& right) noexcept
+{
+    const DoublePair x = DoublePair { left, right } * inputGain;
+    const double d = feedbackStep;
+    const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
+
+    const DoublePair o = halfStep * lanes.lastOut + lanes.state + driveStep * x;
+    DoublePair t = (o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + 1.0);
+    DoublePair v = lastField, w = lastSlope;
+    PairMask solving { -1, -1 };
+
+    for (int i = 0; i < maxNewtonSteps; ++i)
+    {
+        const auto point = evaluatePair (t);
+        const DoublePair u = (d * point.value + t - o) / (d * point.slope + 1.0);
+        v = selectLanes (solving, point.value - u * point.slope, v);
+        w = selectLanes (solving, point.slope, w);
+        t = selectLanes (solving, t - u, t);
+        solving &= ~(absOfLanes (u) < tolerance);
+
+        if (solving[0] == 0 && solving[1] == 0)
+            break;
+    }
+
+    finishPair (left, right, (x - fieldGain * v) * rateGain, t, v, w);
+}
+
+void HysteresisModel::finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v,
+                                  DoublePair w) noexcept
+{
+    // A lane that went non-finite restarts its channel: the one-channel step handles both.
+    if (! (std::isfinite (n[0]) && std::isfinite (t[0]) && std::isfinite (n[1]) && std::isfinite (t[1])))
+    {
+        finishStep (0, left, n[0], t[0], v[0], w[0]);
+        finishStep (1, right, n[1], t[1], v[1], w[1]);
+        return;
+    }
+
+    lanes.state = t;
+    const DoublePair b = t * lanes.inverseScale;
+
+    // std::min (b + width, std::max (play, b - width)), as MAXPD and MINPD define them.
+    for (int k = 0; k < numPlays; ++k)
+    {
+        auto& play = lanes.play[(size_t) k];
+        play = lesserOfLanes (greaterOfLanes (b - playWidth[k], play), b + playWidth[k]);
+    }
+
+    lanes.lastOut = n;
+    lanes.lastState = t;
+    lanes.lastField = v;
+    lanes.lastSlope = w;
+
+    const DoublePair out = n * outputGain;
+    const DoublePair result = selectLanes (absOfLanes (out) < silenceThreshold, splat (0.0), out);
+    left = result[0];
+    right = result[1];
 }

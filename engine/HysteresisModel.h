@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/DoublePair.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The tape saturation models of the output stage, all run per host sample on the audio thread:
 // a soft clipper with antiderivative anti-aliasing, the drives of the two-stage cubic saturation,
@@ -56,6 +60,29 @@ private:
     bool firstSample = true;
 };
 
+// Inline: the output stage calls it four times per stereo sample, mostly for the quiet shortcut.
+inline double AdaaSoftClipper::process (double x) noexcept
+{
+    if (firstSample)
+    {
+        previousInput = x;
+        firstSample = false;
+    }
+
+    // The history moves on before the quiet-signal shortcut: a sample that skips the curve must
+    // still be the start of the next segment, or the segment after it would begin at a stale value.
+    const double p = previousInput;
+    previousInput = x;
+
+    if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
+        return x;
+
+    const double d = x - p;
+    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
+                                          : correction ((x + p) * 0.5);
+    return std::clamp (x + e, -limit, limit);
+}
+
 //==============================================================================
 // The drive values of the two-stage cubic saturation, per stage and channel, and the saturation
 // itself. Each drive keeps a target and a step beside its value; the output stage runs at fixed
@@ -84,6 +111,9 @@ public:
     }
 
     static double saturate (double x, double drive1, double drive2) noexcept;
+
+    // Both channels at once (left in lane 0): the results of saturate, bit for bit.
+    DoublePair saturatePair (DoublePair x) const noexcept;
 
 private:
     struct Stage
@@ -125,6 +155,10 @@ public:
     // silences the sample and restarts that channel only.
     void process (double& sample, int channel) noexcept;
 
+    // Both channels at once, left as channel 0 and right as channel 1: the results of two calls
+    // of process, bit for bit, with the two solves side by side in one register.
+    void processPair (double& left, double& right) noexcept;
+
     // Helpers of the model, public for the owner and for tests.
     void computeSlopes (int channel) noexcept;
     CurvePoint inverseBH (int channel, double b) const noexcept;   // anhysteretic H(b) and dH/dB
@@ -132,21 +166,52 @@ public:
     void initialiseChannel (int channel, double drive) noexcept;
 
 private:
+    // The anhysteretic curve on one knot interval as powers of u = (b - knot) / width: the value
+    // c0 + c1 u + c2 u^2 + c3 u^3 and its slope in b, d0 + d1 u + d2 u^2.
+    struct CurvePiece
+    {
+        double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0, d0 = 0.0, d1 = 0.0, d2 = 0.0;
+    };
+
+    // What each channel keeps for its curve.
     struct Channel
     {
         double scale = 1.585;
         double coupling = 3000.0;
-        double state = 0.0;
-        std::array<double, numPlays> play {};
         std::array<double, numKnots> slopes {};
-        double lastOut = 0.0, lastState = 0.0, lastField = 0.0, lastSlope = 0.0;
-        double inverseScale = 1.0 / 1.585, inverseCoupling = 1.0 / 3000.0;   // multiplied per sample
+        std::array<CurvePiece, numKnots - 1> curve {};   // from the slopes
     };
 
-    static void setScaleAndCoupling (Channel& c, double scale, double coupling) noexcept;
-    static void clearLastValues (Channel& c) noexcept;
+    // The state every sample reads and writes, both channels side by side (channel 0 in lane 0),
+    // so that the paired solve loads and stores each value as one register.
+    struct ChannelLanes
+    {
+        DoublePair state {};
+        std::array<DoublePair, numPlays> play {};
+        DoublePair lastOut {}, lastState {}, lastField {}, lastSlope {};
+        DoublePair inverseScale = splat (1.0 / 1.585), inverseCoupling = splat (1.0 / 3000.0);   // multiplied per sample
+    };
+
+    struct PairPoint
+    {
+        DoublePair value, slope;
+    };
+
+    // inverseBH and evaluate for channel 0 in lane 0 and channel 1 in lane 1.
+    PairPoint inverseBHPair (DoublePair b) const noexcept;
+    PairPoint evaluatePair (DoublePair t) const noexcept;
+
+    // Takes a solved step (output n, state t, field v, slope w) into the channel's state and
+    // writes its output sample.
+    void finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept;
+
+    void finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v, DoublePair w) noexcept;
+
+    void setScaleAndCoupling (int channel, double scale, double coupling) noexcept;
+    void clearLastValues (int channel) noexcept;
 
     std::array<Channel, 2> channels;
+    ChannelLanes lanes;
     double halfStep = 1.0416666666666666e-05;
     double driveStep = 0.0;
     double feedbackStep = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <cstdint>
 
 // The modulation oscillator: ramp, triangle, square or sine, output -1..1. The engine writes the
@@ -19,7 +21,7 @@ struct Lfo
     // Advances the phase by one sample unless frozen and returns the shape's value at the new phase.
     double tick() noexcept;
 
-    double sampleRate = 32000.0;
+    double sampleRate = internalSampleRate;
     double phase = 0.0;        // 0 <= phase < 1
     double lastSquare = 0.0;   // last square output
     float rate = 1.0f;         // Hz

@@ -2,6 +2,7 @@
 
 #include "engine/BiquadCascade.h"
 #include "engine/ConverterModel.h"
+#include "engine/EngineConstants.h"
 #include "engine/RecordPath.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::vector<float> convertImportedAudio (const CalibrationTable& calibration, co
     RecordPath path (calibration, factor);
 
     ConverterModel converter;
-    converter.prepare (32000.0, ConverterModel::defaultSeed);
+    converter.prepare (internalSampleRate, ConverterModel::defaultSeed);
     converter.hardware = hardware;
 
     out.reserve ((size_t) (count / factor));

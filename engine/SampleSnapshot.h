@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -13,7 +15,7 @@
 class SampleSnapshot
 {
 public:
-    static constexpr int capacity = 65536;
+    static constexpr int capacity = longMemoryTicks;
     static constexpr int maxReadAttempts = 4;
 
     SampleSnapshot() noexcept = default;

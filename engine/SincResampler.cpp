@@ -1,23 +1,17 @@
 #include "engine/SincResampler.h"
 
+#include "engine/DoublePair.h"
 #include "engine/SignalHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <numeric>
 
 namespace
 {
-    // Two doubles in one SSE2 / NEON register; GCC and Clang lower the arithmetic themselves.
-    typedef double Pair __attribute__ ((vector_size (16)));
-
-    inline Pair loadPair (const double* p) noexcept
-    {
-        Pair v;
-        std::memcpy (&v, p, sizeof (v));   // unaligned: the input window starts anywhere
-        return v;
-    }
+    using Pair = DoublePair;   // the input window starts anywhere: loads are unaligned
 
     constexpr double kaiserBeta = 8.6;
     constexpr double internalNyquist = 16000.0;
@@ -25,7 +19,7 @@ namespace
     double sanitiseRate (double rate) noexcept
     {
         if (! (rate > 0.0) || ! std::isfinite (rate))
-            return 32000.0;
+            return internalSampleRate;
 
         return std::clamp (rate, 1.0, 1.0e7);
     }
@@ -78,6 +72,7 @@ void SincResampler::prepare (double source, double target)
     delayOffset = 0.0;
 
     buildPhaseTable();
+    choosePhases();
 
     historySize = taps + 10;
     sizeWorkBuffer();
@@ -103,6 +98,8 @@ void SincResampler::reset() noexcept
     historyLength = historySize;
     readBase = halfTaps + 8;
     readFraction = 0.0;
+    phaseIndex = 0;
+    silentFrom = 0;
 }
 
 void SincResampler::setDelayOffset (double sourceSamples) noexcept
@@ -145,8 +142,87 @@ void SincResampler::buildPhaseTable()
     }
 }
 
+void SincResampler::choosePhases()
+{
+    phaseCount = 0;
+    blendedForOffset = -1.0;
+
+    if (sourceRate != std::floor (sourceRate) || targetRate != std::floor (targetRate))
+        return;
+
+    const auto source = (int64_t) sourceRate, target = (int64_t) targetRate;
+    const auto divisor = std::gcd (source, target);
+    const auto denominator = target / divisor;
+
+    if (denominator > maxBlendedPhases)
+        return;
+
+    phaseCount = (int32_t) denominator;
+    phaseStep = (int32_t) ((source / divisor) % denominator);
+    ratioWhole = (int32_t) ((source / divisor) / denominator);
+    blendedKernels.assign ((size_t) phaseCount * (size_t) taps, 0.0);
+    blendedShifts.assign ((size_t) phaseCount, 0);
+}
+
+void SincResampler::blendKernels() noexcept
+{
+    for (int f = 0; f < phaseCount; ++f)
+    {
+        // The read position's fraction less the delay offset, split as render splits it.
+        const double p = (double) f / (double) phaseCount - delayOffset;
+        const int truncated = (int) p;
+        const int whole = truncated - (p < truncated ? 1 : 0);   // floor
+        const double phase = (p - whole) * numPhases;
+        const int rowIndex = std::min ((int) phase, numPhases - 1);
+        const double blend = phase - rowIndex;
+
+        const double* r0 = phaseTable.data() + (size_t) rowIndex * (size_t) taps;
+        const double* r1 = r0 + taps;
+        double* kernel = blendedKernels.data() + (size_t) f * (size_t) taps;
+
+        for (int j = 0; j < taps; ++j)
+            kernel[j] = r0[j] + (r1[j] - r0[j]) * blend;
+
+        blendedShifts[(size_t) f] = whole;
+    }
+
+    blendedForOffset = delayOffset;
+}
+
+inline double SincResampler::blendedSample (int baseIndex, int phase) const noexcept
+{
+    const int first = baseIndex - halfTaps + 1;
+
+    if (first >= silentFrom)
+        return 0.0;
+
+    const double* x = work.data() + first;
+    const double* kernel = blendedKernels.data() + (size_t) phase * (size_t) taps;
+
+    // Two taps per vector (taps is always even), two partial sums so that the additions do not
+    // wait on each other.
+    Pair a0 {}, a1 {};
+    int k = 0;
+
+    for (; k + 4 <= taps; k += 4)
+    {
+        a0 += loadPair (x + k) * loadPair (kernel + k);
+        a1 += loadPair (x + k + 2) * loadPair (kernel + k + 2);
+    }
+
+    if (k < taps)
+        a0 += loadPair (x + k) * loadPair (kernel + k);
+
+    const auto a = a0 + a1;
+    return a[0] + a[1];
+}
+
 inline double SincResampler::interpolate (int baseIndex, double fraction) const noexcept
 {
+    // A kernel over exact zeros sums to +0 whatever its coefficients.
+    if (baseIndex - halfTaps + 1 >= silentFrom)
+        return 0.0;
+
     const double phase = fraction * numPhases;
     const int rowIndex = std::min ((int) phase, numPhases - 1);   // phase >= 0: truncation is floor
     const double blend = phase - rowIndex;
@@ -209,6 +285,44 @@ int SincResampler::render (double* out, int maxOut, int available) noexcept
     return written;
 }
 
+int SincResampler::renderBlended (double* out, int maxOut, int available) noexcept
+{
+    if (blendedForOffset != delayOffset)
+        blendKernels();
+
+    const int lastBase = available - halfTaps - 1;
+    int base = readBase;
+    int phase = phaseIndex;
+    int written = 0;
+
+    while (written < maxOut && (base < lastBase || (base == lastBase && phase == 0)))
+    {
+        out[written++] = blendedSample (base + blendedShifts[(size_t) phase], phase);
+
+        phase += phaseStep;
+        const int carry = phase >= phaseCount ? 1 : 0;
+        phase -= carry * phaseCount;
+        base += ratioWhole + carry;
+    }
+
+    readBase = base;
+    phaseIndex = phase;
+    readFraction = (double) phase / (double) phaseCount;
+    return written;
+}
+
+void SincResampler::noteSilence (int from, int available) noexcept
+{
+    int last = available;
+
+    while (last > from && work[(size_t) last - 1] == 0.0)
+        --last;
+
+    // All new samples zero: the silence before them (if any) goes on.
+    if (last > from)
+        silentFrom = last;
+}
+
 void SincResampler::keepHistory (int available) noexcept
 {
     const int startBase = halfTaps + 8;
@@ -223,11 +337,13 @@ void SincResampler::keepHistory (int available) noexcept
     historyLength = available - drop;
     std::memmove (work.data(), work.data() + drop, (size_t) historyLength * sizeof (double));
     readBase -= drop;
+    silentFrom = std::max (0, silentFrom - drop);
 
     if (readBase < startBase)
     {
         readBase = startBase;
         readFraction = 0.0;
+        phaseIndex = 0;
     }
 }
 
@@ -249,7 +365,10 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
         std::copy_n (in, chunk, work.data() + historyLength);
 
         const int available = historyLength + chunk;
-        written += render (out + written, std::max (0, maxOut - written), available);
+        noteSilence (historyLength, available);
+
+        const int room = std::max (0, maxOut - written);
+        written += phaseCount > 0 ? renderBlended (out + written, room, available) : render (out + written, room, available);
         keepHistory (available);
 
         in += chunk;
@@ -257,4 +376,121 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
     }
 
     return written;
+}
+
+//==============================================================================
+bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
+{
+    return phaseCount > 0 && phaseCount == other.phaseCount && phaseStep == other.phaseStep
+        && ratioWhole == other.ratioWhole && taps == other.taps && halfTaps == other.halfTaps
+        && readBase == other.readBase && phaseIndex == other.phaseIndex && historyLength == other.historyLength
+        && historySize == other.historySize && maxInputBlock == other.maxInputBlock
+        && delayOffset == other.delayOffset && work.size() == other.work.size();
+}
+
+int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                      int maxOut, int available) noexcept
+{
+    for (auto* r : { &first, &second })
+        if (r->blendedForOffset != r->delayOffset)
+            r->blendKernels();
+
+    const int halfTaps = first.halfTaps, taps = first.taps;
+    const int lastBase = available - halfTaps - 1;
+    int base = first.readBase;
+    int phase = first.phaseIndex;
+    int written = 0;
+
+    while (written < maxOut && (base < lastBase || (base == lastBase && phase == 0)))
+    {
+        const int start = base + first.blendedShifts[(size_t) phase] - halfTaps + 1;
+        const bool silentFirst = start >= first.silentFrom, silentSecond = start >= second.silentFrom;
+
+        if (silentFirst || silentSecond)
+        {
+            // One pass at most: what blendedSample gives for each on its own.
+            outFirst[written] = first.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
+            outSecond[written] = second.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
+        }
+        else
+        {
+            // One pass over the kernel for both streams, each summed as blendedSample sums it.
+            const double* kernel = first.blendedKernels.data() + (size_t) phase * (size_t) taps;
+            const double* x = first.work.data() + start;
+            const double* y = second.work.data() + start;
+            Pair a0 {}, a1 {}, b0 {}, b1 {};
+            int k = 0;
+
+            for (; k + 4 <= taps; k += 4)
+            {
+                const auto kl = loadPair (kernel + k), kh = loadPair (kernel + k + 2);
+                a0 += loadPair (x + k) * kl;
+                a1 += loadPair (x + k + 2) * kh;
+                b0 += loadPair (y + k) * kl;
+                b1 += loadPair (y + k + 2) * kh;
+            }
+
+            if (k < taps)
+            {
+                const auto kl = loadPair (kernel + k);
+                a0 += loadPair (x + k) * kl;
+                b0 += loadPair (y + k) * kl;
+            }
+
+            const auto a = a0 + a1, b = b0 + b1;
+            outFirst[written] = a[0] + a[1];
+            outSecond[written] = b[0] + b[1];
+        }
+
+        ++written;
+        phase += first.phaseStep;
+        const int carry = phase >= first.phaseCount ? 1 : 0;
+        phase -= carry * first.phaseCount;
+        base += first.ratioWhole + carry;
+    }
+
+    for (auto* r : { &first, &second })
+    {
+        r->readBase = base;
+        r->phaseIndex = phase;
+        r->readFraction = (double) phase / (double) r->phaseCount;
+    }
+
+    return written;
+}
+
+void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                 int maxOut, const double* inFirst, const double* inSecond, int numIn,
+                                 int& writtenFirst, int& writtenSecond) noexcept
+{
+    if (! first.runsInStepWith (second) || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
+        || outFirst == nullptr || outSecond == nullptr)
+    {
+        writtenFirst = first.process (outFirst, maxOut, inFirst, numIn);
+        writtenSecond = second.process (outSecond, maxOut, inSecond, numIn);
+        return;
+    }
+
+    int written = 0;
+
+    while (numIn > 0)
+    {
+        const int chunk = std::min (numIn, (int) first.work.size() - first.historyLength);
+        const int available = first.historyLength + chunk;
+        std::copy_n (inFirst, chunk, first.work.data() + first.historyLength);
+        std::copy_n (inSecond, chunk, second.work.data() + second.historyLength);
+        first.noteSilence (first.historyLength, available);
+        second.noteSilence (second.historyLength, available);
+
+        written += renderBlendedPair (first, second, outFirst + written, outSecond + written,
+                                      std::max (0, maxOut - written), available);
+        first.keepHistory (available);
+        second.keepHistory (available);
+
+        inFirst += chunk;
+        inSecond += chunk;
+        numIn -= chunk;
+    }
+
+    writtenFirst = writtenSecond = written;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,7 @@
 class SincResampler
 {
 public:
-    explicit SincResampler (double sourceRate = 48000.0, double targetRate = 32000.0);
+    explicit SincResampler (double sourceRate = 48000.0, double targetRate = internalSampleRate);
     ~SincResampler();
 
     SincResampler (const SincResampler&) = default;
@@ -40,6 +42,14 @@ public:
     // reserved block loses the oldest unread input.
     int process (double* out, int maxOut, const double* in, int numIn) noexcept;
 
+    // Two resamplers prepared, reserved, reset, offset and fed alike (the engine's two taps) run as
+    // one: they share the read positions and each kernel pass, each keeps its own history. The
+    // results are those of two process calls, bit for bit, and so are the counts written; any
+    // other pair simply makes the two calls.
+    static void processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                             int maxOut, const double* inFirst, const double* inSecond, int numIn,
+                             int& writtenFirst, int& writtenSecond) noexcept;
+
     // Extra fractional delay of the output in source samples, limited to 0..8 (NaN counts as 0).
     void setDelayOffset (double sourceSamples) noexcept;
 
@@ -54,9 +64,14 @@ public:
     static constexpr int numPhases = 256;   // the table holds numPhases + 1 rows
     static constexpr double maxDelayOffset = 8.0;
 
+    // Whole-number rates whose ratio reduces to a denominator up to this many read the stream at
+    // that many sub-sample positions only; each gets its kernel blended once, so an output costs
+    // one pass over the taps instead of one per neighbouring table row.
+    static constexpr int maxBlendedPhases = 512;
+
 private:
     double sourceRate = 48000.0;
-    double targetRate = 32000.0;
+    double targetRate = internalSampleRate;
     double ratio = 1.5;            // input samples per output sample
     double cutoff = 1.0;           // fraction of the source Nyquist frequency, 0.05..1
     int32_t halfTaps = 4;
@@ -81,11 +96,31 @@ private:
     int32_t taps = 8;
     std::vector<double> phaseTable;   // (numPhases + 1) rows of taps coefficients
 
+    // Exact positions for a ratio of whole numbers wholeStep + phaseStep / phaseCount: the
+    // fraction is phaseIndex / phaseCount, and each phase has its blended kernel and whole-sample
+    // shift for the delay offset in force (blendedForOffset). phaseCount 0: the table blend.
+    int32_t phaseCount = 0, phaseStep = 0, phaseIndex = 0;
+    std::vector<double> blendedKernels;   // phaseCount rows of taps coefficients
+    std::vector<int32_t> blendedShifts;
+    double blendedForOffset = -1.0;
+
+    // The input in work from this index on is exact zeros: outputs whose kernel lies there are 0
+    // without a pass over the taps, exactly what the pass would give.
+    int32_t silentFrom = 0;
+
     void buildPhaseTable();
     void sizeWorkBuffer();
+    void choosePhases();
+    void blendKernels() noexcept;
     int render (double* out, int maxOut, int available) noexcept;
+    int renderBlended (double* out, int maxOut, int available) noexcept;
     void keepHistory (int available) noexcept;
+    void noteSilence (int from, int available) noexcept;
     double interpolate (int baseIndex, double fraction) const noexcept;
+    double blendedSample (int baseIndex, int phase) const noexcept;
+    bool runsInStepWith (const SincResampler& other) const noexcept;
+    static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                  int maxOut, int available) noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.

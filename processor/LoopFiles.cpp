@@ -3,6 +3,7 @@
 #include "engine/DelayEngine.h"
 #include "engine/LoopConversion.h"
 #include "engine/SincResampler.h"
+#include "processor/HostNotifications.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
 
@@ -16,9 +17,9 @@ namespace
     const char* const nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
     const char* const loadBusy = "Load busy - try again.";
 
-    constexpr int internalRate = 32000;
-    constexpr int shortMemory = 8192;     // ticks in "256 ms"
-    constexpr int longMemory = 65536;     // ticks in "2048 ms"
+    constexpr int internalRate = (int) internalSampleRate;
+    constexpr int shortMemory = shortMemoryTicks;
+    constexpr int longMemory = longMemoryTicks;
 
     //==============================================================================
     float currentValue (const LoopFileContext& context, const juce::String& id)
@@ -69,32 +70,6 @@ namespace
     {
         return multiply >= 8 ? 3 : multiply >= 4 ? 2 : multiply >= 2 ? 1 : 0;
     }
-
-    // While values are applied: the render sees the depth above 0 and, at the end, a new generation.
-    class StateLoad
-    {
-    public:
-        explicit StateLoad (const LoopFileContext& c) : context (c)
-        {
-            if (context.stateLoadDepth != nullptr)
-                context.stateLoadDepth->fetch_add (1);
-        }
-
-        ~StateLoad()
-        {
-            if (context.stateGeneration != nullptr)
-                context.stateGeneration->fetch_add (1);
-
-            if (context.stateLoadDepth != nullptr)
-                context.stateLoadDepth->fetch_sub (1);
-        }
-
-        StateLoad (const StateLoad&) = delete;
-        StateLoad& operator= (const StateLoad&) = delete;
-
-    private:
-        const LoopFileContext& context;
-    };
 
     //==============================================================================
     // A named pipe or a device would block the message thread or never end: only regular files
@@ -250,22 +225,22 @@ juce::String saveLoop (const LoopFileContext& context, const juce::File& file)
 
     LoopCaptureHeader header;
     header.valid = true;
-    header.mult = captured.multiply;
-    header.ram = captured.ram;
-    header.algo = roundedIndex (value (ParamIds::algo), 0, 5);
-    header.recA = value (ParamIds::recircA);
-    header.recB = value (ParamIds::recircB);
-    header.rolA = value (ParamIds::rolloffA);
-    header.rolB = value (ParamIds::rolloffB);
-    header.lcA = value (ParamIds::lowCutA);
-    header.lcB = value (ParamIds::lowCutB);
-    header.dep = value (ParamIds::lfoDepth);
-    header.rate = value (ParamIds::lfoRate);
-    header.shape = roundedIndex (value (ParamIds::lfoShape), 0, 3);
-    header.adj = value (ParamIds::adjust);
-    header.lsync = value (ParamIds::lfoSync) > 0.5f;
-    header.ts = fraction (value (ParamIds::trimStart), 0.0f);
-    header.te = fraction (value (ParamIds::trimEnd), 1.0f);
+    header.multiply = captured.multiply;
+    header.ramMode = captured.ram;
+    header.algorithm = roundedIndex (value (ParamIds::algo), 0, 5);
+    header.recirculateA = value (ParamIds::recircA);
+    header.recirculateB = value (ParamIds::recircB);
+    header.rolloffHzA = value (ParamIds::rolloffA);
+    header.rolloffHzB = value (ParamIds::rolloffB);
+    header.lowCutHzA = value (ParamIds::lowCutA);
+    header.lowCutHzB = value (ParamIds::lowCutB);
+    header.lfoDepth = value (ParamIds::lfoDepth);
+    header.lfoRateHz = value (ParamIds::lfoRate);
+    header.lfoShape = roundedIndex (value (ParamIds::lfoShape), 0, 3);
+    header.adjust = value (ParamIds::adjust);
+    header.lfoSync = value (ParamIds::lfoSync) > 0.5f;
+    header.trimStart = fraction (value (ParamIds::trimStart), 0.0f);
+    header.trimEnd = fraction (value (ParamIds::trimEnd), 1.0f);
 
     const auto rendered = renderLoopAtMultiply (context.engine.getCalibration(), snapshot.data(), count, captured.multiply);
 
@@ -334,7 +309,7 @@ juce::String importLoop (const LoopFileContext& context, const juce::File& file,
         return r.message;
 
     {
-        const StateLoad scope (context);
+        const StateLoadScope scope (context.stateLoadDepth, context.stateGeneration);
         auto& tree = context.parameters;
 
         setParameterValueById (tree, ParamIds::multiply, (float) multiplyChoiceIndex (r.multiply));
@@ -344,18 +319,18 @@ juce::String importLoop (const LoopFileContext& context, const juce::File& file,
 
         if (const auto& h = r.header; h.valid)
         {
-            setParameterValueById (tree, ParamIds::algo, (float) h.algo);
-            setParameterValueById (tree, ParamIds::recircA, h.recA);
-            setParameterValueById (tree, ParamIds::recircB, h.recB);
-            setParameterValueById (tree, ParamIds::rolloffA, h.rolA);
-            setParameterValueById (tree, ParamIds::rolloffB, h.rolB);
-            setParameterValueById (tree, ParamIds::lowCutA, h.lcA);
-            setParameterValueById (tree, ParamIds::lowCutB, h.lcB);
-            setParameterValueById (tree, ParamIds::lfoDepth, h.dep);
-            setParameterValueById (tree, ParamIds::lfoRate, h.rate);
-            setParameterValueById (tree, ParamIds::lfoShape, (float) h.shape);
-            setParameterValueById (tree, ParamIds::adjust, h.adj);
-            setParameterValueById (tree, ParamIds::lfoSync, h.lsync ? 1.0f : 0.0f);
+            setParameterValueById (tree, ParamIds::algo, (float) h.algorithm);
+            setParameterValueById (tree, ParamIds::recircA, h.recirculateA);
+            setParameterValueById (tree, ParamIds::recircB, h.recirculateB);
+            setParameterValueById (tree, ParamIds::rolloffA, h.rolloffHzA);
+            setParameterValueById (tree, ParamIds::rolloffB, h.rolloffHzB);
+            setParameterValueById (tree, ParamIds::lowCutA, h.lowCutHzA);
+            setParameterValueById (tree, ParamIds::lowCutB, h.lowCutHzB);
+            setParameterValueById (tree, ParamIds::lfoDepth, h.lfoDepth);
+            setParameterValueById (tree, ParamIds::lfoRate, h.lfoRateHz);
+            setParameterValueById (tree, ParamIds::lfoShape, (float) h.lfoShape);
+            setParameterValueById (tree, ParamIds::adjust, h.adjust);
+            setParameterValueById (tree, ParamIds::lfoSync, h.lfoSync ? 1.0f : 0.0f);
         }
     }
 
@@ -437,10 +412,10 @@ LoopFileData readLoopFile (const juce::File& file, int ramMode, int multiplyChoi
     if (r.header.valid)
     {
         // The parser has limited every value to its range.
-        r.multiply = r.header.mult;
-        r.ram = r.header.ram;
-        r.trimStart = r.header.ts;
-        r.trimEnd = r.header.te;
+        r.multiply = r.header.multiply;
+        r.ram = r.header.ramMode;
+        r.trimStart = r.header.trimStart;
+        r.trimEnd = r.header.trimEnd;
         r.exact = readExactCopyChunk (file);
 
         if (r.exact.size() > (r.ram != 0 ? longMemory : shortMemory))

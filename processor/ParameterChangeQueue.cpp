@@ -1,16 +1,11 @@
 #include "processor/ParameterChangeQueue.h"
 
+#include "processor/HostNotifications.h"
+
 #include <cmath>
 
 namespace
 {
-    void sendAsGesture (juce::AudioProcessorParameter& parameter, float value)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (value);
-        parameter.endChangeGesture();
-    }
-
     // What getValue answers after setValue (value): a ranged parameter snaps to its interval, so
     // comparing with the raw value would repeat every change of a stepped parameter.
     float valueHeldAfterSetting (const juce::AudioProcessorParameter& parameter, float value)

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/HostNotifications.h"
+
 #include "storage/GlobalSettings.h"
 
 #include <algorithm>
@@ -7,18 +9,6 @@
 
 namespace
 {
-    bool isOnMessageThread() noexcept
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
-
-    void sendAsGesture (juce::AudioProcessorParameter& parameter, float normalisedValue)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalisedValue);
-        parameter.endChangeGesture();
-    }
-
     // The once-per-process start-up work: legacy settings files move before anything reads the
     // settings, then the help-lines switch is read for every instance to share.
     void runProcessWideStartUp()
@@ -70,7 +60,7 @@ PluginProcessor::PluginProcessor()
 
     loadFootswitchSettings();
     connectMidiMap();
-    startTimer (2, 5);
+    startTimer (parameterQueueTimerId, 5);
 
     wrapperTypeName = getWrapperTypeDescription (wrapperType);
     osName = juce::SystemStats::getOperatingSystemName();
@@ -87,7 +77,7 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     // The drain must not run into a half-destroyed processor.
-    stopTimer (2);
+    stopTimer (parameterQueueTimerId);
     midiMap.saveCurrentIfChanged();
 
     for (const auto& id : parameterIds)
@@ -300,7 +290,7 @@ void PluginProcessor::setRangedParameterFromAnyThread (juce::AudioProcessorParam
 
 void PluginProcessor::timerCallback (int timerID)
 {
-    if (timerID == 2)
+    if (timerID == parameterQueueTimerId)
         parameterChangeQueue.drain();
 }
 

@@ -9,6 +9,7 @@
 #include "processor/ParameterChangeQueue.h"
 #include "processor/ParameterLayout.h"
 #include "processor/ParameterMirrors.h"
+#include "processor/HostNotifications.h"
 #include "processor/SwitchEvents.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 // The product's one-line description, the panel's default help line.
 inline constexpr const char* productTagline = "N75 SKYLANE - delay, looper and trigger sampler";
@@ -65,7 +67,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program carries the plug-in's name: hosts and validators expect every program to
+    // have one.
+    const juce::String getProgramName (int) override { return getName(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -120,7 +124,8 @@ public:
     // range), then the value goes on as setParameterFromAnyThread sends it.
     void setRangedParameterFromAnyThread (juce::AudioProcessorParameter* parameter, float normalisedValue) noexcept;
 
-    // Timer 2 (5 ms) drains the parameter queue; other timers do nothing.
+    // The parameter queue's timer (5 ms) drains it; other timers do nothing.
+    static constexpr int parameterQueueTimerId = 2;
     void timerCallback (int timerID) override;
 
     //==============================================================================================
@@ -243,21 +248,7 @@ public:
     //==============================================================================================
     // While values are applied (a host state, a preset, an A/B slot) the render marks its snapshots
     // as jumps; the end of the scope starts the post-load jump window.
-    class StateLoadScope
-    {
-    public:
-        explicit StateLoadScope (PluginProcessor& p) noexcept : owner (p) { owner.stateLoadDepth.fetch_add (1); }
-        ~StateLoadScope()
-        {
-            owner.stateGeneration.fetch_add (1);
-            owner.stateLoadDepth.fetch_sub (1);
-        }
-        StateLoadScope (const StateLoadScope&) = delete;
-        StateLoadScope& operator= (const StateLoadScope&) = delete;
-
-    private:
-        PluginProcessor& owner;
-    };
+    StateLoadScope beginStateLoad() noexcept   { return { &stateLoadDepth, &stateGeneration }; }
 
     //==============================================================================================
     // Members other parts of the program read or write, in the order they are built.
@@ -340,11 +331,7 @@ public:
 
     DelayEngine engine;
 
-    // The file written by the last drag-out export and what it holds (not saved).
-    LoopExportCache loopExportCache;
-
     juce::AudioProcessorParameter* lforateParameter = nullptr;
-    juce::RangedAudioParameter* pitchParameter = nullptr;
     juce::AudioProcessorParameter* holdParameter = nullptr;
     juce::AudioProcessorParameter* muteParameter = nullptr;
     juce::AudioProcessorParameter* delayBypassParameter = nullptr;
@@ -369,6 +356,12 @@ private:
     // What the loop-file operations need of this instance.
     LoopFileContext loopFileContext();
 
+    // Steps of a host state restore: the instance settings stored beside the parameters (taken
+    // out of the tree), the parameters, then the loaded preset, its baseline and the A/B slots.
+    void takeInstanceSettings (juce::ValueTree& tree);
+    void applyRestoredParameters (const juce::ValueTree& tree);
+    void restoreLoadedPreset (const juce::ValueTree& tree, const std::optional<std::map<juce::String, float>>& recordedBaseline);
+
     // The clearing-mode side effect of DELAY BYPASS moving from wasOn to nowOn.
     void noteDelayBypassChange (bool wasOn, bool nowOn) noexcept;
 
@@ -377,6 +370,37 @@ private:
     int startHostBlock (int numSamples) noexcept;
 
     // Render steps.
+
+    // What the host's play head says about one render piece.
+    struct PlayHeadState
+    {
+        bool hasPosition = false;
+        bool hasBpm = false;
+        bool hasPpq = false;
+        bool isPlaying = false;
+        double bpm = 120.0;
+        double ppq = 0.0;
+    };
+
+    // Where the buses lie in a render piece.
+    struct PieceLayout
+    {
+        int channels = 0, inputChannels = 0, mainOutputChannels = 0;
+        int echoFirst = 0, echoCount = 0;
+        bool echoUsable = false;       // the enabled Echo bus fits in the buffer
+        bool separateOutputs = false;  // and the echoes go to it
+    };
+
+    static PlayHeadState readPlayHead (juce::AudioPlayHead* playHead);
+
+    PieceLayout describePiece (const juce::AudioBuffer<double>& piece) const noexcept;
+    static void silenceNonFiniteInput (juce::AudioBuffer<double>& piece) noexcept;
+    // Offline starts and jumps reset the engine; a start of the transport resets the pad glide.
+    void followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept;
+    // True when fully bypassed: the engine idles (cleared once) and the input passes unchanged.
+    bool idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept;
+    EngineParams makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
+                                     double target, int n) noexcept;
     void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     EngineParams buildSnapshot (int mask) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
@@ -387,6 +411,15 @@ private:
     // Three prepared blocks or 60 ms, whichever is longer: the TRIGGER press distance and the
     // post-load jump window.
     int64_t threeBlocksOr60ms() const noexcept;
+
+    //==============================================================================================
+    // Message thread only.
+
+    // The file written by the last drag-out export and what it holds (not saved).
+    LoopExportCache loopExportCache;
+
+    // Fixed after construction: where a MIDI-played pitch goes back to the host.
+    juce::RangedAudioParameter* pitchParameter = nullptr;
 
     //==============================================================================================
     // Audio thread only.

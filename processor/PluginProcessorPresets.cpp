@@ -25,12 +25,6 @@ namespace
         return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
     }
 
-    void sendAsGesture (juce::AudioProcessorParameter& parameter, float normalisedValue)
-    {
-        parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (normalisedValue);
-        parameter.endChangeGesture();
-    }
 }
 
 //==================================================================================================
@@ -187,7 +181,7 @@ void PluginProcessor::applyPresetData (const PresetData& data, const juce::Strin
 
 void PluginProcessor::applyParameterValues (const PresetData& data)
 {
-    const StateLoadScope loading (*this);
+    const auto loading = beginStateLoad();
 
     for (const auto& [id, value] : data.values)
     {

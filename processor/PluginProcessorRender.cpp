@@ -29,46 +29,6 @@ namespace
                       lfoRate = 13, lfoDepth = 14, rolloffA = 15, rolloffB = 16, lowCutA = 17, lowCutB = 18,
                       recircA = 19, recircB = 20;
     }
-
-    struct PlayHeadState
-    {
-        bool hasPosition = false;
-        bool hasBpm = false;
-        bool hasPpq = false;
-        bool isPlaying = false;
-        double bpm = 120.0;
-        double ppq = 0.0;
-    };
-
-    PlayHeadState readPlayHead (juce::AudioPlayHead* playHead)
-    {
-        PlayHeadState state;
-
-        if (playHead == nullptr)
-            return state;
-
-        const auto position = playHead->getPosition();
-
-        if (! position.hasValue())
-            return state;
-
-        state.hasPosition = true;
-        state.isPlaying = position->getIsPlaying();
-
-        if (const auto bpm = position->getBpm(); bpm.hasValue())
-        {
-            state.hasBpm = true;
-            state.bpm = *bpm;
-        }
-
-        if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
-        {
-            state.hasPpq = true;
-            state.ppq = *ppq;
-        }
-
-        return state;
-    }
 }
 
 //==================================================================================================
@@ -150,56 +110,150 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
     const juce::ScopedNoDenormals noDenormals;
 
     const int n = piece.getNumSamples();
-    const int numChannels = piece.getNumChannels();
-    const double fs = getSampleRate();
-    const int inCh = getBus (true, 0) != nullptr ? getChannelCountOfBus (true, 0) : 0;
-    const int mainOutCh = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
-
+    const auto layout = describePiece (piece);
     samplesProcessed.fetch_add (n);
 
     const auto head = readPlayHead (getPlayHead());
     const double tempo = head.hasBpm ? head.bpm : 120.0;
-    const double beatOffset = subBlockOffset >= 1 ? (double) subBlockOffset / std::max (fs, 1.0) * tempo / 60.0 : 0.0;
+    const double beatOffset = subBlockOffset >= 1 ? (double) subBlockOffset / std::max (getSampleRate(), 1.0) * tempo / 60.0 : 0.0;
 
     // Outputs that have no input.
-    for (int ch = inCh; ch < std::min (mainOutCh, numChannels); ++ch)
+    for (int ch = layout.inputChannels; ch < std::min (layout.mainOutputChannels, layout.channels); ++ch)
         piece.clear (ch, 0, n);
 
     if (n == 0)
         return;
 
+    echoOutputAvailable.store (layout.echoUsable ? 1 : 0);
+    silenceNonFiniteInput (piece);
+    followTransport (head, beatOffset, n);
+
+    switchEvents.reset (parameterValues.isOn (ParamIndex::hold), parameterValues.isOn (ParamIndex::mute),
+                        parameterValues.isOn (ParamIndex::delayBypass), parameterValues.isOn (ParamIndex::sidechain),
+                        parameterValues.isOn (ParamIndex::reverse));
+
+    scanFootswitch (midi, n);
+    dispatchMidi (midi, n);
+
+    const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
+
+    if (idleWhileBypassed (piece, layout, target))
+        return;
+
+    const int dryChannels = std::min (dryBuffer.getNumChannels(), layout.inputChannels);
+
+    for (int ch = 0; ch < dryChannels; ++ch)
+    {
+        if (piece.hasBeenCleared())
+            dryBuffer.clear (ch, 0, n);
+        else
+            dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
+    }
+
+    engine.params = makeEngineSnapshot (layout, head, beatOffset, target, n);
+
+    const double* auxLeft = nullptr;
+    const double* auxRight = nullptr;
+
+    if (const auto* sidechainBus = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
+        sidechainBus != nullptr && sidechainBus->isEnabled() && layout.inputChannels < layout.channels)
+    {
+        auxLeft = piece.getReadPointer (layout.inputChannels);
+
+        if (sidechainBus->getNumberOfChannels() >= 2 && layout.inputChannels + 1 < layout.channels)
+            auxRight = piece.getReadPointer (layout.inputChannels + 1);
+    }
+
+    runEngine (piece, auxLeft, auxRight, n, layout.inputChannels);
+
+    if (double semitones = 0.0; switchEvents.getLastPitch (semitones))
+        parameterValues.set (ParamIndex::pitch, (float) semitones);
+
+    publishSwitchChanges();
+
+    if (bypassMix > 0.0 || target >= 1.0)
+        applyPowerFade (piece, n, dryChannels, layout.echoUsable, layout.echoFirst, layout.echoCount, target);
+}
+
+PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHead* playHead)
+{
+    PlayHeadState state;
+
+    if (playHead == nullptr)
+        return state;
+
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return state;
+
+    state.hasPosition = true;
+    state.isPlaying = position->getIsPlaying();
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue())
+    {
+        state.hasBpm = true;
+        state.bpm = *bpm;
+    }
+
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue())
+    {
+        state.hasPpq = true;
+        state.ppq = *ppq;
+    }
+
+    return state;
+}
+
+PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
+{
+    PieceLayout layout;
+    layout.channels = piece.getNumChannels();
+    layout.inputChannels = getBus (true, 0) != nullptr ? getChannelCountOfBus (true, 0) : 0;
+    layout.mainOutputChannels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
+
     // The Echo pair follows the main output's channels in the buffer.
     const auto* echoBus = getBusCount (false) >= 2 ? getBus (false, 1) : nullptr;
-    const int echoCount = echoBus != nullptr && echoBus->isEnabled() ? echoBus->getNumberOfChannels() : 0;
-    const int echoFirst = mainOutCh;
-    const bool echoUsable = echoCount >= 1 && numChannels >= echoFirst + echoCount;
-    echoOutputAvailable.store (echoUsable ? 1 : 0);
-    const bool echoActive = echoUsable && parameterValues.isOn (ParamIndex::outputs);
+    layout.echoCount = echoBus != nullptr && echoBus->isEnabled() ? echoBus->getNumberOfChannels() : 0;
+    layout.echoFirst = layout.mainOutputChannels;
+    layout.echoUsable = layout.echoCount >= 1 && layout.channels >= layout.echoFirst + layout.echoCount;
+    layout.separateOutputs = layout.echoUsable && parameterValues.isOn (ParamIndex::outputs);
+    return layout;
+}
 
-    // Non-finite input: x * 0 is 0 for every finite sample, so one sum finds any bad one.
+void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) noexcept
+{
+    const int n = piece.getNumSamples();
+    const int numChannels = piece.getNumChannels();
+
+    // x * 0 is 0 for every finite sample, so one sum finds any bad one.
+    double probe = 0.0;
+
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        double probe = 0.0;
+        const double* x = piece.getReadPointer (ch);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const double* x = piece.getReadPointer (ch);
-
-            for (int i = 0; i < n; ++i)
-                probe += x[i] * 0.0;
-        }
-
-        if (! std::isfinite (probe))
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                double* x = piece.getWritePointer (ch);
-
-                for (int i = 0; i < n; ++i)
-                    if (! std::isfinite (x[i]))
-                        x[i] = 0.0;
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            probe += x[i] * 0.0;
     }
+
+    if (std::isfinite (probe))
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        double* x = piece.getWritePointer (ch);
+
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0;
+    }
+}
+
+void PluginProcessor::followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept
+{
+    const double fs = getSampleRate();
+    const double tempo = head.hasBpm ? head.bpm : 120.0;
 
     // Offline rendering: a start or a jump of the position resets the engine.
     const bool offline = isNonRealtime();
@@ -242,51 +296,40 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         glideMs.store (150.0f);
 
     wasPlaying = playing;
+}
 
-    switchEvents.reset (parameterValues.isOn (ParamIndex::hold), parameterValues.isOn (ParamIndex::mute),
-                        parameterValues.isOn (ParamIndex::delayBypass), parameterValues.isOn (ParamIndex::sidechain),
-                        parameterValues.isOn (ParamIndex::reverse));
-
-    scanFootswitch (midi, n);
-    dispatchMidi (midi, n);
-
-    const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
-
+bool PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept
+{
     // Fully bypassed: the engine is cleared once and idles; the input passes unchanged.
-    if (bypassMix >= 1.0 && target >= 1.0)
+    if (! (bypassMix >= 1.0 && target >= 1.0))
     {
-        if (! bypassResetDone)
-        {
-            engine.resetAndClear();
-            bypassResetDone = true;
-        }
-
-        if (echoUsable)
-            for (int ch = echoFirst; ch < echoFirst + echoCount; ++ch)
-                piece.clear (ch, 0, n);
-
-        publishSwitchChanges();
-        triggerPending.store (0.0f);    // a press made while bypassed is dropped
-        return;
+        bypassResetDone = false;
+        return false;
     }
 
-    bypassResetDone = false;
-
-    const int dryChannels = std::min (dryBuffer.getNumChannels(), inCh);
-
-    for (int ch = 0; ch < dryChannels; ++ch)
+    if (! bypassResetDone)
     {
-        if (piece.hasBeenCleared())
-            dryBuffer.clear (ch, 0, n);
-        else
-            dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
+        engine.resetAndClear();
+        bypassResetDone = true;
     }
 
+    if (layout.echoUsable)
+        for (int ch = layout.echoFirst; ch < layout.echoFirst + layout.echoCount; ++ch)
+            piece.clear (ch, 0, piece.getNumSamples());
+
+    publishSwitchChanges();
+    triggerPending.store (0.0f);    // a press made while bypassed is dropped
+    return true;
+}
+
+EngineParams PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
+                                                  double target, int n) noexcept
+{
     const int mask = overrideMask.load();
     auto snapshot = buildSnapshot (mask);
-    snapshot.echoBusEnabled = echoActive ? 1 : 0;
-    snapshot.echoFirstChannel = echoUsable ? echoFirst : -1;
-    snapshot.echoNumChannels = echoUsable ? echoCount : 0;
+    snapshot.echoBusEnabled = layout.separateOutputs ? 1 : 0;
+    snapshot.echoFirstChannel = layout.echoUsable ? layout.echoFirst : -1;
+    snapshot.echoNumChannels = layout.echoUsable ? layout.echoCount : 0;
 
     if (head.hasPosition)
     {
@@ -336,29 +379,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         snapshot.paramJump = snapshot.paramJumpStart = 1;
     }
 
-    engine.params = snapshot;
-
-    const double* auxLeft = nullptr;
-    const double* auxRight = nullptr;
-
-    if (const auto* sidechainBus = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
-        sidechainBus != nullptr && sidechainBus->isEnabled() && inCh < numChannels)
-    {
-        auxLeft = piece.getReadPointer (inCh);
-
-        if (sidechainBus->getNumberOfChannels() >= 2 && inCh + 1 < numChannels)
-            auxRight = piece.getReadPointer (inCh + 1);
-    }
-
-    runEngine (piece, auxLeft, auxRight, n, inCh);
-
-    if (double semitones = 0.0; switchEvents.getLastPitch (semitones))
-        parameterValues.set (ParamIndex::pitch, (float) semitones);
-
-    publishSwitchChanges();
-
-    if (bypassMix > 0.0 || target >= 1.0)
-        applyPowerFade (piece, n, dryChannels, echoUsable, echoFirst, echoCount, target);
+    return snapshot;
 }
 
 //==================================================================================================

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 // Host state: the parameter tree in JUCE's binary XML container, with the five performance switches
 // as the processor sees them, the MIDI channel, the DELAY BYPASS mode, the loaded preset's identity
@@ -43,11 +44,6 @@ namespace
 
     constexpr const char* switchIds[] { ParamIds::hold, ParamIds::mute, ParamIds::delayBypass, ParamIds::sidechain,
                                         ParamIds::reverse };
-
-    bool isOnMessageThread() noexcept
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
 
     void removeLegacyChildren (juce::ValueTree& tree)
     {
@@ -179,6 +175,78 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData = writeBinaryXml (*xml);
 }
 
+namespace
+{
+    // The preset baseline a state recorded (its entries for known parameters with numbers a float
+    // holds); none when the state has no baseline element.
+    std::optional<std::map<juce::String, float>> readStoredBaseline (const juce::XmlElement& xml,
+                                                                     juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (const auto* child : xml.getChildIterator())
+        {
+            if (! hasTagIgnoringCase (*child, StateKeys::baseline))
+                continue;
+
+            std::map<juce::String, float> recorded;
+
+            for (const auto* entry : child->getChildIterator())
+            {
+                float value = 0.0f;
+                const auto id = mapLegacyParameterId (entry->getStringAttribute ("id"));
+
+                if (hasTagIgnoringCase (*entry, StateKeys::baselineEntry) && entry->hasAttribute ("v")
+                      && parameters.getParameter (id) != nullptr
+                      && toFiniteFloat (platform::readDouble (entry->getStringAttribute ("v")), value))
+                    recorded[id] = value;
+            }
+
+            return recorded;
+        }
+
+        return std::nullopt;
+    }
+
+    // The baseline is no part of the parameter tree.
+    void removeBaselineElements (juce::XmlElement& xml)
+    {
+        for (auto* child = xml.getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+
+            if (hasTagIgnoringCase (*child, StateKeys::baseline))
+                xml.removeChildElement (child, true);
+
+            child = next;
+        }
+    }
+
+    // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
+    // not: the tree gives every parameter it lacks its default. A number is handed on as a number,
+    // so that the tree never parses the stored text itself.
+    void keepParametersWhoseValueIsNoNumber (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            auto child = tree.getChild (i);
+            float value = 0.0f;
+
+            if (! child.hasType (StateKeys::param))
+                continue;
+
+            if (toFiniteFloat (platform::readDouble (child.getProperty ("value").toString()), value))
+            {
+                child.setProperty ("value", value, nullptr);
+                continue;
+            }
+
+            if (const auto* raw = parameters.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load(), nullptr);
+            else
+                tree.removeChild (i, nullptr);
+        }
+    }
+}
+
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything refused here leaves the instance exactly as it was. The container reader also
@@ -192,39 +260,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type))
         return;
 
-    // The baseline entries, before the element is dropped from what becomes the tree.
-    bool hasBaseline = false;
-    std::map<juce::String, float> recordedBaseline;
-
-    for (const auto* child : xml->getChildIterator())
-    {
-        if (! hasTagIgnoringCase (*child, StateKeys::baseline))
-            continue;
-
-        hasBaseline = true;
-
-        for (const auto* entry : child->getChildIterator())
-        {
-            float value = 0.0f;
-            const auto id = mapLegacyParameterId (entry->getStringAttribute ("id"));
-
-            if (hasTagIgnoringCase (*entry, StateKeys::baselineEntry) && entry->hasAttribute ("v")
-                  && apvts.getParameter (id) != nullptr && toFiniteFloat (platform::readDouble (entry->getStringAttribute ("v")), value))
-                recordedBaseline[id] = value;
-        }
-
-        break;
-    }
-
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (hasTagIgnoringCase (*child, StateKeys::baseline))
-            xml->removeChildElement (child, true);
-
-        child = next;
-    }
+    const auto recordedBaseline = readStoredBaseline (*xml, apvts);
+    removeBaselineElements (*xml);
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
@@ -232,7 +269,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     removeLegacyChildren (tree);
+    takeInstanceSettings (tree);
+    keepParametersWhoseValueIsNoNumber (tree, apvts);
+    applyRestoredParameters (tree);
+    restoreLoadedPreset (tree, recordedBaseline);
 
+    presetLoadCounter.fetch_add (1);
+    panelRefreshPending.store (0);
+}
+
+void PluginProcessor::takeInstanceSettings (juce::ValueTree& tree)
+{
     if (tree.hasProperty (StateKeys::midiChannel))
     {
         midiChannel.store (juce::jlimit (0, 16, storedInt (tree.getProperty (StateKeys::midiChannel))));
@@ -244,51 +291,32 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         setBypassKeepsRunning (storedInt (tree.getProperty (StateKeys::bypassKeepRunning)) == 1);
         tree.removeProperty (StateKeys::bypassKeepRunning, nullptr);
     }
+}
 
-    // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
-    // not: the tree gives every parameter it lacks its default. A number is handed on as a number,
-    // so that the tree never parses the stored text itself.
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        auto child = tree.getChild (i);
-        float value = 0.0f;
-
-        if (! child.hasType (StateKeys::param))
-            continue;
-
-        if (toFiniteFloat (platform::readDouble (child.getProperty ("value").toString()), value))
-        {
-            child.setProperty ("value", value, nullptr);
-            continue;
-        }
-
-        if (const auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
-            child.setProperty ("value", raw->load(), nullptr);
-        else
-            tree.removeChild (i, nullptr);
-    }
-
+void PluginProcessor::applyRestoredParameters (const juce::ValueTree& tree)
+{
     // The stored version code changes nothing yet: every version stores today's IDs and units.
-    {
-        const StateLoadScope loading (*this);
-        apvts.replaceState (tree);
+    const auto loading = beginStateLoad();
+    apvts.replaceState (tree);
 
-        // A restored state never starts with REPEAT HOLD or MUTE on.
-        for (auto* parameter : { holdParameter, muteParameter })
-            if (parameter != nullptr)
-                parameter->setValueNotifyingHost (0.0f);
+    // A restored state never starts with REPEAT HOLD or MUTE on.
+    for (auto* parameter : { holdParameter, muteParameter })
+        if (parameter != nullptr)
+            parameter->setValueNotifyingHost (0.0f);
 
-        // The tree tells its listeners only of values that change: a switch that MIDI flipped away
-        // from a parameter the state leaves as it was is brought back to the restored value here.
-        for (const auto* id : switchIds)
-            if (const auto* raw = apvts.getRawParameterValue (id))
-                if (getSwitchState (id) != (raw->load() > 0.5f))
-                    parameterChanged (id, raw->load());
-    }
+    // The tree tells its listeners only of values that change: a switch that MIDI flipped away
+    // from a parameter the state leaves as it was is brought back to the restored value here.
+    for (const auto* id : switchIds)
+        if (const auto* raw = apvts.getRawParameterValue (id))
+            if (getSwitchState (id) != (raw->load() > 0.5f))
+                parameterChanged (id, raw->load());
+}
 
-    // The loaded preset. A path that leads out of the bank (or to something that is not a preset)
-    // is dropped: a later SAVE writes to the loaded path, and a host state must never aim it at
-    // another file.
+void PluginProcessor::restoreLoadedPreset (const juce::ValueTree& tree,
+                                           const std::optional<std::map<juce::String, float>>& recordedBaseline)
+{
+    // A path that leads out of the bank (or to something that is not a preset) is dropped: a later
+    // SAVE writes to the loaded path, and a host state must never aim it at another file.
     const auto name = sanitiseDisplayText (tree.getProperty (StateKeys::loadedName).toString());
     const auto relativePath = tree.getProperty (StateKeys::loadedPath).toString();
     const auto file = relativePath.isNotEmpty() ? resolveBankRelativePath (relativePath) : juce::File();
@@ -299,8 +327,9 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto baseline = getParameterValueMap();
 
-    for (const auto& [id, value] : recordedBaseline)
-        baseline[id] = value;
+    if (recordedBaseline.has_value())
+        for (const auto& [id, value] : *recordedBaseline)
+            baseline[id] = value;
 
     {
         const juce::ScopedLock sl (lock);
@@ -313,26 +342,24 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     const auto slotName = name.isEmpty() ? juce::String ("INIT") : name;
+    const auto slotValues = recordedBaseline.has_value() ? baseline : std::map<juce::String, float>();
 
     if (isOnMessageThread())
     {
         // An earlier restore's hand-over must not land on top of this one.
         slotSeeder.cancelPendingUpdate();
-        reseedSlots (slotName, hasBaseline ? baseline : std::map<juce::String, float>());
+        reseedSlots (slotName, slotValues);
     }
     else
     {
         {
             const juce::ScopedLock sl (lock);
             pendingSlotName = slotName;
-            pendingSlotValues = hasBaseline ? baseline : std::map<juce::String, float>();
+            pendingSlotValues = slotValues;
         }
 
         slotSeeder.triggerAsyncUpdate();
     }
-
-    presetLoadCounter.fetch_add (1);
-    panelRefreshPending.store (0);
 }
 
 void PluginProcessor::SlotSeeder::handleAsyncUpdate()

@@ -134,7 +134,7 @@ namespace
     juce::StringPairArray loopMetadata (int numSamples, const LoopCaptureHeader& header)
     {
         float start = 0.0f, end = 1.0f;
-        limitedTrim (header.ts, header.te, start, end);
+        limitedTrim (header.trimStart, header.trimEnd, start, end);
         const auto last = (float) std::max (0, numSamples - 1);
 
         juce::StringPairArray metadata;
@@ -285,20 +285,20 @@ namespace
 juce::String formatLoopCaptureHeader (const LoopCaptureHeader& h)
 {
     juce::String text ("N75SL;v=1");
-    text << ";mult=" << (int) h.mult << ";ram=" << (int) h.ram << ";algo=" << (int) h.algo;
-    text << ";recA=";  appendFixed (text, h.recA, 4);
-    text << ";recB=";  appendFixed (text, h.recB, 4);
-    text << ";rolA=";  appendFixed (text, h.rolA, 1);
-    text << ";rolB=";  appendFixed (text, h.rolB, 1);
-    text << ";lcA=";   appendFixed (text, h.lcA, 1);
-    text << ";lcB=";   appendFixed (text, h.lcB, 1);
-    text << ";dep=";   appendFixed (text, h.dep, 4);
-    text << ";rate=";  appendFixed (text, h.rate, 3);
-    text << ";shape=" << (int) h.shape;
-    text << ";adj=";   appendFixed (text, h.adj, 2);
-    text << ";lsync=" << (h.lsync ? 1 : 0);
-    text << ";ts=";    appendFixed (text, h.ts, 9);
-    text << ";te=";    appendFixed (text, h.te, 9);
+    text << ";mult=" << (int) h.multiply << ";ram=" << (int) h.ramMode << ";algo=" << (int) h.algorithm;
+    text << ";recA=";  appendFixed (text, h.recirculateA, 4);
+    text << ";recB=";  appendFixed (text, h.recirculateB, 4);
+    text << ";rolA=";  appendFixed (text, h.rolloffHzA, 1);
+    text << ";rolB=";  appendFixed (text, h.rolloffHzB, 1);
+    text << ";lcA=";   appendFixed (text, h.lowCutHzA, 1);
+    text << ";lcB=";   appendFixed (text, h.lowCutHzB, 1);
+    text << ";dep=";   appendFixed (text, h.lfoDepth, 4);
+    text << ";rate=";  appendFixed (text, h.lfoRateHz, 3);
+    text << ";shape=" << (int) h.lfoShape;
+    text << ";adj=";   appendFixed (text, h.adjust, 2);
+    text << ";lsync=" << (h.lfoSync ? 1 : 0);
+    text << ";ts=";    appendFixed (text, h.trimStart, 9);
+    text << ";te=";    appendFixed (text, h.trimEnd, 9);
     return text;
 }
 
@@ -325,32 +325,32 @@ LoopCaptureHeader parseLoopCaptureHeader (const juce::String& text)
             field = limitedToRange (v, low, high, field);
     };
 
-    intField ("mult", h.mult, 1, 8);
-    intField ("ram", h.ram, 0, 1);
-    intField ("algo", h.algo, 0, 5);
-    floatField ("recA", h.recA, 0.0, 1.0);
-    floatField ("recB", h.recB, 0.0, 1.0);
-    floatField ("rolA", h.rolA, 800.0, 15000.0);
-    floatField ("rolB", h.rolB, 800.0, 15000.0);
-    floatField ("lcA", h.lcA, 20.0, 2000.0);
-    floatField ("lcB", h.lcB, 20.0, 2000.0);
-    floatField ("dep", h.dep, 0.0, 1.0);
-    floatField ("rate", h.rate, 0.1, 256.0);
-    intField ("shape", h.shape, 0, 3);
-    floatField ("adj", h.adj, -50.0, 50.0);
+    intField ("mult", h.multiply, 1, 8);
+    intField ("ram", h.ramMode, 0, 1);
+    intField ("algo", h.algorithm, 0, 5);
+    floatField ("recA", h.recirculateA, 0.0, 1.0);
+    floatField ("recB", h.recirculateB, 0.0, 1.0);
+    floatField ("rolA", h.rolloffHzA, 800.0, 15000.0);
+    floatField ("rolB", h.rolloffHzB, 800.0, 15000.0);
+    floatField ("lcA", h.lowCutHzA, 20.0, 2000.0);
+    floatField ("lcB", h.lowCutHzB, 20.0, 2000.0);
+    floatField ("dep", h.lfoDepth, 0.0, 1.0);
+    floatField ("rate", h.lfoRateHz, 0.1, 256.0);
+    intField ("shape", h.lfoShape, 0, 3);
+    floatField ("adj", h.adjust, -50.0, 50.0);
 
     if (findHeaderValue (text, "lsync", v))
-        h.lsync = v > 0.5;
+        h.lfoSync = v > 0.5;
 
-    float start = h.ts, end = h.te;
+    float start = h.trimStart, end = h.trimEnd;
 
     if (findHeaderValue (text, "ts", v))
-        start = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.ts;
+        start = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.trimStart;
 
     if (findHeaderValue (text, "te", v))
-        end = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.te;
+        end = std::isfinite (v) ? (float) std::clamp (v, 0.0, 1.0) : h.trimEnd;
 
-    limitedTrim (start, end, h.ts, h.te);
+    limitedTrim (start, end, h.trimStart, h.trimEnd);
     return h;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineConstants.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
@@ -11,31 +13,31 @@
 // same WAV with only the software name. Everything here runs on the message thread, never
 // throws, and keeps no shared state.
 
-// The settings a loop was captured with, as stored in its "CMNT" text. The member defaults are
-// those a parser starts from.
+// The settings a loop was captured with, as stored in its "CMNT" text (each member's key in the
+// text in quotes). The member defaults are those a parser starts from.
 struct LoopCaptureHeader
 {
-    bool valid = false;       // the text was present and began with the tag
-    int32_t mult = 1;         // MULTIPLY factor of the captured memory, 1..8
-    int32_t ram = 1;          // 0 "256 ms", 1 "2048 ms"
-    int32_t algo = 0;         // Algorithm index 0..5
-    float recA = 0.0f;        // Recirculate A and B, 0..1
-    float recB = 0.0f;
-    float rolA = 15000.0f;    // Rolloff A and B in Hz
-    float rolB = 15000.0f;
-    float lcA = 20.0f;        // Low Cut A and B in Hz
-    float lcB = 20.0f;
-    float dep = 0.0f;         // LFO Depth, 0..1
-    float rate = 1.0f;        // LFO Rate in Hz
-    int32_t shape = 1;        // LFO Shape index 0..3
-    float adj = 0.0f;         // Adjust, -50..50
-    bool lsync = false;       // LFO Sync on
-    float ts = 0.0f;          // trim start and end as fractions of the loop, 0..1
-    float te = 1.0f;
+    bool valid = false;             // the text was present and began with the tag
+    int32_t multiply = 1;           // "mult": MULTIPLY factor of the captured memory, 1..8
+    int32_t ramMode = 1;            // "ram": 0 "256 ms", 1 "2048 ms"
+    int32_t algorithm = 0;          // "algo": index 0..5
+    float recirculateA = 0.0f;      // "recA", "recB": 0..1
+    float recirculateB = 0.0f;
+    float rolloffHzA = 15000.0f;    // "rolA", "rolB"
+    float rolloffHzB = 15000.0f;
+    float lowCutHzA = 20.0f;        // "lcA", "lcB"
+    float lowCutHzB = 20.0f;
+    float lfoDepth = 0.0f;          // "dep": 0..1
+    float lfoRateHz = 1.0f;         // "rate"
+    int32_t lfoShape = 1;           // "shape": index 0..3
+    float adjust = 0.0f;            // "adj": -50..50
+    bool lfoSync = false;           // "lsync"
+    float trimStart = 0.0f;         // "ts", "te": fractions of the loop, 0..1
+    float trimEnd = 1.0f;
 };
 
 inline constexpr const char* loopSoftwareName = "Corvane Tessly N75 Skylane";
-inline constexpr int loopFileSampleRate = 32000;
+inline constexpr int loopFileSampleRate = (int) internalSampleRate;   // the memory's own rate
 inline constexpr int maxExactCopySamples = 65536;
 
 // Bounds a file must meet before any of its audio is read, so that a crafted header cannot ask

@@ -20,14 +20,32 @@ namespace
         return t;
     }
 
+    // Fractional delays with feedback, roll-off and low cut, and an output latency of 3 ticks.
+    DelayCore::Controls benchControls (int multiply, bool hold)
+    {
+        DelayCore::Controls c;
+        c.delayA = 3000.37;
+        c.delayB = 4999.81;
+        c.multiply = multiply;
+        c.recircA = 0.8f;
+        c.recircB = 0.7f;
+        c.rolloffHzA = 6000.0f;
+        c.rolloffHzB = 5000.0f;
+        c.lowCutHzA = 80.0f;
+        c.lowCutHzB = 120.0f;
+        c.latencyTicks = 3.0;
+        c.hold = hold;
+        c.speed = hold ? 1.5 : 1.0;
+        return c;
+    }
+
     std::unique_ptr<DelayCore> makeCore (int multiply, bool hardware)
     {
         auto core = std::make_unique<DelayCore>();
         core->setCalibration (lowPassTable());
         core->prepare();
         core->hardware = hardware;
-        core->prepareBlock (3000.37, 4999.81, multiply, 0.8f, 0.7f, DelayCore::classic, 6000.0f, 5000.0f,
-                            false, false, 1.0, 1.0, 1.0, 1.0, 3.0, false, 80.0f, 120.0f);
+        core->prepareBlock (benchControls (multiply, false));
         return core;
     }
 }
@@ -51,14 +69,14 @@ static void BM_DelayCoreTick (benchmark::State& state)
     core->trimEnd = 0.9f;
     core->loopLength = 65536;
 
+    const auto controls = benchControls (multiply, hold);
     double sum = 0.0;
 
     for (auto _ : state)
     {
         for (const double x : input)
         {
-            core->prepareBlock (3000.37, 4999.81, multiply, 0.8f, 0.7f, DelayCore::classic, 6000.0f, 5000.0f,
-                                hold, false, hold ? 1.5 : 1.0, 1.0, 1.0, 1.0, 3.0, false, 80.0f, 120.0f);
+            core->prepareBlock (controls);
             double a, b;
             core->tick (x, a, b);
             sum += a + b;

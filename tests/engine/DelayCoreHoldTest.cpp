@@ -159,8 +159,8 @@ TEST (DelayCoreHold, PhaseWrapsInOneStepWhenTheWindowShrinks)
         core->speed = 1.0;
         core->loopPhase = 60000.5;
 
-        double r[4];
-        core->tickHeldLoop (0.0, r[0], r[1], r[2], r[3]);
+        double reads[4];
+        core->tickHeldLoop (0.0, reads[0], reads[1], reads[2], reads[3]);
         EXPECT_EQ (core->loopPhase, 1.5) << reverse;   // 60001.5 and 59999.5 are both 1.5 modulo 2
     }
 }
@@ -222,7 +222,7 @@ TEST (DelayCoreHold, PlayOutKeepsEachTapOnTheLoopForItsDelay)
         for (auto* h : { &held, &released })
         {
             h->core->trimStart = c.trimStart;
-            h->core->holdCut = c.cut;
+            h->settings.holdCut = c.cut;
             h->settings.delayA = 40.0;
             h->settings.delayB = 300.0;
             h->settings.speed = c.speed;

@@ -232,8 +232,8 @@ TEST (DelayCoreRouting, EachAlgorithmRecordsWhatItsTableSays)
 
         for (int i = 0; i < 560; ++i)
         {
-            core->inputFade = fade;
-            core->triggerSend = i == padAt ? pad : 0.0;
+            s.inputFade = fade;
+            s.triggerSend = i == padAt ? pad : 0.0;
             s.applyTo (*core);
             double a, b;
             core->tick (i == 0 ? click : 0.0, a, b);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -458,6 +459,43 @@ TEST (HysteresisModel, ResetMatchesAFreshlyPreparedModel)
             model.process (a, ch);
             fresh.process (b, ch);
             ASSERT_EQ (a, b) << "channel " << ch << " at " << i;
+        }
+    }
+}
+
+// The paired forms run both channels side by side and must give exactly what the one-channel
+// forms give: quiet, loud and saturating signals, the two channels converging in different
+// numbers of steps, and one channel going non-finite while the other plays on.
+TEST (HysteresisModel, PairedChannelsMatchOneChannelAtATime)
+{
+    struct Case { double leftGain, rightGain; int badAt; };
+    const Case cases[] { { 1.0, -0.3, -1 }, { 1e-4, 30.0, -1 }, { 0.0, 1.0, -1 }, { 8.0, 1.0, 900 } };
+
+    for (const auto& c : cases)
+    {
+        HysteresisModel paired, single;
+        paired.prepare (48000.0);
+        single.prepare (48000.0);
+        ChannelRampPair drives;
+        drives.prepare (48000.0);
+
+        for (int i = 0; i < 3000; ++i)
+        {
+            double l = c.leftGain * testSignal (i), r = c.rightGain * testSignal (i + 311);
+
+            if (i == c.badAt)
+                l = notANumber;
+
+            const DoublePair driven = drives.saturatePair (DoublePair { l, r });
+            ASSERT_EQ (std::bit_cast<uint64_t> (driven[0]), std::bit_cast<uint64_t> (drives.saturate (l, 0))) << i;
+            ASSERT_EQ (std::bit_cast<uint64_t> (driven[1]), std::bit_cast<uint64_t> (drives.saturate (r, 1))) << i;
+
+            double expectedL = l, expectedR = r;
+            single.process (expectedL, 0);
+            single.process (expectedR, 1);
+            paired.processPair (l, r);
+            ASSERT_EQ (std::bit_cast<uint64_t> (l), std::bit_cast<uint64_t> (expectedL)) << c.leftGain << " at " << i;
+            ASSERT_EQ (std::bit_cast<uint64_t> (r), std::bit_cast<uint64_t> (expectedR)) << c.rightGain << " at " << i;
         }
     }
 }

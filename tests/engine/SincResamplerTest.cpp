@@ -1,8 +1,10 @@
+#include "engine/ConverterModel.h"
 #include "engine/SincResampler.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -336,4 +338,57 @@ TEST (SincResampler, ResetAndPrepareClearTheHistory)
     r.prepare (96000.0, 32000.0);
     r.prepare (48000.0, 32000.0);
     EXPECT_EQ (resampleAll (r, in, 256), fresh);
+}
+
+// Two resamplers fed alike run as one pair and give exactly what each gives on its own, whatever
+// the blocks, with one stream silent for a while and a delay offset that changes; a pair that is
+// not in step (here: different offsets) falls back to two calls.
+TEST (SincResampler, PairedStreamsMatchSeparateOnes)
+{
+    struct Case { double source, target; double offsetB; };
+    const Case cases[] { { 48000.0, 32000.0, 0.0 }, { 32000.0, 44100.0, 0.0 }, { 32000.0, 96000.0, 0.0 },
+                         { 44100.0, 32000.0, 0.0 }, { 32000.0, 48000.0, 1.5 } };
+
+    for (const auto& c : cases)
+    {
+        SincResampler a (c.source, c.target), b (c.source, c.target), soloA (c.source, c.target), soloB (c.source, c.target);
+
+        for (auto* r : { &a, &b, &soloA, &soloB })
+            r->reserve (512);
+
+        std::vector<double> outA (2048), outB (2048), expectedA (2048), expectedB (2048);
+        uint64_t noise = 77;
+        int block = 1;
+
+        for (int call = 0; call < 300; ++call)
+        {
+            block = (block * 7 + 13) % 512 + 1;
+            std::vector<double> inA ((size_t) block), inB ((size_t) block);
+
+            for (int i = 0; i < block; ++i)
+            {
+                inA[(size_t) i] = ConverterModel::nextTriangular (noise);
+                inB[(size_t) i] = (call > 100 && call < 180) ? 0.0 : 0.5 * ConverterModel::nextTriangular (noise);
+            }
+
+            const double offset = call < 150 ? 2.25 : 0.75;
+            a.setDelayOffset (offset);
+            soloA.setDelayOffset (offset);
+            b.setDelayOffset (offset + c.offsetB);
+            soloB.setDelayOffset (offset + c.offsetB);
+
+            int writtenA = 0, writtenB = 0;
+            SincResampler::processPair (a, b, outA.data(), outB.data(), 2048, inA.data(), inB.data(), block, writtenA, writtenB);
+            ASSERT_EQ (writtenA, soloA.process (expectedA.data(), 2048, inA.data(), block)) << c.source << " call " << call;
+            ASSERT_EQ (writtenB, soloB.process (expectedB.data(), 2048, inB.data(), block)) << c.source << " call " << call;
+
+            for (int i = 0; i < writtenA; ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (outA[(size_t) i]), std::bit_cast<uint64_t> (expectedA[(size_t) i]))
+                    << c.source << " call " << call << " sample " << i;
+
+            for (int i = 0; i < writtenB; ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (outB[(size_t) i]), std::bit_cast<uint64_t> (expectedB[(size_t) i]))
+                    << c.source << " call " << call << " sample " << i;
+        }
+    }
 }

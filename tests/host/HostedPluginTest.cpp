@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
 #include <memory>
@@ -14,6 +16,45 @@
 namespace
 {
     using juce::AudioChannelSet;
+
+    // The names in the plug-in's program lists as a VST3 host reads them from the component (JUCE's
+    // own hosting shows no programs for a plug-in with only one).
+    std::vector<juce::String> programListNames (juce::AudioPluginInstance& plugin)
+    {
+        struct ComponentVisitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.getExtensions (visitor);
+        std::vector<juce::String> names;
+        Steinberg::Vst::IUnitInfo* units = nullptr;
+
+        if (visitor.component == nullptr
+            || visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units) != Steinberg::kResultOk
+            || units == nullptr)
+            return names;
+
+        for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info {};
+
+            if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                continue;
+
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name {};
+
+                if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                    names.push_back (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
+            }
+        }
+
+        units->release();
+        return names;
+    }
 
     struct ExpectedParameter
     {
@@ -147,6 +188,8 @@ TEST_F (HostedPlugin, BundleCarriesTheProductsIdentity)
     const auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "N75 Skylane");
+    // The one program is named after the plug-in: validators refuse a program without a name.
+    EXPECT_EQ (programListNames (*plugin), std::vector<juce::String> { "N75 Skylane" });
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_TRUE (plugin->supportsDoublePrecisionProcessing());

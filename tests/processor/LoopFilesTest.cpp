@@ -613,9 +613,9 @@ TEST_F (LoopFilesTest, CaptureHeaderValuesOutOfRangeNeverReachAParameter)
 
     LoopCaptureHeader h;
     h.valid = true;
-    h.mult = 1000; h.ram = -3; h.algo = 99; h.shape = -7;
-    h.recA = nan; h.recB = 7.0f; h.rolA = inf; h.rolB = 10.0f; h.lcA = -inf; h.lcB = 1e30f;
-    h.dep = nan; h.rate = nan; h.adj = 1e30f; h.lsync = true; h.ts = nan; h.te = inf;
+    h.multiply = 1000; h.ramMode = -3; h.algorithm = 99; h.lfoShape = -7;
+    h.recirculateA = nan; h.recirculateB = 7.0f; h.rolloffHzA = inf; h.rolloffHzB = 10.0f; h.lowCutHzA = -inf; h.lowCutHzB = 1e30f;
+    h.lfoDepth = nan; h.lfoRateHz = nan; h.adjust = 1e30f; h.lfoSync = true; h.trimStart = nan; h.trimEnd = inf;
 
     const auto exact = loopPattern (100, 0.1f);
     const auto file = scratch.path ("damaged.wav");

@@ -129,34 +129,34 @@ namespace
     {
         LoopCaptureHeader h;
         h.valid = true;
-        h.mult = 2; h.ram = 0; h.algo = 3;
-        h.recA = 0.25f; h.recB = 0.125f;
-        h.rolA = 8000.5f; h.rolB = 15000.0f;
-        h.lcA = 20.0f; h.lcB = 1999.9f;
-        h.dep = 0.3333f; h.rate = 2.5f; h.shape = 3; h.adj = -12.345f;
-        h.lsync = true; h.ts = 0.25f; h.te = 0.75f;
+        h.multiply = 2; h.ramMode = 0; h.algorithm = 3;
+        h.recirculateA = 0.25f; h.recirculateB = 0.125f;
+        h.rolloffHzA = 8000.5f; h.rolloffHzB = 15000.0f;
+        h.lowCutHzA = 20.0f; h.lowCutHzB = 1999.9f;
+        h.lfoDepth = 0.3333f; h.lfoRateHz = 2.5f; h.lfoShape = 3; h.adjust = -12.345f;
+        h.lfoSync = true; h.trimStart = 0.25f; h.trimEnd = 0.75f;
         return h;
     }
 
     void expectSameHeader (const LoopCaptureHeader& a, const LoopCaptureHeader& e, const std::string& where)
     {
         EXPECT_EQ (a.valid, e.valid) << where;
-        EXPECT_EQ (a.mult, e.mult) << where;
-        EXPECT_EQ (a.ram, e.ram) << where;
-        EXPECT_EQ (a.algo, e.algo) << where;
-        EXPECT_FLOAT_EQ (a.recA, e.recA) << where;
-        EXPECT_FLOAT_EQ (a.recB, e.recB) << where;
-        EXPECT_FLOAT_EQ (a.rolA, e.rolA) << where;
-        EXPECT_FLOAT_EQ (a.rolB, e.rolB) << where;
-        EXPECT_FLOAT_EQ (a.lcA, e.lcA) << where;
-        EXPECT_FLOAT_EQ (a.lcB, e.lcB) << where;
-        EXPECT_FLOAT_EQ (a.dep, e.dep) << where;
-        EXPECT_FLOAT_EQ (a.rate, e.rate) << where;
-        EXPECT_EQ (a.shape, e.shape) << where;
-        EXPECT_FLOAT_EQ (a.adj, e.adj) << where;
-        EXPECT_EQ (a.lsync, e.lsync) << where;
-        EXPECT_FLOAT_EQ (a.ts, e.ts) << where;
-        EXPECT_FLOAT_EQ (a.te, e.te) << where;
+        EXPECT_EQ (a.multiply, e.multiply) << where;
+        EXPECT_EQ (a.ramMode, e.ramMode) << where;
+        EXPECT_EQ (a.algorithm, e.algorithm) << where;
+        EXPECT_FLOAT_EQ (a.recirculateA, e.recirculateA) << where;
+        EXPECT_FLOAT_EQ (a.recirculateB, e.recirculateB) << where;
+        EXPECT_FLOAT_EQ (a.rolloffHzA, e.rolloffHzA) << where;
+        EXPECT_FLOAT_EQ (a.rolloffHzB, e.rolloffHzB) << where;
+        EXPECT_FLOAT_EQ (a.lowCutHzA, e.lowCutHzA) << where;
+        EXPECT_FLOAT_EQ (a.lowCutHzB, e.lowCutHzB) << where;
+        EXPECT_FLOAT_EQ (a.lfoDepth, e.lfoDepth) << where;
+        EXPECT_FLOAT_EQ (a.lfoRateHz, e.lfoRateHz) << where;
+        EXPECT_EQ (a.lfoShape, e.lfoShape) << where;
+        EXPECT_FLOAT_EQ (a.adjust, e.adjust) << where;
+        EXPECT_EQ (a.lfoSync, e.lfoSync) << where;
+        EXPECT_FLOAT_EQ (a.trimStart, e.trimStart) << where;
+        EXPECT_FLOAT_EQ (a.trimEnd, e.trimEnd) << where;
     }
 
     using testsupport::FileSizeLimit;
@@ -185,21 +185,21 @@ TEST (LoopCaptureHeaderText, ParsesLenientlyAndLimitsEveryValue)
         { "n75sl;v=1;mult=4", {} },                                       // the tag is case-sensitive
         { "", {} },
         { "X;N75SL;mult=4", {} },
-        { "N75SL;mult=12", valid ([] (auto& h) { h.mult = 8; }) },
-        { "N75SL;mult=2.9", valid ([] (auto& h) { h.mult = 2; }) },
-        { "N75SL;mult=-3;ram=0.99;algo=7;shape=-1", valid ([] (auto& h) { h.mult = 1; h.ram = 0; h.algo = 5; h.shape = 0; }) },
-        { "N75SL;ts=0.7;te=0.2", valid ([] (auto& h) { h.ts = 0.7f; h.te = 0.7f; }) },
-        { "N75SL;te=0.4;shape=2;ts=0.1;ram=0", valid ([] (auto& h) { h.ts = 0.1f; h.te = 0.4f; h.shape = 2; h.ram = 0; }) },
+        { "N75SL;mult=12", valid ([] (auto& h) { h.multiply = 8; }) },
+        { "N75SL;mult=2.9", valid ([] (auto& h) { h.multiply = 2; }) },
+        { "N75SL;mult=-3;ram=0.99;algo=7;shape=-1", valid ([] (auto& h) { h.multiply = 1; h.ramMode = 0; h.algorithm = 5; h.lfoShape = 0; }) },
+        { "N75SL;ts=0.7;te=0.2", valid ([] (auto& h) { h.trimStart = 0.7f; h.trimEnd = 0.7f; }) },
+        { "N75SL;te=0.4;shape=2;ts=0.1;ram=0", valid ([] (auto& h) { h.trimStart = 0.1f; h.trimEnd = 0.4f; h.lfoShape = 2; h.ramMode = 0; }) },
         { "N75SL;ts=-2;te=9", valid ({}) },
         // Values that are not finite keep their defaults; huge ones are limited, never converted.
         { "N75SL;mult=nan;ram=inf;algo=-inf;recA=nan;rolA=1e400;adj=-1e400;rate=NaN;ts=nan;te=inf;lsync=nan", valid ({}) },
-        { "N75SL;mult=1e300;algo=-1e300;shape=99999999999;ts=1e300", valid ([] (auto& h) { h.mult = 8; h.shape = 3; h.ts = 1.0f; }) },
+        { "N75SL;mult=1e300;algo=-1e300;shape=99999999999;ts=1e300", valid ([] (auto& h) { h.multiply = 8; h.lfoShape = 3; h.trimStart = 1.0f; }) },
         { "N75SL;recA=2;recB=-1;rolA=50;rolB=1e30;lcA=0;lcB=99999;dep=-1;rate=1000;adj=-70",
-          valid ([] (auto& h) { h.recA = 1.0f; h.recB = 0.0f; h.rolA = 800.0f; h.lcB = 2000.0f; h.rate = 256.0f; h.adj = -50.0f; }) },
-        { "N75SL;mult= 4x;dep=abc;lsync=0.6;rate=", valid ([] (auto& h) { h.mult = 4; h.lsync = true; h.rate = 0.1f; }) },
+          valid ([] (auto& h) { h.recirculateA = 1.0f; h.recirculateB = 0.0f; h.rolloffHzA = 800.0f; h.lowCutHzB = 2000.0f; h.lfoRateHz = 256.0f; h.adjust = -50.0f; }) },
+        { "N75SL;mult= 4x;dep=abc;lsync=0.6;rate=", valid ([] (auto& h) { h.multiply = 4; h.lfoSync = true; h.lfoRateHz = 0.1f; }) },
         { "N75SL;lsync=0.5", valid ({}) },
-        { "N75SL;mult=2;mult=8", valid ([] (auto& h) { h.mult = 2; }) },   // the first occurrence counts
-        { "N75SL;xmult=8;other=3;te=0.5", valid ([] (auto& h) { h.te = 0.5f; }) },
+        { "N75SL;mult=2;mult=8", valid ([] (auto& h) { h.multiply = 2; }) },   // the first occurrence counts
+        { "N75SL;xmult=8;other=3;te=0.5", valid ([] (auto& h) { h.trimEnd = 0.5f; }) },
     };
 
     for (const auto& c : cases)
@@ -216,7 +216,7 @@ TEST (LoopCaptureHeaderText, ParsesLenientlyAndLimitsEveryValue)
 TEST (LoopCaptureHeaderText, FormattedTextParsesBack)
 {
     auto expected = sampleHeader();
-    expected.rolA = 8000.5f; expected.lcB = 1999.9f; expected.dep = 0.3333f; expected.adj = -12.35f;
+    expected.rolloffHzA = 8000.5f; expected.lowCutHzB = 1999.9f; expected.lfoDepth = 0.3333f; expected.adjust = -12.35f;
     expectSameHeader (parseLoopCaptureHeader (formatLoopCaptureHeader (sampleHeader())), expected, "round trip");
 }
 

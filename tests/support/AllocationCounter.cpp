@@ -8,14 +8,18 @@ namespace
 {
     std::atomic<int> countingDepth { 0 };
     std::atomic<std::size_t> allocations { 0 };
+    std::atomic<std::size_t> bytesAllocated { 0 };
 
     constinit thread_local int threadCountingDepth = 0;
     constinit thread_local std::size_t threadAllocations = 0;
 
-    void note() noexcept
+    void note (std::size_t size) noexcept
     {
         if (countingDepth.load (std::memory_order_relaxed) > 0)
+        {
             allocations.fetch_add (1, std::memory_order_relaxed);
+            bytesAllocated.fetch_add (size, std::memory_order_relaxed);
+        }
 
         if (threadCountingDepth > 0)
             ++threadAllocations;
@@ -23,7 +27,7 @@ namespace
 
     void* allocate (std::size_t size)
     {
-        note();
+        note (size);
 
         if (auto* p = std::malloc (size == 0 ? 1 : size))
             return p;
@@ -33,7 +37,7 @@ namespace
 
     void* allocateAligned (std::size_t size, std::align_val_t alignment)
     {
-        note();
+        note (size);
 
         const auto align = static_cast<std::size_t> (alignment);
         const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
@@ -70,8 +74,9 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::
 namespace testsupport
 {
     std::size_t allocationCount() noexcept { return allocations.load(); }
+    std::size_t allocatedBytes() noexcept { return bytesAllocated.load(); }
 
-    CountAllocations::CountAllocations() noexcept : start (allocations.load())
+    CountAllocations::CountAllocations() noexcept : start (allocations.load()), startBytes (bytesAllocated.load())
     {
         countingDepth.fetch_add (1);
     }
@@ -79,6 +84,7 @@ namespace testsupport
     CountAllocations::~CountAllocations() { countingDepth.fetch_sub (1); }
 
     std::size_t CountAllocations::count() const noexcept { return allocations.load() - start; }
+    std::size_t CountAllocations::bytes() const noexcept { return bytesAllocated.load() - startBytes; }
 
     CountThisThreadsAllocations::CountThisThreadsAllocations() noexcept : start (threadAllocations)
     {

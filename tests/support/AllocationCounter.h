@@ -6,8 +6,10 @@
 // link the replacement operators (the real-time and the processor tests) may use this.
 namespace testsupport
 {
-    // Number of allocations seen since the process started while counting was on.
+    // Number of allocations seen since the process started while counting was on, and the bytes
+    // they asked for.
     std::size_t allocationCount() noexcept;
+    std::size_t allocatedBytes() noexcept;
 
     // While one of these lives, every global operator new on any thread is counted.
     class CountAllocations
@@ -18,11 +20,12 @@ namespace testsupport
         CountAllocations (const CountAllocations&) = delete;
         CountAllocations& operator= (const CountAllocations&) = delete;
 
-        // Allocations made since this scope began.
+        // Allocations made since this scope began, and the bytes they asked for.
         std::size_t count() const noexcept;
+        std::size_t bytes() const noexcept;
 
     private:
-        std::size_t start;
+        std::size_t start, startBytes;
     };
 
     // While one of these lives, only the allocations of the thread that made it are counted: the

@@ -7,28 +7,18 @@
 #include <vector>
 
 // Drives a DelayCore the way the engine does: one prepareBlock with every per-sample input, then
-// one tick. Defaults are neutral: no feedback, roll-off at its highest corner, low cut off.
+// one tick. Defaults are neutral: no feedback, roll-off at its highest corner (20 kHz), low cut off.
 namespace testsupport
 {
-    struct CoreSettings
+    struct CoreSettings : DelayCore::Controls
     {
-        double delayA = 100.0, delayB = 150.0;
-        int multiply = 1;
-        float recircA = 0.0f, recircB = 0.0f;
-        int algorithm = DelayCore::classic;
-        float rolloffHzA = 20000.0f, rolloffHzB = 20000.0f;
-        bool hold = false, holdSuspended = false;
-        double speed = 1.0, inputMaster = 1.0, phaseSignA = 1.0, phaseSignB = 1.0;
-        double latencyTicks = 0.0;
-        bool reverse = false;
-        float lowCutHzA = 0.0f, lowCutHzB = 0.0f;
-
-        void applyTo (DelayCore& core) const noexcept
+        CoreSettings() noexcept
         {
-            core.prepareBlock (delayA, delayB, multiply, recircA, recircB, algorithm, rolloffHzA,
-                               rolloffHzB, hold, holdSuspended, speed, inputMaster, phaseSignA,
-                               phaseSignB, latencyTicks, reverse, lowCutHzA, lowCutHzB);
+            delayA = 100.0;
+            delayB = 150.0;
         }
+
+        void applyTo (DelayCore& core) const noexcept { core.prepareBlock (*this); }
     };
 
     struct TapOutputs
