@@ -212,6 +212,25 @@ TEST_F (BrowserWindow, TheStatusLineShowsAMessageThenTheHoverThenTheSelectionThe
     EXPECT_EQ (browser->getStatusLineText(), "hover a preset to read what it does. Click loads; double-click loads and closes.");
 }
 
+TEST_F (BrowserWindow, AMessageWhileTheSavePanelIsOpenShowsOnItTooUntilItEnds)
+{
+    browser->setOpen (true);
+    browser->savePanel.setVisible (true);
+
+    browser->showStatus ("Saved \"Warm\".");
+    EXPECT_EQ (browser->statusText, "Saved \"Warm\".");
+    EXPECT_EQ (browser->savePanel.statusText, "Saved \"Warm\".");
+
+    clock += CTBankBrowser::statusHoldMs;
+    browser->timerCallback();
+    EXPECT_EQ (browser->savePanel.statusText, "Saved \"Warm\".");
+
+    clock += 1;
+    browser->timerCallback();
+    EXPECT_TRUE (browser->savePanel.statusText.isEmpty());
+    EXPECT_TRUE (browser->statusText.isEmpty());
+}
+
 TEST_F (BrowserWindow, TheSearchSummarySaysHowFarTheBankWasRead)
 {
     browser->setOpen (true);
