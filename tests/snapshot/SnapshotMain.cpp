@@ -12,15 +12,16 @@
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot <output.png> [width] [--browser]: draws the editor of a fresh instance, headless, at
-// the given window width (the design width 1142 when none is given) and writes it as a PNG; with
-// --browser, the bank browser open over a small example bank with one preset loaded. The instance
-// runs with HOME in a temporary folder, so nothing of the user's own settings, maps or presets is
-// read or written.
+// n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width]: draws the editor
+// of a fresh instance, headless, at the given window width (the design width 1142 when none is
+// given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
+// few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
+// The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
+// presets is read or written.
 namespace
 {
     // A few presets in folders, two of them starred, one loaded.
-    void openBrowserOverExampleBank (PluginProcessor& processor, PluginEditor& editor)
+    void openBrowserOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
     {
         struct Example
         {
@@ -65,7 +66,33 @@ namespace
         browser.updateSelectionHint (browser.getSelectedPresetRow());
     }
 
-    int renderSnapshot (const juce::File& output, int width, bool withBrowser)
+    void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
+    {
+        if (what == "settings-menu")
+        {
+            editor.panel.settingsKey.onClick();
+            return;
+        }
+
+        if (what == "browser")
+        {
+            openBrowserOverExampleBank (editor, processor);
+            return;
+        }
+
+        auto& map = processor.midiMap;
+        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
+                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 } };
+
+        for (const auto& [id, cc] : controllers)
+            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+
+        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
+        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
+        editor.showMidiMapManagePanel();
+    }
+
+    int renderSnapshot (const juce::File& output, int width, const juce::String& open)
     {
         PluginProcessor processor;
         PluginEditor editor (processor, { [] { return juce::Rectangle<int>(); }, {} });
@@ -73,8 +100,8 @@ namespace
         editor.setVisible (true);
         editor.panel.updateHelpStrip();       // the help line shown while the mouse is elsewhere
 
-        if (withBrowser)
-            openBrowserOverExampleBank (processor, editor);
+        if (open.isNotEmpty())
+            openForPicture (editor, processor, open);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         juce::PNGImageFormat png;
@@ -95,25 +122,30 @@ namespace
 
 int main (int argc, char** argv)
 {
-    juce::StringArray arguments;
+    juce::StringArray args;
 
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        args.add (juce::String::fromUTF8 (argv[i]));
 
-    const bool withBrowser = arguments.contains ("--browser");
-    arguments.removeString ("--browser");
+    juce::String open;
 
-    if (arguments.isEmpty() || arguments.size() > 2)
+    if (args.size() >= 2 && args[0] == "--open")
     {
-        std::cerr << "usage: n75-snapshot <output.png> [width, " << editorsize::minimumWidth << " to 4000] [--browser]"
-                  << std::endl;
+        open = args[1];
+        args.removeRange (0, 2);
+    }
+
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser" }).contains (open)))
+    {
+        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width, "
+                  << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
 
     // The output path is taken before HOME moves, so a path with "~" or a relative one means what
     // the caller meant.
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
-    const int width = arguments.size() == 2 ? arguments[1].getIntValue() : editorsize::designWidth;
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const int width = args.size() == 2 ? args[1].getIntValue() : editorsize::designWidth;
 
     if (width < editorsize::minimumWidth || width > 4000)
     {
@@ -125,7 +157,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        result = renderSnapshot (output, width, withBrowser);
+        result = renderSnapshot (output, width, open);
     }
 
     std::error_code ignored;
