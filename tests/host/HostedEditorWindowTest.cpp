@@ -167,6 +167,10 @@ namespace
     const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
     const juce::Colour browserColour (0xff252525);        // the bank browser's panel
 
+    const juce::Point<int> barName { 140, 16 };           // the preset bar's name
+    const juce::Point<int> inBrowser { 324, 200 };        // the browser's panel, between its two lists
+                                                          // (the panel's DELAY A knob lies under the browser)
+
     class HostedEditorWindow : public ::testing::Test
     {
     protected:
@@ -299,13 +303,33 @@ TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
     EXPECT_NEAR (reopened.getHeight(), width * (double) designHeight / designWidth, 1.0);
 }
 
+TEST_F (HostedEditorWindow, TheBrowserOpensAndClosesThroughTheWindow)
+{
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // A click elsewhere in the window closes it; the panel shows again where it stood.
+    x.click (onScreen ({ 1000, 200 }));
+    EXPECT_TRUE (showsRed (delayAKnob)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // Once the rest of a double click would be over, the bar opens it again, and closes it.
+    pumpFor (500);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour));
+    x.click (onScreen (barName));
+    EXPECT_TRUE (showsRed (delayAKnob));
+}
+
 TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 {
     openWindow();
     ASSERT_TRUE (showsRed (delayAKnob));
 
-    x.click (onScreen ({ 140, 16 }));                       // the preset bar's name
-    EXPECT_TRUE (shows (delayAKnob, browserColour)) << x.pixelAt (onScreen (delayAKnob)).toDisplayString (false);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
 
     closeWindow();
 
