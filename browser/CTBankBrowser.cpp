@@ -5,25 +5,21 @@
 #include "editor/shared/UiPalette.h"
 #include "processor/PluginProcessor.h"
 
-// The browser window: construction, opening and closing, the timer, status messages and painting.
-// The lists, loading and stepping are in CTBankBrowserLists.cpp.
+// The browser window: construction and destruction, opening and closing, and the 250 ms timer.
 
 namespace
 {
-    constexpr float designWidth = 720.0f;
-
-    constexpr const char* summaryText =
-        "hover a preset to read what it does. Click loads; double-click loads and closes.";
+    constexpr const char* searchPlaceholder = "search names, folders, descriptions and #tags";
 }
 
 //==================================================================================================
 CTBankBrowser::CTBankBrowser (PluginProcessor* p) : processor (p)
 {
-    setWantsKeyboardFocus (true);
-    setMouseClickGrabsKeyboardFocus (false);
+    postToMessageThread = [] (std::function<void()> call) { juce::MessageManager::callAsync (std::move (call)); };
 
-    addChildComponent (savePanel);
-    addChildComponent (warningPanel);
+    setLookAndFeel (&look);
+    wireChildren();
+    initialiseLook();
 
     if (processor != nullptr && processor->browserShowsFavourites)
         viewMode = favouritesView;
@@ -31,12 +27,94 @@ CTBankBrowser::CTBankBrowser (PluginProcessor* p) : processor (p)
     refreshBank();
 }
 
+void CTBankBrowser::wireChildren()
+{
+    catModel.browser = this;
+    cats.setModel (&catModel);
+
+    // A long press acts as a right click on the row under it.
+    filesHold.holdHook = [this] (const juce::MouseEvent& e) { holdCompleted (files, *this, e); };
+    catsHold.holdHook = [this] (const juce::MouseEvent& e) { holdCompleted (cats, catModel, e); };
+    files.addMouseListener (&filesHold, true);
+    cats.addMouseListener (&catsHold, true);
+
+    cats.highlightHook = [this] (int row)
+    {
+        if (row != dropHighlightRow)
+        {
+            dropHighlightRow = row;
+            cats.repaint();
+        }
+    };
+
+    cats.rowHook = [this] (int row) { folderRowChosenByKey (row); };
+    files.rowHook = [this] (int row) { presetRowChosenByKey (row); };
+
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
+    cats.setOutlineThickness (1);
+    files.setOutlineThickness (1);
+    addAndMakeVisible (cats);
+    addAndMakeVisible (files);
+
+    for (auto* button : getButtonRow())
+        addAndMakeVisible (button);
+
+    addAndMakeVisible (searchBox);
+    searchBox.setTextToShowWhenEmpty (searchPlaceholder, getUiPalette()[24]);
+    searchBox.onTextChange = [this] { runSearch(); };
+
+    addAndMakeVisible (tagsButton);
+    addAndMakeVisible (starButton);
+    starButton.setButtonText (juce::String::fromUTF8 ("\xe2\x98\x85"));
+    starButton.setLookAndFeel (&glyphLook);
+    starButton.setClickingTogglesState (true);
+    tagsButton.onClick = [this] { tagsClicked(); };
+    starButton.onClick = [this] { starToggled(); };
+
+    searchCountLabel.setJustificationType (juce::Justification::centredRight);
+    searchCountLabel.setFont (fontcompat::FontOptions (10.0f));
+    searchCountLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (searchCountLabel);
+
+    closeButton.onClick = [this] { setOpen (false); };
+
+    addChildComponent (savePanel);
+    addChildComponent (warningPanel);
+
+    // The browser hears the mouse over its children too (the pointer over the status name).
+    for (auto* child : std::initializer_list<juce::Component*> { &cats, &files, &searchBox, &tagsButton, &starButton })
+        child->addMouseListener (this, true);
+
+    for (auto* button : getButtonRow())
+        button->addMouseListener (this, true);
+}
+
 CTBankBrowser::~CTBankBrowser()
 {
-    stopTimer();
+    // The walk checks for this before every entry and every file it reads, so it stops within one
+    // bounded read. It is never killed: a killed thread can leave a file open or a lock held.
+    pollThread.signalThreadShouldExit();
+    pollThread.waitForThreadToExit (-1);
 
     if (processor != nullptr)
         processor->browserShowsFavourites = viewMode == favouritesView;
+
+    for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
+    {
+        if (list->getModel() != nullptr)
+        {
+            list->setModel (nullptr);
+            list->repaint();
+            list->updateContent();
+        }
+    }
+
+    files.removeMouseListener (&filesHold);
+    cats.removeMouseListener (&catsHold);
+    starButton.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
 }
 
 //==================================================================================================
@@ -47,10 +125,7 @@ void CTBankBrowser::setOpen (bool open)
     if (! open)
     {
         stopTimer();
-
-        if (viewMode == searchView)
-            showFolder (currentFolder);
-
+        clearSearch();
         savePanel.setVisible (false);
         warningPanel.setVisible (false);
 
@@ -62,19 +137,14 @@ void CTBankBrowser::setOpen (bool open)
 
     refreshBank();
     toFront (true);
+    selectLoadedPreset();
 
-    const auto path = processor != nullptr ? processor->getLoadedPresetPath() : juce::String();
-
-    if (path.isNotEmpty() && juce::File (path).existsAsFile())
-    {
-        if (viewMode == folderView)
-            showFolderOfPath (path);
-
-        if (selectPresetPath (path))
-            updateStepNeighbours (selectedRow);
-    }
+    files.grabKeyboardFocus();
+    folderListActive = false;
+    updateSelectionHint (getSelectedPresetRow());
 
     startTimer (timerIntervalMs);
+    startPoll();
 }
 
 void CTBankBrowser::closeSavePanel()
@@ -95,95 +165,71 @@ void CTBankBrowser::setLoadedName (const juce::String& name)
     loadedName = name;
 }
 
-void CTBankBrowser::showStatus (const juce::String& text)
-{
-    if (! isVisible())
-    {
-        if (onStatus)
-            onStatus (text);
-
-        return;
-    }
-
-    statusText = text;
-    statusUntilMs = mscounter::deadlineAfter (millisecondCounter(), statusHoldMs);
-    repaint();
-
-    if (savePanel.isVisible() && savePanel.statusText != text)
-    {
-        savePanel.statusText = text;
-        savePanel.repaint();
-    }
-}
-
+//==================================================================================================
 void CTBankBrowser::timerCallback()
 {
+    if (savePanel.isVisible())
+    {
+        updateSavePanelHint();
+    }
+    else
+    {
+        updateHint();
+        panelStatusUntilMs = 0;
+
+        if (savePanel.statusText.isNotEmpty())
+        {
+            savePanel.statusText.clear();
+            savePanel.repaint();
+        }
+    }
+
     if (statusUntilMs != 0 && (juce::int32) (millisecondCounter() - statusUntilMs) > 0)
     {
         statusUntilMs = 0;
         statusText.clear();
         repaint();
     }
+
+    if (++tickCount % pollEveryTicks != 0)
+        return;
+
+    // The costly duties, every 1500 ms: stars set in another instance, and a pass over the bank.
+    if (viewMode == favouritesView)
+    {
+        if (savePanel.isVisible())
+            return;
+
+        const auto before = favourites;
+        reloadFavourites();
+
+        if (favourites != before)
+        {
+            const auto selected = listedPaths[getSelectedPresetRow()];
+            showFavourites();
+
+            if (selected.isNotEmpty())
+                selectPresetPath (selected);
+
+            cats.repaint();
+        }
+    }
+
+    if (! savePanel.isVisible())
+        startPoll();
 }
 
-//==================================================================================================
-// Painting and layout, in design units of a browser 720 units wide.
-
-int CTBankBrowser::scaled (float designUnits) const
+void CTBankBrowser::visibilityChanged()
 {
-    return juce::roundToInt (designUnits * (float) getWidth() / designWidth);
+    updateOutsideCatcher();
 }
 
-juce::Rectangle<int> CTBankBrowser::getStatusBand() const
+void CTBankBrowser::parentHierarchyChanged()
 {
-    const int m = scaled (10.0f);
-    const int h = juce::jmax (0, getHeight() - 2 * m);
-    const int h1 = h - juce::jmin (h, scaled (30.0f));
-    const int b = juce::jmin (h1, scaled (38.0f));
-    return { m, m + h1 - b, juce::jmax (0, getWidth() - 2 * m), b };
+    updateOutsideCatcher();
 }
 
-juce::String CTBankBrowser::getStatusLineText() const
+void CTBankBrowser::parentSizeChanged()
 {
-    if (statusUntilMs != 0 && statusText.isNotEmpty())
-        return statusText;
-
-    if (hoverHint.isNotEmpty())
-        return hoverHint;
-
-    if (selectionHint.isNotEmpty())
-        return selectionHint;
-
-    return summaryText;
-}
-
-void CTBankBrowser::paint (juce::Graphics& g)
-{
-    const auto& palette = getUiPalette();
-    const float s = (float) getWidth() / designWidth;
-    const auto bounds = getLocalBounds().toFloat();
-
-    g.setColour (palette[4]);
-    g.fillRoundedRectangle (bounds, 8.0f * s);
-    g.setColour (palette[59]);
-    g.drawRoundedRectangle (bounds, 8.0f * s, 1.4f * s);
-
-    const auto band = getStatusBand();
-    g.setColour (palette[8]);
-    g.fillRoundedRectangle (band.toFloat(), 4.0f * s);
-
-    const int m = scaled (10.0f), inset = scaled (4.0f);
-    const auto textArea = band.withTrimmedLeft (m).withTrimmedRight (m).withTrimmedTop (inset).withTrimmedBottom (inset);
-
-    g.setColour (palette[25]);
-    g.setFont (fontcompat::FontOptions (15.0f * s));
-    g.drawFittedText (getStatusLineText(), textArea, juce::Justification::centredLeft, 2);
-}
-
-void CTBankBrowser::resized()
-{
-    const int w = getWidth(), h = getHeight();
-    savePanel.setBounds (w / 6, h / 8, juce::jmax (0, w - 2 * (w / 6)), juce::jmax (0, h - 2 * (h / 8)));
-    warningPanel.setBounds (juce::roundToInt (0.1f * (float) w), juce::roundToInt (0.3f * (float) h),
-                            juce::roundToInt (0.8f * (float) w), juce::roundToInt (0.4f * (float) h));
+    updateOutsideCatcher();
 }

@@ -1,119 +1,77 @@
+#include "browser/BrowserGlyphs.h"
 #include "browser/CTBankBrowser.h"
 
+#include "editor/shared/FontCompat.h"
+#include "editor/shared/UiPalette.h"
 #include "processor/PluginProcessor.h"
-#include "storage/Favourites.h"
-#include "storage/PresetBank.h"
+#include "storage/Platform.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
 
-// The browser's lists of folders and presets, loading a listed preset and stepping through them.
+#include <cmath>
+
+// The folder list and the preset list: which folders and presets are listed, in what order, how
+// their rows are drawn and dragged, the hint of the selected preset and selecting by path.
 
 namespace
 {
-    juce::String presetNameOf (const juce::String& path)
+    constexpr const char* rootLabel = "All / root";
+
+    juce::String parentPathOf (const juce::String& path)
     {
-        return juce::File (path).getFileNameWithoutExtension();
+        return path.upToLastOccurrenceOf ("/", false, false);
     }
 
-    bool isSamePresetName (const juce::String& name, const juce::String& path)
+    juce::String fileNameOf (const juce::String& path)
     {
-        return sanitiseDisplayText (presetNameOf (path)) == name;
+        return path.fromLastOccurrenceOf ("/", false, false);
     }
 
-    juce::String parentFolderOf (const juce::String& path)
+    // Levels of a path below the root, as messages and the folder column name them.
+    juce::String withDotSeparators (const juce::String& relativePath)
     {
-        return juce::File (path).getParentDirectory().getFullPathName();
+        return relativePath.replace ("/", juce::String::fromUTF8 (" \xc2\xb7 "));
     }
 
-    int wrapIndex (int index, int size) noexcept
+    int roundHalfEven (double x)
     {
-        return index < 0 ? size - 1 : index >= size ? 0 : index;
-    }
-
-    // The index of text in list, the first or the last match; an empty text matches nothing.
-    int findExact (const juce::StringArray& list, const juce::String& text, bool lastMatch)
-    {
-        if (text.isEmpty())
-            return -1;
-
-        if (! lastMatch)
-            return list.indexOf (text);
-
-        for (int i = list.size(); --i >= 0;)
-            if (list[i] == text)
-                return i;
-
-        return -1;
-    }
-
-    juce::String describeLoadFailure (const juce::String& path)
-    {
-        return juce::File (path).existsAsFile() ? juce::String ("Could not read that file.")
-                                                : juce::String ("Moved or vanished; nothing loaded.");
-    }
-
-    bool rootHoldsVisibleEntries (const juce::File& root)
-    {
-        if (! root.isDirectory())
-            return false;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*",
-                                                                juce::File::findFilesAndDirectories
-                                                                    | juce::File::ignoreHiddenFiles))
-        {
-            juce::ignoreUnused (entry);
-            return true;
-        }
-
-        return false;
+        return (int) std::nearbyint (x);
     }
 }
 
 //==================================================================================================
-// Folders and lists.
-
-void CTBankBrowser::collectBankFolders (const juce::File& folder, juce::StringArray& list)
-{
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                            juce::File::findDirectories | juce::File::ignoreHiddenFiles))
-    {
-        const auto child = entry.getFile();
-
-        if (child.isSymbolicLink() || child.getFileName().startsWithChar ('.'))
-            continue;
-
-        list.add (child.getFullPathName());
-        collectBankFolders (child, list);
-    }
-}
+// Lists.
 
 juce::StringArray CTBankBrowser::listPresetsInFolder (const juce::String& folderPath)
 {
-    juce::Array<juce::File> files;
+    juce::StringArray paths;
 
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folderPath), false, "*", juce::File::findFiles))
     {
-        const auto name = entry.getFile().getFileName();
+        const auto file = entry.getFile();
+        const auto name = file.getFileName();
 
+        // "._" files are the resource forks another system leaves beside each file.
         if (name.endsWithIgnoreCase (presetFileExtension) && ! name.startsWith ("._"))
-            files.add (entry.getFile());
+            paths.add (file.getFullPathName());
     }
 
-    sortPathsNaturally (files);
+    bankindex::sortPaths (paths);
 
-    for (int i = 1; i < files.size(); ++i)
-    {
-        if (files[i].getFileNameWithoutExtension().equalsIgnoreCase ("Default"))
-        {
-            files.move (i, 0);
-            break;
-        }
-    }
+    // The Default to the front of its folder. Two spellings of it can stand side by side on this
+    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
+    int defaultRow = -1;
 
-    juce::StringArray paths;
+    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
+        if (bankindex::presetNameOf (paths[i]) == "Default")
+            defaultRow = i;
 
-    for (const auto& file : files)
-        paths.add (file.getFullPathName());
+    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
+        if (platform::equalsIgnoringCase (bankindex::presetNameOf (paths[i]), "Default"))
+            defaultRow = i;
+
+    if (defaultRow > 0)
+        paths.move (defaultRow, 0);
 
     return paths;
 }
@@ -128,373 +86,358 @@ juce::StringArray CTBankBrowser::collectAllPresets() const
     return all;
 }
 
-void CTBankBrowser::refreshBank()
+void CTBankBrowser::replaceListedPaths (juce::StringArray paths)
 {
-    const auto rememberedFolder = folderPaths[currentFolder];
-    const auto rememberedSelection = listedPaths[selectedRow];
-
-    folderPaths.clear();
-    listedPaths.clear();
-    selectedRow = -1;
-
-    auto root = getBankRoot();
-
-    if (root.getFullPathName().isNotEmpty() && ! root.exists())
-        root.createDirectory();
-
-    juce::StringArray found;
-    collectBankFolders (root, found);
-
-    juce::Array<juce::File> folders;
-
-    for (const auto& path : found)
-        folders.add (juce::File (path));
-
-    sortPathsNaturally (folders);
-    folderPaths.add (root.getFullPathName());
-
-    for (const auto& folder : folders)
-        folderPaths.add (folder.getFullPathName());
-
-    currentFolder = juce::jmax (0, folderPaths.indexOf (rememberedFolder, true));
-    bankHasEntries = rootHoldsVisibleEntries (root);
-
-    pruneMissingFavourites (bankHasEntries);
-    favourites = loadFavouritesList();
-
-    if (viewMode == favouritesView)
-        showFavourites();
-    else
-        showFolder (currentFolder);
-
-    if (rememberedSelection.isNotEmpty())
-        selectedRow = listedPaths.indexOf (rememberedSelection, true);
+    listedPaths = std::move (paths);
+    files.updateContent();
+    files.deselectAllRows();
+    files.repaint();
+    selectionHint.clear();
+    repaint();
 }
 
 void CTBankBrowser::showFolder (int folderIndex)
 {
-    if (folderIndex < 0 || folderIndex >= folderPaths.size())
+    if (! juce::isPositiveAndBelow (folderIndex, folderPaths.size()))
         return;
 
     viewMode = folderView;
     currentFolder = folderIndex;
-    listedPaths = listPresetsInFolder (folderPaths[folderIndex]);
-    selectedRow = -1;
-    selectionHint.clear();
-    repaint();
-}
-
-void CTBankBrowser::showFavourites()
-{
-    viewMode = favouritesView;
-    listedPaths.clear();
-
-    for (const auto& file : getFavouriteFiles())
-        listedPaths.add (file.getFullPathName());
-
-    selectedRow = -1;
-    selectionHint.clear();
-    repaint();
+    replaceListedPaths (listPresetsInFolder (folderPaths[folderIndex]));
 }
 
 bool CTBankBrowser::showFolderOfPath (const juce::String& path)
 {
-    const int index = folderPaths.indexOf (parentFolderOf (path));
+    const auto found = folderIndexByPath.find (parentPathOf (path));
 
-    if (index < 0)
+    if (found == folderIndexByPath.end())
         return false;
 
-    if (index != currentFolder)
-        showFolder (index);
+    if (found->second != currentFolder)
+        showFolder (found->second);
 
+    cats.selectRow (found->second + 2);
     return true;
+}
+
+//==================================================================================================
+// Folders.
+
+int CTBankBrowser::getFolderIndex (const juce::String& path) const
+{
+    // "Bass" and "bass" can both be folders here: the exact one first.
+    return bankindex::indexOfPath (folderPaths, path);
+}
+
+int CTBankBrowser::getFolderDepth (int folderIndex) const
+{
+    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
+        return 0;
+
+    const auto& relative = folderRelative.getReference (folderIndex);
+    int depth = 1;
+
+    for (auto p = relative.getCharPointer(); ! p.isEmpty(); ++p)
+        depth += *p == '/' ? 1 : 0;
+
+    return depth;
+}
+
+juce::String CTBankBrowser::getFolderLabel (int folderIndex) const
+{
+    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
+        return rootLabel;
+
+    return withDotSeparators (folderRelative[folderIndex]);
+}
+
+juce::String CTBankBrowser::getListedRelativePath (const juce::String& presetPath) const
+{
+    const auto found = folderIndexByPath.find (parentPathOf (presetPath));
+
+    if (found == folderIndexByPath.end())
+        return bankindex::relativeToBank (juce::File (presetPath));
+
+    const auto& folder = folderRelative.getReference (found->second);
+    return folder.isEmpty() ? fileNameOf (presetPath) : folder + "/" + fileNameOf (presetPath);
+}
+
+juce::String CTBankBrowser::getFolderColumnText (const juce::String& presetPath) const
+{
+    const auto parent = parentPathOf (presetPath);
+
+    if (platform::equalsIgnoringCase (parent, folderPaths[0]))
+        return "root";
+
+    const auto found = folderIndexByPath.find (parent);
+    const auto relative = found != folderIndexByPath.end() ? folderRelative[found->second]
+                                                            : bankindex::relativeToBank (juce::File (parent));
+    return withDotSeparators (relative);
+}
+
+//==================================================================================================
+// The folder list's model.
+
+int CTBankBrowser::CatModel::getNumRows()
+{
+    return browser != nullptr ? 2 + browser->folderPaths.size() : 0;
+}
+
+void CTBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int width, int h, bool selected)
+{
+    if (browser == nullptr || row < 0 || row >= getNumRows())
+        return;
+
+    const auto& palette = getUiPalette();
+    const int left = roundHalfEven (0.4 * h), indent = roundHalfEven (0.55 * h), right = roundHalfEven (0.2 * h);
+    const int outline = juce::jmax (1, roundHalfEven (0.1 * h));
+
+    if (selected)
+    {
+        g.setColour (palette[43]);
+        g.fillRect (0, 0, width, h);
+    }
+
+    if (row == browser->dropHighlightRow)
+    {
+        g.setColour (palette[38].withAlpha ((juce::uint8) 0x4c));
+        g.fillRect (0, 0, width, h);
+        g.setColour (palette[38]);
+        g.drawRect (0, 0, width, h, outline);
+    }
+
+    const juce::Font font = fontcompat::FontOptions (0.6f * (float) h, selected ? juce::Font::bold : juce::Font::plain);
+    const auto box = [&] (int x) { return juce::Rectangle<int> (x, 0, juce::jmax (0, width - right - x), h); };
+
+    if (row == 0)
+    {
+        browserglyphs::drawGlyphAndText (g, browserglyphs::Glyph::filledStar,
+                                         "  Favorites (" + juce::String (browser->favourites.size()) + ")", box (left),
+                                         font, palette[38]);
+        return;
+    }
+
+    if (row == 1)
+    {
+        const bool searching = browser->viewMode == searchView;
+        browserglyphs::drawGlyphAndText (g, browserglyphs::Glyph::searchSign,
+                                         searching ? "  Search (" + juce::String (browser->searchMatchCount) + ")"
+                                                   : juce::String ("  Search (type above)"),
+                                         box (left), font, searching ? palette[38] : palette[22]);
+        return;
+    }
+
+    const int folder = row - 2;
+    const auto text = folder == 0 ? juce::String (rootLabel) : fileNameOf (browser->folderPaths[folder]);
+
+    g.setFont (font);
+    g.setColour (selected ? palette[21] : palette[22]);
+    g.drawText (text, box (left + browser->getFolderDepth (folder) * indent), juce::Justification::centredLeft, true);
+}
+
+void CTBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (browser != nullptr)
+        browser->folderRowClicked (row, e);
+}
+
+void CTBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent&)
+{
+    // A right click below the rows opens the folder menu without a folder, once the menus exist.
+}
+
+juce::var CTBankBrowser::CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    if (browser == nullptr || rows.size() != 1)
+        return {};
+
+    const int row = rows[0];
+
+    // The Favorites, Search and root rows cannot be dragged.
+    if (row < 3 || row - 2 >= browser->folderPaths.size())
+        return {};
+
+    return CatListBox::folderDragPrefix + browser->folderPaths[row - 2];
+}
+
+//==================================================================================================
+// The preset list's model.
+
+int CTBankBrowser::getNumRows()
+{
+    return listedPaths.size();
+}
+
+juce::Rectangle<int> CTBankBrowser::getStarBoxBounds (int rowHeight)
+{
+    const int m = juce::jmax (1, rowHeight / 8);
+    const int s = juce::jmax (1, rowHeight - 2 * m);
+    return { m, m, s, s };
+}
+
+void CTBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h, bool selected)
+{
+    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+        return;
+
+    const auto& palette = getUiPalette();
+    const auto& path = listedPaths.getReference (row);
+
+    if (selected)
+    {
+        g.setColour (palette[43]);
+        g.fillRect (0, 0, width, h);
+    }
+
+    const auto star = getStarBoxBounds (h);
+    const bool starred = isRowStarred (row);
+    browserglyphs::drawGlyph (g, starred ? browserglyphs::Glyph::filledStar : browserglyphs::Glyph::outlinedStar,
+                              star.toFloat().withSizeKeepingCentre (0.95f * (float) star.getWidth(),
+                                                                    0.95f * (float) star.getHeight()),
+                              starred ? palette[38] : palette[22]);
+
+    const int x = star.getWidth() + roundHalfEven (0.3 * h) + star.getX();
+    const int right = roundHalfEven (0.2 * h);
+    int room = juce::jmax (0, width - right - x);
+
+    if (viewMode != folderView)
+    {
+        const auto folderText = getFolderColumnText (path);
+        const juce::Font columnFont = fontcompat::FontOptions (0.5f * (float) h);
+        const int wanted = (int) std::ceil (fontcompat::getStringWidth (columnFont, folderText)) + roundHalfEven (0.4 * h);
+        const int column = juce::jmin (wanted, room / 2);
+
+        g.setFont (columnFont);
+        g.setColour (palette[22]);
+        g.drawText (folderText, width - right - column, 0, column, h, juce::Justification::centredRight, true);
+        room -= column;
+    }
+
+    g.setFont (fontcompat::FontOptions (0.6f * (float) h));
+    g.setColour (palette[21]);
+    g.drawText (bankindex::presetNameOf (path), x, 0, room, h, juce::Justification::centredLeft, true);
+}
+
+juce::var CTBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    if (rows.size() != 1 || ! juce::isPositiveAndBelow (rows[0], listedPaths.size()))
+        return {};
+
+    return listedPaths[rows[0]];
+}
+
+bool CTBankBrowser::isInStarBox (int row, const juce::MouseEvent& e) const
+{
+    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+        return false;
+
+    const auto p = e.position.roundToInt();
+    const auto box = getStarBoxBounds (files.getRowHeight());
+    return box.contains (p);
+}
+
+bool CTBankBrowser::isStarred (const juce::String& path) const
+{
+    const auto relative = getListedRelativePath (path);
+
+    if (relative.isEmpty())
+        return false;
+
+    for (const auto& entry : favourites)
+        if (platform::equalsIgnoringCase (entry, relative))
+            return true;
+
+    return false;
+}
+
+bool CTBankBrowser::isRowStarred (int row) const
+{
+    return juce::isPositiveAndBelow (row, listedPaths.size()) && isStarred (listedPaths[row]);
+}
+
+//==================================================================================================
+// Selection.
+
+int CTBankBrowser::getSelectedPresetRow() const
+{
+    const int row = files.getSelectedRow();
+    return juce::isPositiveAndBelow (row, listedPaths.size()) ? row : -1;
+}
+
+void CTBankBrowser::updateSelectionHint (int row)
+{
+    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+    {
+        selectionHint.clear();
+        repaint();
+        return;
+    }
+
+    PresetData data;
+    juce::String hint;
+
+    if (! readPresetFile (juce::File (listedPaths[row]), data))
+    {
+        hint = "(unreadable preset)";
+    }
+    else
+    {
+        hint = data.note;
+
+        if (data.applyMode)
+        {
+            const juce::String mode (channelModeName (data.channelMode));
+
+            if (! hint.startsWith ("Saved in " + mode + " mode."))
+                hint = "[role: " + mode + "]  " + hint;
+        }
+
+        if (! data.tags.isEmpty())
+            hint = data.tags.joinIntoString (", ") + juce::String::fromUTF8 ("  \xc2\xb7  ") + hint;
+    }
+
+    selectionHint = hint;
+    repaint();
+}
+
+void CTBankBrowser::ensureSelection (bool selectFirstRow)
+{
+    if (selectFirstRow && getSelectedPresetRow() < 0 && ! listedPaths.isEmpty())
+        files.selectRow (0);
+
+    files.grabKeyboardFocus();
+    folderListActive = false;
+    updateSelectionHint (getSelectedPresetRow());
 }
 
 bool CTBankBrowser::selectPresetPath (const juce::String& path)
 {
-    const int row = listedPaths.indexOf (path, true);
+    const int row = bankindex::indexOfPath (listedPaths, path);
 
-    if (row >= 0)
-        selectedRow = row;
-
-    return row >= 0;
-}
-
-//==================================================================================================
-// Loading.
-
-bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
-{
-    if (row < 0 || row >= listedPaths.size() || processor == nullptr)
+    if (row < 0)
         return false;
 
-    const auto path = listedPaths[row];
-    PresetData data;
-
-    if (! readPresetFile (juce::File (path), data))
-    {
-        showStatus (describeLoadFailure (path));
-        return false;
-    }
-
-    loadedName = presetNameOf (path);
-    processor->applyPresetData (data, loadedName);
-    processor->setLoadedPreset (path, loadedName);
-
-    if (savePanel.isVisible())
-        closeSavePanel();
-
-    selectedRow = row;
-    updateStepNeighbours (row);
-
-    if (onPresetLoaded)
-        onPresetLoaded (loadedName);
-
-    if (onStatus && data.note.isNotEmpty())
-        onStatus (fitToHelpLine (data.note, fitsHelpLine));
-
-    if (closeAfter)
-        setOpen (false);
-
-    repaint();
+    files.selectRow (row);
+    folderListActive = false;
     return true;
 }
 
-juce::String CTBankBrowser::fitToHelpLine (const juce::String& text, const std::function<bool (const juce::String&)>& fits)
+void CTBankBrowser::reselectPresetPath (const juce::String& path)
 {
-    if (! fits || text.isEmpty() || fits (text))
-        return text;
-
-    // Whole sentences, as many as fit.
-    juce::String best;
-    const int length = text.length();
-
-    for (int k = 1; k <= length; ++k)
-    {
-        const auto c = text[k - 1];
-
-        if ((c == '.' || c == '!' || c == '?') && (k == length || juce::CharacterFunctions::isWhitespace (text[k])))
-        {
-            const auto candidate = text.substring (0, k).trim();
-
-            if (! fits (candidate))
-                break;
-
-            best = candidate;
-        }
-    }
-
-    if (best.isNotEmpty())
-        return best;
-
-    // Else whole words, without a trailing comma, semicolon or colon.
-    const auto words = juce::StringArray::fromTokens (text, " ", "");
-    juce::String sum, accepted;
-
-    for (const auto& word : words)
-    {
-        if (word.isEmpty())
-            continue;
-
-        const auto next = sum.isEmpty() ? word : sum + " " + word;
-        const auto offered = next.trimCharactersAtEnd (",;:");
-
-        if (! fits (offered))
-            break;
-
-        sum = next;
-        accepted = offered;
-    }
-
-    if (accepted.isNotEmpty())
-        return accepted;
-
-    for (const auto& word : words)
-        if (word.isNotEmpty())
-            return word;
-
-    return text;
+    if (const int row = bankindex::indexOfPath (listedPaths, path); row >= 0)
+        files.selectRow (row, true);
 }
 
-//==================================================================================================
-// Stepping.
-
-juce::String CTBankBrowser::getStepOrderKey() const
+void CTBankBrowser::selectLoadedPreset()
 {
-    return viewMode == favouritesView ? juce::String ("*") : juce::String ("walk");
-}
+    const auto path = processor != nullptr ? processor->getLoadedPresetPath() : juce::String();
 
-juce::String CTBankBrowser::getViewName() const
-{
-    return viewMode == favouritesView ? "Favorites" : "Search";
-}
-
-void CTBankBrowser::updateStepNeighbours (int row)
-{
-    if (row < 0 || row >= listedPaths.size())
-    {
-        prevStepPath.clear();
-        nextStepPath.clear();
-        stepOrderKey.clear();
+    if (path.isEmpty() || ! juce::File (path).existsAsFile())
         return;
-    }
 
     if (viewMode == folderView)
-    {
-        const auto order = stepOrderList != nullptr ? *stepOrderList : collectAllPresets();
-        const int i = order.indexOf (listedPaths[row]);
+        showFolderOfPath (path);
 
-        if (i >= 0)
-        {
-            const int m = order.size();
-            prevStepPath = order[(i + m - 1) % m];
-            nextStepPath = order[(i + 1) % m];
-            stepOrderKey = getStepOrderKey();
-            return;
-        }
-    }
-
-    const int k = listedPaths.size();
-    prevStepPath = listedPaths[(row + k - 1) % k];
-    nextStepPath = listedPaths[(row + 1) % k];
-    stepOrderKey = getStepOrderKey();
-}
-
-int CTBankBrowser::findByNeighbours (const juce::StringArray& order, int delta, bool lastMatch) const
-{
-    const bool known = stepOrderKey.isNotEmpty() && stepOrderKey == getStepOrderKey();
-    const int p = known ? findExact (order, prevStepPath, lastMatch) : -1;
-    const int q = known ? findExact (order, nextStepPath, lastMatch) : -1;
-
-    // Where the lost preset stood: back lands on its predecessor, on lands on its successor.
-    if (delta < 1)
-        return p >= 0 ? p : q < 0 ? order.size() - 1 : q - 1;
-
-    return q >= 0 ? q : p < 0 ? 0 : p + 1;
-}
-
-void CTBankBrowser::stepPreset (int delta)
-{
-    if (processor == nullptr)
-        return;
-
-    if (! isVisible())
-    {
-        refreshBank();
-
-        const auto path = processor->getLoadedPresetPath();
-
-        if (viewMode == folderView && path.isNotEmpty() && juce::File (path).existsAsFile()
-            && ! listedPaths.contains (path))
-            showFolderOfPath (path);
-    }
-
-    if (viewMode == folderView)
-        stepAcrossBank (delta);
-    else
-        stepInList (delta);
-}
-
-void CTBankBrowser::stepInList (int delta)
-{
-    const int n = listedPaths.size();
-
-    if (n == 0)
-    {
-        showStatus (getViewName() + " is empty. Pick a folder.");
-        return;
-    }
-
-    int current = findExact (listedPaths, processor->getLoadedPresetPath(), true);
-    const auto name = sanitiseDisplayText (loadedName);
-
-    if (current < 0 && name.isNotEmpty())
-        for (int i = n; --i >= 0 && current < 0;)
-            if (isSamePresetName (name, listedPaths[i]))
-                current = i;
-
-    int target;
-
-    if (current >= 0)
-    {
-        updateStepNeighbours (current);
-        target = current + delta;
-    }
-    else
-    {
-        target = findByNeighbours (listedPaths, delta, true);
-    }
-
-    loadPresetAtRow (wrapIndex (target, n), false);
-}
-
-int CTBankBrowser::findInBank (const juce::StringArray& all, const juce::String& loadedPath) const
-{
-    if (loadedPath.isNotEmpty())
-        if (const int i = all.indexOf (loadedPath); i >= 0)
-            return i;
-
-    const auto name = sanitiseDisplayText (loadedName);
-
-    if (name.isEmpty())
-        return -1;
-
-    const auto firstWhere = [&all] (auto&& accept)
-    {
-        for (int i = 0; i < all.size(); ++i)
-            if (accept (all[i]))
-                return i;
-
-        return -1;
-    };
-
-    // The loaded file was renamed or moved away: a same-named preset in its folder.
-    if (loadedPath.isNotEmpty())
-    {
-        const auto folder = parentFolderOf (loadedPath);
-        return firstWhere ([&] (const juce::String& entry)
-                           { return parentFolderOf (entry) == folder && isSamePresetName (name, entry); });
-    }
-
-    const int inFolderOnShow = firstWhere ([&] (const juce::String& entry)
-                                           { return listedPaths.contains (entry) && isSamePresetName (name, entry); });
-
-    return inFolderOnShow >= 0 ? inFolderOnShow
-                               : firstWhere ([&] (const juce::String& entry) { return isSamePresetName (name, entry); });
-}
-
-void CTBankBrowser::stepAcrossBank (int delta)
-{
-    const auto all = collectAllPresets();
-    const int n = all.size();
-
-    if (n == 0)
-    {
-        showStatus ("The bank has no presets.");
-        return;
-    }
-
-    if (n == 1)
-    {
-        const bool onlyDefault = all[0] == getDefaultPresetFile().getFullPathName();
-        showStatus (onlyDefault ? "Only the Default is in the bank." : "No other preset in the bank.");
-        return;
-    }
-
-    const int current = findInBank (all, processor->getLoadedPresetPath());
-    const int target = wrapIndex (current >= 0 ? current + delta : findByNeighbours (all, delta, false), n);
-    const auto path = all[target];
-
-    // A target that vanished before its folder was listed loads nothing.
-    if (! showFolderOfPath (path))
-        return;
-
-    const int row = listedPaths.indexOf (path);
-
-    if (row < 0)
-        return;
-
-    stepOrderList = &all;
-    loadPresetAtRow (row, false);
-    stepOrderList = nullptr;
+    if (selectPresetPath (path))
+        updateStepNeighbours (getSelectedPresetRow());
 }

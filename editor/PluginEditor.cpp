@@ -98,6 +98,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
     resized();
     versionWindow.addComponentListener (this);
     modKeysCard.addComponentListener (this);
+    locateUserGuides();
 
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
@@ -313,6 +314,9 @@ void PluginEditor::resized()
         inlineMenu.setTransform (t);
         inlineMenu.backdrop.setTransform (t);
     }
+
+    if (toastLayer.isVisible())
+        toastLayer.setTransform (t2);
 
     storeWindowWidth();
 }

@@ -3,7 +3,9 @@
 #include "browser/CTBankBar.h"
 #include "browser/CTBankBrowser.h"
 #include "editor/EditorSizing.h"
+#include "editor/MidiMapManagePanel.h"
 #include "editor/ModKeysCard.h"
+#include "editor/SettingsMenu.h"
 #include "editor/VersionWindowGui.h"
 #include "editor/shared/EditorServices.h"
 #include "editor/shared/InlineMenu.h"
@@ -13,19 +15,23 @@
 #include "editor/shared/TooltipStrip.h"
 #include "panel/ButtonLAF.h"
 #include "panel/N75Panel.h"
+#include "storage/Platform.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class PluginProcessor;
 
 //==================================================================================================
 // The plug-in's window. It owns the theme and its looks, the help strip, the main panel, the two
-// A/B keys, the overlays (About window, modifier-key card, the in-window menu) and on the heap the
-// preset bank browser and the preset bar; it wires their hooks to its own operations, keeps the
+// A/B keys, the overlays (About window, modifier-key card, MIDI mapping manager, the in-window
+// menu with the settings menu) and on the heap the preset bank browser and the preset bar; it wires
+// their hooks to its own operations, keeps the
 // window at the ratio 1142 x 372 between half that size and 90 % of the display, and scales every
 // child, placed in design units, with the window.
 //
@@ -34,7 +40,7 @@ class PluginProcessor;
 //
 // Topic files: PluginEditor.cpp (construction, size, layout, painting), PluginEditorOverlays.cpp
 // (timers, hooks, help strip routing, overlays, menus), PluginEditorPresets.cpp (A/B keys and the
-// preset bar's name and changed mark).
+// preset bar's name and changed mark), PluginEditorSettings.cpp (the settings menu and its actions).
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::MultiTimer,
                      public juce::ComponentListener,
@@ -48,22 +54,44 @@ public:
     static constexpr int stateTimerId = 0;          // 500 ms: state follow-up, changed mark, status expiry
     static constexpr int displayTimerId = 6;        // 500 ms: the display under the window
     static constexpr int midiLearnTimerId = 11;     // 100 ms while MIDI learn is on
+    static constexpr int desktopOpenTimerId = 12;   // 250 ms while an opening by the desktop is watched
     static constexpr int stateTimerMs = 500;
     static constexpr int displayTimerMs = 500;
     static constexpr int midiLearnTimerMs = 100;
+    static constexpr int desktopOpenTimerMs = 250;
+
+    // An opener still running after this long is taken to have worked (it may be showing the file).
+    static constexpr int desktopOpenWatchMs = 30000;
+    static constexpr int footswitchDetectionMs = 2300;
 
     static constexpr int browserStatusMs = 4000;
     static constexpr int abStatusMs = 4000;
     static constexpr int startupMessageMs = 8000;
     static constexpr int helpToggleGuardMs = 60;
 
-    // What the editor reads of its surroundings: the user area of the display under it (empty
-    // when there is none) and the millisecond counter that hold times compare against. Empty
-    // functions read the desktop and juce::Time; tests give their own.
+    // A file chooser's task: title, starting file or folder, pattern and juce::FileBrowserComponent flags.
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File initialFile;
+        juce::String pattern;
+        int flags = 0;
+    };
+
+    // What the editor reads of its surroundings and hands to them: the user area of the display
+    // under it (empty when there is none), the millisecond counter that hold times compare
+    // against, the file chooser (the answer is an empty file when cancelled), the desktop's opener,
+    // dialog windows and delayed calls. Empty functions use the desktop, juce::Time, an
+    // asynchronous juce::FileChooser, platform::startDesktopOpen, DialogWindow::LaunchOptions::
+    // launchAsync and juce::Timer::callAfterDelay; tests give their own.
     struct Surroundings
     {
         std::function<juce::Rectangle<int>()> displayUserArea;
         std::function<juce::uint32()> millisecondCounter;
+        std::function<void (const FileRequest&, std::function<void (const juce::File&)>)> chooseFile;
+        std::function<platform::DesktopOpening (const juce::String&)> startDesktopOpen;
+        std::function<void (juce::DialogWindow::LaunchOptions&)> launchDialog;
+        std::function<void (int, std::function<void()>)> callAfterDelay;
     };
 
     explicit PluginEditor (PluginProcessor& processor, Surroundings surroundings = {});
@@ -101,16 +129,51 @@ public:
     void captureBlurredBackdrop();
     void showVersionWindow();
     void showModKeysCard();
+    void showMidiMapManagePanel();
+    void closeMidiMapManagePanel();
     void showMenuItemHelp (const juce::String& helpText);
     void toggleTooltips();
     int getMenuAreaHeight() const;
 
-    // The settings menu behind the panel's gear key.
+    // A message on the panel's toast; over the overlay while the MIDI mapping manager hides the
+    // panel. An empty text shows nothing.
+    void showToast (const juce::String& text);
+
+    //==============================================================================================
+    // The settings menu behind the panel's gear key (PluginEditorSettings.cpp): pages read afresh
+    // at every opening, each chosen row acted on.
     void showSettingsMenu();
+    settingsmenu::State readSettingsMenuState();
+    void handleSettingsMenuChoice (int id);
 
     // The value labels under the panel's knobs: the "labels_on" setting, or Shift held while it is off.
     bool areLabelsOn();
     void refreshLabelsMode();
+    void toggleValueLabels();
+
+    // New instances open at this width: the state and the bank's Default preset keep it.
+    void saveDefaultSize (float width);
+
+    // The user guides and the quick guide.
+    void locateUserGuides();
+    void openUserGuide (int id);
+    void openUserGuideFile (const juce::File& file);
+    void showUserGuideNotFound();
+    juce::String getUserGuideNotFoundText() const;
+
+    // MIDI map files through a chooser.
+    void loadMidiMappingsWithChooser();
+    void saveMidiMappingsWithChooser();
+    void midiMappingsLoadChosen (const juce::File& file);
+    void midiMappingsSaveChosen (const juce::File& file);
+
+    void startFootswitchDetection();
+    void finishFootswitchDetection();
+
+    // Hands a folder, file or address to the desktop's opener; what says what is opened in the
+    // message a failure shows ("the preset folder in the file manager").
+    void openOnDesktop (const juce::String& target, const juce::String& what);
+    void checkDesktopOpenings();
 
     //==============================================================================================
     // A/B keys and the preset bar.
@@ -162,9 +225,26 @@ public:
     bool labelsOnCached = true;
     bool labelsCacheValid = false;
     juce::Rectangle<int> displayArea;
-    std::unique_ptr<juce::Component> midiMapPanel;      // the MIDI mapping manager, made on first use
+    std::unique_ptr<MidiMapManagePanel> midiMapPanel;   // the MIDI mapping manager, made on first use
+    std::unique_ptr<juce::FileChooser> fileChooser;     // the running MIDI-map chooser
     juce::Array<juce::Component::SafePointer<juce::Component>> hiddenChildren;
     juce::Image backdropImage;
+
+    // English, German, Japanese for the screen, then the same three for print.
+    std::array<juce::File, 6> userGuideFiles;
+
+    // Openings by the desktop still running, with what they open and when they started.
+    struct PendingOpening
+    {
+        platform::DesktopOpening opening;
+        juce::String what;
+        juce::uint32 startedMs = 0;
+    };
+
+    std::vector<PendingOpening> pendingOpenings;
+
+    // Holds the panel's toast at the panel's scale while an overlay hides the panel; takes no clicks.
+    juce::Component toastLayer;
 
 private:
     juce::uint32 now() const;
@@ -173,6 +253,8 @@ private:
     void followStateLoad();
     bool isMidiMapPanelVisible() const;
     void registerKeyHelpLines();
+    void chooseFile (FileRequest request, std::function<void (const juce::File&)> onChosen);
+    void openFolder (const juce::File& folder, const juce::String& what, bool createWhenMissing);
 
     const Surroundings surroundings;
 

@@ -41,6 +41,10 @@ void PluginEditor::timerCallback (int timerId)
         if (findDisplayUserArea() != displayArea)
             applySizeLimits();
     }
+    else if (timerId == desktopOpenTimerId)
+    {
+        checkDesktopOpenings();
+    }
     else if (timerId == midiLearnTimerId)
     {
         auto& map = pluginProcessor.midiMap;
@@ -126,18 +130,6 @@ bool PluginEditor::fitsTooltipStrip (const juce::String& text) const
 juce::Rectangle<int> PluginEditor::getTooltipStripArea() const
 {
     return tooltipStrip.getBoundsInParent();
-}
-
-void PluginEditor::toggleTooltips()
-{
-    const bool shown = ! tooltipsEnabled.load();
-    tooltipsEnabled.exchange (shown);
-
-    if (! writeTooltipsSetting (shown))
-        showStatusMessage (juce::String ("The help lines are now ") + (shown ? "on" : "off")
-                               + ", but the settings file could not be written, so the next session will not "
-                                 "remember it.",
-                           abStatusMs);
 }
 
 void PluginEditor::mouseDown (const juce::MouseEvent& e)
@@ -242,7 +234,8 @@ void PluginEditor::hideOrRestoreChildren (bool restore)
     for (auto* child : getChildren())
     {
         const bool isOverlay = child == &versionWindow || child == &modKeysCard || child == &modKeysCard.backdrop
-                            || child == midiMapPanel.get() || dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr;
+                            || child == midiMapPanel.get() || child == &toastLayer
+                            || dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr;
 
         if (! isOverlay && child->isVisible())
         {
@@ -268,6 +261,63 @@ void PluginEditor::showModKeysCard()
     hideOrRestoreChildren (false);
     modKeysCard.show();
     repaint();
+}
+
+void PluginEditor::showMidiMapManagePanel()
+{
+    if (midiMapPanel == nullptr)
+    {
+        midiMapPanel = std::make_unique<MidiMapManagePanel> (pluginProcessor.midiMap);
+        midiMapPanel->onLoad = [this] { loadMidiMappingsWithChooser(); };
+        midiMapPanel->onSave = [this] { saveMidiMappingsWithChooser(); };
+        midiMapPanel->onClose = [this] { closeMidiMapManagePanel(); };
+        midiMapPanel->onProblem = [this] (const juce::String& text) { showToast (text); };
+        addChildComponent (*midiMapPanel);
+    }
+
+    captureBlurredBackdrop();
+    hideOrRestoreChildren (false);
+
+    midiMapPanel->setBounds (getMidiMapPanelBounds());
+    midiMapPanel->rebuildRows();
+    disableButtonFocus (*midiMapPanel);
+    midiMapPanel->setVisible (true);
+    midiMapPanel->toFront (true);
+    repaint();
+}
+
+void PluginEditor::closeMidiMapManagePanel()
+{
+    if (midiMapPanel != nullptr)
+        midiMapPanel->setVisible (false);
+
+    hideOrRestoreChildren (true);
+    repaint();
+}
+
+void PluginEditor::showToast (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    if (panel.isVisible())
+    {
+        panel.toast.show (text, panel);
+        return;
+    }
+
+    // The panel is hidden behind an overlay: the toast shows above it, at the panel's scale.
+    if (toastLayer.getParentComponent() != this)
+    {
+        toastLayer.setInterceptsMouseClicks (false, false);
+        addChildComponent (toastLayer);
+    }
+
+    toastLayer.setBounds (0, 0, N75Panel::panelWidth, N75Panel::panelHeight);
+    toastLayer.setTransform (panel.getTransform());
+    toastLayer.setVisible (true);
+    toastLayer.toFront (false);
+    panel.toast.show (text, toastLayer);
 }
 
 void PluginEditor::componentVisibilityChanged (juce::Component& component)
@@ -326,7 +376,3 @@ juce::Point<int> PluginEditor::getInlineMenuPlacementPoint() const
     return inlineMenu.getLastPlacementPoint();
 }
 
-void PluginEditor::showSettingsMenu()
-{
-    // The settings menu and its actions are built with the settings work; until then the key opens nothing.
-}

@@ -8,3 +8,6 @@ inline constexpr const char* productVersion = N75_PRODUCT_VERSION;
 // without its scheme).
 inline constexpr const char* makerWebPageAddress = N75_MAKER_WEB_PAGE_ADDRESS;
 inline constexpr const char* makerWebPageText = N75_MAKER_WEB_PAGE_TEXT;
+
+// The one-page quick guide that the settings menu opens in the web browser.
+inline constexpr const char* quickGuideAddress = N75_QUICK_GUIDE_ADDRESS;

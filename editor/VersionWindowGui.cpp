@@ -1,5 +1,7 @@
 #include "editor/VersionWindowGui.h"
 
+#include "storage/Platform.h"
+
 #include "editor/ProductSettings.h"
 #include "processor/PluginProcessor.h"
 
@@ -29,6 +31,13 @@ namespace
         path.closeSubPath();
         return path;
     }
+}
+
+//==================================================================================================
+void VersionWindowGui::DesktopLink::clicked()
+{
+    const auto address = getURL().toString (false);
+    (open ? open : platform::openUrl) (address);
 }
 
 //==================================================================================================

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <utility>
 
 class PluginProcessor;
@@ -35,7 +36,16 @@ public:
     void resized() override;
     void phosphorThemeChanged() override;
 
-    juce::HyperlinkButton link;
+    // The maker's page goes to the desktop's opener through the platform module: JUCE's own
+    // launcher runs it through a shell on Linux.
+    struct DesktopLink : juce::HyperlinkButton
+    {
+        void clicked() override;
+
+        std::function<bool (const juce::String& address)> open;   // platform::openUrl unless a test sets it
+    };
+
+    DesktopLink link;
     juce::String version;
     juce::String buildDate;
     juce::String buildYear;

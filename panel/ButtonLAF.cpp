@@ -17,14 +17,16 @@ namespace LAFs
             return amount > 0.0f ? body.brighter (amount) : body;
         }
 
-        void drawKeyBox (juce::Graphics& g, const Metrics& m, juce::Colour body)
+        void drawKeyBox (juce::Graphics& g, const Metrics& m, juce::Colour body, float corner = 6.0f)
         {
             const auto box = juce::Rectangle<float> (0.0f, 0.0f, (float) m.width, (float) m.height);
             g.setColour (body);
-            g.fillRoundedRectangle (box, 6.0f);
+            g.fillRoundedRectangle (box, corner);
             g.setColour (juce::Colour (ButtonLAF::outlineArgb));
-            g.drawRoundedRectangle (box.reduced (0.5f), 6.0f, 1.0f);
+            g.drawRoundedRectangle (box.reduced (0.5f), corner, 1.0f);
         }
+
+        juce::Colour labelColour (bool bright) { return juce::Colour (bright ? 0xffffffffu : ButtonLAF::greyLabelArgb); }
 
         // Two segments side by side, the right one filled while lit, the left one otherwise.
         void drawSegments (juce::Graphics& g, const Metrics& m, bool lit, const juce::String& left,
@@ -71,6 +73,61 @@ namespace LAFs
                                        : juce::Rectangle<float> (0.62f * w, 0.0f, 0.3f * w, h);
             g.setFont (getInterFont (0.42f * h));
             g.drawText (lit ? "A" : "B", letterBox, juce::Justification::centred, false);
+        }
+
+        // A two-position key: its body and the segment of the position it shows lit.
+        void drawTwoPositionKey (juce::Graphics& g, const Metrics& m, bool lit, bool highlighted,
+                                 const juce::String& left, const juce::String& right)
+        {
+            drawKeyBox (g, m, bodyColour (highlighted), 4.0f);
+            drawSegments (g, m, lit, left, right, 0.445f);
+        }
+
+        void drawGainKey (juce::Graphics& g, const Metrics& m, const juce::String& text, bool lit, bool highlighted)
+        {
+            drawKeyBox (g, m, bodyColour (highlighted), 4.0f);
+            const auto inner = juce::Rectangle<float> (2.0f, 2.0f, (float) m.legendWidth - 4.0f, (float) m.legendHeight - 4.0f);
+
+            if (lit)
+            {
+                g.setColour (juce::Colour (ButtonLAF::accentArgb));
+                g.fillRoundedRectangle (inner, 2.0f);
+            }
+
+            g.setFont (getInterFont (0.42f * (float) m.legendHeight));
+            g.setColour (labelColour (lit));
+            g.drawText (text, inner, juce::Justification::centred, false);
+        }
+
+        void drawSidechainKey (juce::Graphics& g, const Metrics& m, bool lit, bool highlighted)
+        {
+            const float w = (float) m.width, h = (float) m.height;
+            const auto body = juce::Colour (ButtonLAF::socketArgb);
+            g.setColour (highlighted ? body.brighter (0.12f) : body);
+            g.fillRoundedRectangle (1.0f, 1.0f, w - 2.0f, h - 2.0f, 4.0f);
+            g.setColour (juce::Colour (0xff61676f));
+            g.drawRoundedRectangle (1.0f, 1.0f, w - 2.0f, h - 2.0f, 4.0f, 2.0f);
+
+            g.setColour (juce::Colours::white);
+            g.setFont (getInterFont (0.45f * h));
+            g.drawText ("S/C", juce::Rectangle<float> (0.0f, 0.0f, 0.65f * w, h), juce::Justification::centred, false);
+
+            const float r = 0.16f * h;
+            g.setColour (juce::Colour (lit ? 0xffffa500 : 0xff444444));
+            g.fillEllipse (0.75f * w - r, 0.5f * h - r, 2.0f * r, 2.0f * r);
+        }
+
+        // A small lamp with one or two lines of text beside it.
+        void drawLampAndText (juce::Graphics& g, const Metrics& m, juce::Colour lamp, const juce::String& text,
+                              float textAlpha)
+        {
+            const float h = (float) m.height;
+            g.setColour (lamp);
+            g.fillEllipse (6.0f, h / 2.0f - 7.0f, 14.0f, 14.0f);
+            g.setColour (juce::Colours::white.withAlpha (textAlpha));
+            g.setFont (getInterFont (7.5f));
+            g.drawFittedText (text, juce::Rectangle<int> (25, 0, juce::jmax (0, m.width - 25), m.height),
+                              juce::Justification::centredLeft, 2);
         }
 
         void drawGear (juce::Graphics& g, const Metrics& m, bool highlighted)
@@ -144,6 +201,13 @@ namespace LAFs
         return { w, h, w, h, w / 2, h / 2 };
     }
 
+    void ButtonLAF::setSwitchImages (juce::Image off, juce::Image on, int mode)
+    {
+        offImage = std::move (off);
+        onImage = std::move (on);
+        imageMode = mode;
+    }
+
     void ButtonLAF::bindTo (juce::Button& key)
     {
         if (button.getComponent() == &key)
@@ -166,7 +230,7 @@ namespace LAFs
 
     void ButtonLAF::drawFrameImage (juce::Graphics& g, const Metrics& m, bool lit, bool down) const
     {
-        const bool showOn = imageMode == 1 ? ! lit : imageMode == 2 ? down : lit;
+        const bool showOn = imageMode == invertsState ? ! lit : imageMode == showsPress ? down : lit;
 
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.setOpacity (imageOpacity);
@@ -190,7 +254,131 @@ namespace LAFs
             case midiLearnKey:  drawMidiSocket (g, m, lit, highlighted); break;
             case abSwitchKey:   drawAbSwitch (g, m, lit, highlighted); break;
             case abCopyKey:     drawAbCopy (g, m, lit, highlighted, down); break;
-            default:            break;
+            case sidechainKey:  drawSidechainKey (g, m, lit, highlighted); break;
+            case ramKey:        drawTwoPositionKey (g, m, lit, highlighted, "256 ms", "2048 ms"); break;
+            case emulationKey:  drawTwoPositionKey (g, m, lit, highlighted, "HARDWARE", "MODERN"); break;
+            case gainKey:       drawGainKey (g, m, key.getButtonText(), lit, highlighted); break;
+            default:            drawImageKeyLegend (g, key, m, lit, highlighted); break;
+        }
+    }
+
+    // What the keys normally drawn from images show when their images are missing: a plain key
+    // with the legend of its function.
+    void ButtonLAF::drawImageKeyLegend (juce::Graphics& g, juce::Button& key, const Metrics& m, bool lit,
+                                        bool highlighted) const
+    {
+        drawKeyBox (g, m, bodyColour (highlighted), 4.0f);
+
+        const auto box = juce::Rectangle<float> (0.0f, 0.0f, (float) m.width, (float) m.height);
+        const auto centre = box.getCentre();
+        const float r = 0.3f * juce::jmin (box.getWidth(), box.getHeight());
+        const juce::Colour accent (accentArgb);
+        const auto text = [&] (const juce::String& legend)
+        {
+            g.setColour (juce::Colours::white);
+            g.setFont (getInterFont (0.3f * box.getHeight()));
+            g.drawText (legend, box, juce::Justification::centred, false);
+        };
+
+        switch (code)
+        {
+            case syncKey:
+                if (lit)
+                {
+                    g.setColour (accent.withAlpha (0.35f));
+                    g.fillRoundedRectangle (box, 4.0f);
+                }
+
+                text (key.getButtonText().isNotEmpty() ? key.getButtonText() : juce::String ("SYNC"));
+                break;
+
+            case phaseInKey: case phaseAKey: case phaseBKey:
+            {
+                const juce::Colour lamp (code == phaseInKey ? 0xff4fbf52 : code == phaseAKey ? 0xffe64a19 : 0xfff5c918);
+                drawLampAndText (g, m, lit ? lamp : lamp.withAlpha ((juce::uint8) 0x40), key.getButtonText(), 1.0f);
+                break;
+            }
+
+            case holdKey:        // a glass lens
+                g.setColour (lit ? accent : juce::Colours::white);
+                g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, 2.0f);
+                g.fillEllipse (centre.x - 0.4f * r, centre.y - 0.6f * r, 0.4f * r, 0.4f * r);
+                break;
+
+            case muteKey:        // a loudspeaker, crossed out while lit
+            {
+                juce::Path speaker;
+                speaker.addRectangle (centre.x - r, centre.y - 0.3f * r, 0.5f * r, 0.6f * r);
+                speaker.addTriangle (centre.x - 0.5f * r, centre.y, centre.x + 0.2f * r, centre.y - r, centre.x + 0.2f * r, centre.y + r);
+                g.setColour (juce::Colours::white);
+                g.fillPath (speaker);
+
+                if (lit)
+                {
+                    g.setColour (juce::Colour (0xffe64a19));
+                    g.drawLine (centre.x - r, centre.y + r, centre.x + r, centre.y - r, 3.0f);
+                }
+                break;
+            }
+
+            case outputMuteKey:
+                if (lit)
+                {
+                    g.setColour (juce::Colour (0xffe64a19));
+                    g.fillRoundedRectangle (box.reduced (3.0f), 3.0f);
+                }
+
+                text ("M");
+                break;
+
+            case delayBypassKey:
+                drawLampAndText (g, m, lit ? (runningMark ? juce::Colour (0xffffa500) : accent) : accent.withAlpha (0.25f),
+                                 "DELAY\nBYPASS", 1.0f);
+                break;
+
+            case echoOutKey:
+                drawLampAndText (g, m, lit ? (noOutputMark ? juce::Colour (0xffffa500) : accent) : accent.withAlpha (0.25f),
+                                 "ECHO\nOUT 3-4", noOutputMark && ! lit ? 0.35f : 1.0f);
+                break;
+
+            case snapModeKey:    // a slope, stepped while lit
+            {
+                juce::Path line;
+                line.startNewSubPath (centre.x - r, centre.y + r);
+
+                if (lit)
+                    for (int step = 1; step <= 3; ++step)
+                    {
+                        const float x = centre.x - r + 2.0f * r * (float) step / 3.0f;
+                        const float y = centre.y + r - 2.0f * r * (float) step / 3.0f;
+                        line.lineTo (x, centre.y + r - 2.0f * r * (float) (step - 1) / 3.0f);
+                        line.lineTo (x, y);
+                    }
+                else
+                    line.lineTo (centre.x + r, centre.y - r);
+
+                g.setColour (juce::Colours::white);
+                g.strokePath (line, juce::PathStrokeType (2.0f));
+                break;
+            }
+
+            case fxKey:
+                if (lit)
+                {
+                    g.setColour (accent.withAlpha (0.35f));
+                    g.fillRoundedRectangle (box, 4.0f);
+                }
+
+                text ("FX");
+                break;
+
+            case powerKey:       // a round lamp, blue while lit
+                g.setColour (lit ? accent : juce::Colour (0xff444444));
+                g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+                break;
+
+            default:
+                break;
         }
     }
 }

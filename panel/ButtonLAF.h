@@ -18,14 +18,38 @@ namespace LAFs
                       public juce::Button::Listener
     {
     public:
-        // Codes that draw a legend of their own.
+        // The keys' codes (the character a code stands for in brackets).
         enum Code
         {
             hiddenKey = 0,
-            helpMenuKey = 51,    // '3': the gear of the settings menu
-            midiLearnKey = 53,   // '5': a MIDI socket
-            abSwitchKey = 54,    // '6': "A" and "B" segments, B lit while the toggle state is on
-            abCopyKey = 55       // '7': an arrow to the slot the copy goes into
+            syncKey = 36,           // '$': DELAY SYNC, VCO SYNC and REVERSE (round keys)
+            phaseInKey = 37,        // '%'
+            phaseAKey = 38,         // '&'
+            phaseBKey = 39,         // '\''
+            holdKey = 40,           // '(': REPEAT HOLD
+            muteKey = 41,           // ')'
+            outputMuteKey = 44,     // ',': MUTE A and MUTE B
+            delayBypassKey = 45,    // '-'
+            sidechainKey = 46,      // '.': S/C with its lamp
+            snapModeKey = 47,       // '/'
+            fxKey = 48,             // '0'
+            ramKey = 49,            // '1': "256 ms" and "2048 ms" segments
+            emulationKey = 50,      // '2': "HARDWARE" and "MODERN" segments
+            helpMenuKey = 51,       // '3': the gear of the settings menu
+            powerKey = 52,          // '4'
+            midiLearnKey = 53,      // '5': a MIDI socket
+            abSwitchKey = 54,       // '6': "A" and "B" segments, B lit while the toggle state is on
+            abCopyKey = 55,         // '7': an arrow to the slot the copy goes into
+            echoOutKey = 56,        // '8'
+            gainKey = 57            // '9': GAIN 20dB IN and AUX, lit while on
+        };
+
+        // How a key with images chooses its frame.
+        enum ImageMode
+        {
+            followsState = 0,       // the on frame while lit
+            invertsState = 1,       // the on frame while not lit
+            showsPress = 2          // the on frame only while held down
         };
 
         // The sizes the legend is drawn at. Unset (0) sizes follow the button's own size.
@@ -46,6 +70,9 @@ namespace LAFs
         // The others default to the same width and height, and half of each for the centre.
         void setMetrics (int width, int height, int legendWidth = -1, int legendHeight = -1, int centreX = -1,
                          int centreY = -1);
+
+        // The key's two frames (both needed to draw from images) and how it chooses between them.
+        void setSwitchImages (juce::Image off, juce::Image on, int mode);
 
         // Binds the look to the button it draws (as that button's listener), then draws the frame
         // or the legend.
@@ -80,6 +107,7 @@ namespace LAFs
     private:
         void bindTo (juce::Button& key);
         void drawFrameImage (juce::Graphics&, const Metrics&, bool lit, bool down) const;
+        void drawImageKeyLegend (juce::Graphics&, juce::Button&, const Metrics&, bool lit, bool highlighted) const;
 
         JUCE_DECLARE_NON_COPYABLE (ButtonLAF)
     };

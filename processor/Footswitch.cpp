@@ -212,9 +212,15 @@ juce::String Footswitch::finishLearn()
 
     cc.store (learned);
     latching.store (presses == 1);
-    save();
 
-    return "Footswitch detected: CC " + juce::String (learned) + (presses > 1 ? " (momentary)" : " (latching)");
+    const juce::String detected = "Footswitch detected: CC " + juce::String (learned)
+                                + (presses > 1 ? " (momentary)" : " (latching)");
+
+    if (! save())
+        return detected + ", but " + file.getFileName()
+             + " could not be written, so other instances and the next session will not know it.";
+
+    return detected;
 }
 
 bool Footswitch::isLearning() const noexcept

@@ -89,7 +89,8 @@ public:
     void startLearn() noexcept;
 
     // Ends the window. With a controller and at least one press edge, it becomes the footswitch,
-    // latching when exactly one press was counted, and is saved; answers the message to show.
+    // latching when exactly one press was counted, and is saved; answers the message to show
+    // (which says so when the file could not be written).
     juce::String finishLearn();
 
     bool isLearning() const noexcept;

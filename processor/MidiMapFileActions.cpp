@@ -2,62 +2,88 @@
 
 namespace
 {
-    juce::String mapFilePattern() { return juce::String ("*") + midiMapFileExtension; }
+    juce::String quoted (const juce::File& file)
+    {
+        return "\"" + file.getFileName() + "\"";
+    }
+
+    const char* const currentNotWrittenText = "the current MIDI mappings file could not be written; it is written "
+                                              "again with the next change.";
 }
 
-bool loadChosenMidiMapFile (MidiMapManager& manager, const juce::File& chosen)
+juce::String getMidiMapFilePattern()
 {
-    if (chosen == juce::File())
-        return false;
-
-    const bool loaded = manager.loadFromFile (chosen);
-    manager.saveCurrentIfChanged();
-    return loaded;
+    return juce::String ("*") + midiMapFileExtension;
 }
 
-bool saveChosenMidiMapFile (const MidiMapManager& manager, const juce::File& chosen)
+juce::String loadChosenMidiMapFile (MidiMapManager& manager, const juce::File& chosen)
 {
     if (chosen == juce::File())
-        return false;
+        return {};
 
-    return manager.writeMapFile (chosen.withFileExtension (midiMapFileExtension));
+    juce::String error;
+
+    if (! manager.loadFromFile (chosen, &error))
+        return quoted (chosen) + " was not loaded. " + error + " Your MIDI mappings are unchanged.";
+
+    if (! manager.saveCurrentIfChanged())
+        return "The MIDI mappings of " + quoted (chosen) + " are loaded, but " + currentNotWrittenText;
+
+    return {};
+}
+
+juce::File getMidiMapSaveTarget (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension (midiMapFileExtension))
+        return chosen;
+
+    return juce::File (chosen.getFullPathName() + midiMapFileExtension);
+}
+
+juce::String saveChosenMidiMapFile (const MidiMapManager& manager, const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return {};
+
+    const auto target = getMidiMapSaveTarget (chosen);
+
+    if (target != chosen && (target.exists() || target.isSymbolicLink()))
+        return "Nothing was saved: " + quoted (target) + " already exists and is not the file you chose. Choose "
+             + quoted (target) + " itself to replace it.";
+
+    if (! manager.writeMapFile (target))
+        return "The MIDI mappings could not be saved to " + quoted (target)
+             + ": the folder may be read-only or the disk full. Any earlier file of that name is unchanged.";
+
+    return {};
+}
+
+juce::String saveMidiMapAsDefault (const MidiMapManager& manager)
+{
+    if (! manager.saveCurrentAsDefault())
+        return "The MIDI mappings could not be set as the default: the file could not be written. The earlier "
+               "default is unchanged.";
+
+    return {};
+}
+
+juce::String clearDefaultMidiMap (const MidiMapManager& manager)
+{
+    if (! manager.clearDefaultFile())
+        return "The default MIDI mappings could not be cleared: the file could not be deleted.";
+
+    return {};
+}
+
+juce::String flushEditedMidiMap (MidiMapManager& manager)
+{
+    if (! manager.saveCurrentIfChanged())
+        return juce::String ("The change is made here, but ") + currentNotWrittenText;
+
+    return {};
 }
 
 bool isDefaultMidiMapPresent()
 {
     return MidiMapManager::getDefaultFile().existsAsFile();
-}
-
-void launchLoadMidiMapChooser (MidiMapManager& manager, std::unique_ptr<juce::FileChooser>& chooser,
-                               std::function<void()> afterLoad)
-{
-    const auto folder = MidiMapManager::getMapFolder();
-    folder.createDirectory();
-
-    chooser = std::make_unique<juce::FileChooser> (loadMidiMapChooserTitle, folder, mapFilePattern());
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [&manager, afterLoad = std::move (afterLoad)] (const juce::FileChooser& fc)
-                          {
-                              if (fc.getResult() == juce::File())
-                                  return;
-
-                              loadChosenMidiMapFile (manager, fc.getResult());
-
-                              if (afterLoad)
-                                  afterLoad();
-                          });
-}
-
-void launchSaveMidiMapChooser (const MidiMapManager& manager, std::unique_ptr<juce::FileChooser>& chooser)
-{
-    const auto folder = MidiMapManager::getMapFolder();
-    folder.createDirectory();
-
-    chooser = std::make_unique<juce::FileChooser> (saveMidiMapChooserTitle,
-                                                   folder.getChildFile (juce::String (saveMidiMapInitialName)
-                                                                        + midiMapFileExtension),
-                                                   mapFilePattern());
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [&manager] (const juce::FileChooser& fc) { saveChosenMidiMapFile (manager, fc.getResult()); });
 }

@@ -2,33 +2,39 @@
 
 #include "processor/MidiMapManager.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <functional>
-#include <memory>
-
 // The map-file actions that the settings menu and the MIDI mapping panel both offer. Message
-// thread. None of them reports its result to the user.
+// thread. Each answers the sentences to show the user when something went wrong, and nothing when
+// it worked (success is quiet).
 
 inline constexpr const char* loadMidiMapChooserTitle = "Load MIDI Mappings";
 inline constexpr const char* saveMidiMapChooserTitle = "Save MIDI Mappings";
 inline constexpr const char* saveMidiMapInitialName = "My Mappings";
 
-// The chooser's answer to "Load": nothing for an empty path (a cancelled chooser); otherwise the
-// file replaces the live tables and the flush merges them into the Current file at once. True when
-// the file was loaded.
-bool loadChosenMidiMapFile (MidiMapManager& manager, const juce::File& chosen);
+// "*.n75midi", the choosers' file pattern.
+juce::String getMidiMapFilePattern();
 
-// The chooser's answer to "Save": the live tables go to the chosen path with its extension
-// replaced by ".n75midi". Nothing for an empty path. True when the file was written.
-bool saveChosenMidiMapFile (const MidiMapManager& manager, const juce::File& chosen);
+// The chooser's answer to "Load": nothing for an empty path (a cancelled chooser); otherwise the
+// file replaces the live tables and the flush merges them into the Current file at once. A file
+// that is refused leaves the live tables as they were.
+juce::String loadChosenMidiMapFile (MidiMapManager& manager, const juce::File& chosen);
+
+// Where "Save" writes: the chosen file, with ".n75midi" added when it does not end in it.
+juce::File getMidiMapSaveTarget (const juce::File& chosen);
+
+// The chooser's answer to "Save": the live tables go to getMidiMapSaveTarget. The chooser only
+// confirmed replacing the file it returned, so when the added extension names something that
+// exists already, nothing is written. Nothing for an empty path.
+juce::String saveChosenMidiMapFile (const MidiMapManager& manager, const juce::File& chosen);
+
+// The live tables to the Default file.
+juce::String saveMidiMapAsDefault (const MidiMapManager& manager);
+
+// Deletes the Default file.
+juce::String clearDefaultMidiMap (const MidiMapManager& manager);
+
+// The flush after an edit the user made (a removal, clearing all): the message when the Current
+// file could not be written (the edit stays pending for the next flush).
+juce::String flushEditedMidiMap (MidiMapManager& manager);
 
 // Whether "Clear Default MIDI Mappings" is enabled: the Default file exists as a file.
 bool isDefaultMidiMapPresent();
-
-// Each opens the asynchronous chooser in the map folder (created when missing). chooser keeps it
-// alive; a new chooser replaces the previous one. afterLoad runs once a chosen file was handled
-// (the caller repaints).
-void launchLoadMidiMapChooser (MidiMapManager& manager, std::unique_ptr<juce::FileChooser>& chooser,
-                               std::function<void()> afterLoad);
-void launchSaveMidiMapChooser (const MidiMapManager& manager, std::unique_ptr<juce::FileChooser>& chooser);

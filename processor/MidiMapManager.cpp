@@ -417,6 +417,31 @@ void MidiMapManager::clearAll()
             slot.store (-1);
 }
 
+bool MidiMapManager::removeCcMapping (int cc, int paramIndex)
+{
+    return removeMapping (ccToParam, cc, paramIndex);
+}
+
+bool MidiMapManager::removeNoteMapping (int note, int paramIndex)
+{
+    return removeMapping (noteToParam, note, paramIndex);
+}
+
+bool MidiMapManager::removeMapping (LiveTable& table, int slotIndex, int paramIndex)
+{
+    if (slotIndex < 0 || slotIndex >= midiMapSlotCount || paramIndex < 0)
+        return false;
+
+    const ScopedLearnPause pause (*this);
+    int expected = paramIndex;
+
+    if (! table[(size_t) slotIndex].compare_exchange_strong (expected, -1))
+        return false;
+
+    dirty.store (true);
+    return true;
+}
+
 void MidiMapManager::clearAllAndMarkDirty()
 {
     clearAll();

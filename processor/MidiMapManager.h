@@ -87,6 +87,12 @@ public:
     // Message thread.
 
     void unmapParameter (int paramIndex);   // from both tables; raises dirty when one was removed
+
+    // Removes one mapping: the slot of that controller or note, when it still holds paramIndex
+    // (a learn may have replaced it meanwhile). The parameter's other mappings stay. Raises dirty
+    // and answers true when the slot was cleared.
+    bool removeCcMapping (int cc, int paramIndex);
+    bool removeNoteMapping (int note, int paramIndex);
     void clearAll();                        // dirty unchanged
     void clearAllAndMarkDirty();
 
@@ -191,6 +197,8 @@ private:
     void learnNote (int target, int note) noexcept;
     void completeLearn (LiveTable& table, int slotIndex, int target) noexcept;
     void dispatchNote (int note, int samplePos) noexcept;
+
+    bool removeMapping (LiveTable& table, int slotIndex, int paramIndex);
 
     Table snapshot (const LiveTable& table) const noexcept;
     void publish (LiveTable& table, const Table& values) noexcept;

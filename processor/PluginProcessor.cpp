@@ -360,7 +360,7 @@ void PluginProcessor::scanFootswitch (const juce::MidiBuffer& midi, int numSampl
 
 void PluginProcessor::startFootswitchLearn() noexcept         { footswitch.startLearn(); }
 juce::String PluginProcessor::finishFootswitchLearn()         { return footswitch.finishLearn(); }
-void PluginProcessor::saveFootswitchSettings()                { footswitch.save(); }
+bool PluginProcessor::saveFootswitchSettings()                { return footswitch.save(); }
 void PluginProcessor::loadFootswitchSettings()                { footswitch.load(); }
 void PluginProcessor::setFootswitchTarget (int target) noexcept { footswitch.setTarget (target); }
 int PluginProcessor::getFootswitchCc() const noexcept         { return footswitch.getCc(); }

@@ -146,7 +146,7 @@ public:
     // Message thread.
     void startFootswitchLearn() noexcept;
     juce::String finishFootswitchLearn();
-    void saveFootswitchSettings();
+    bool saveFootswitchSettings();                     // false when "Footswitch.txt" could not be written
     void loadFootswitchSettings();
     void setFootswitchTarget (int target) noexcept;    // 0 REPEAT HOLD .. 3 TRIGGER PAD; save after it
 

@@ -5,10 +5,10 @@
 set -euo pipefail
 
 # The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
-# The window test runs on an X server of its own (xvfb) and reads the drawn pixels back through
-# Xlib (libx11-dev).
+# The window test runs on an X server of its own (xvfb), reads the drawn pixels back through
+# Xlib (libx11-dev) and moves the server's pointer through its test extension (libxtst-dev).
 packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb libx11-dev
-          fonts-inter fonts-dseg fonts-3270)
+          libxtst-dev fonts-inter fonts-dseg fonts-3270)
 
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

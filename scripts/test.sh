@@ -11,11 +11,11 @@ cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
 # The cross-thread tests under ThreadSanitizer: snapshots, the parameter queue, MIDI learn during
-# map flushes, the readers that run on several threads at once, and editors opening and closing
-# while the audio thread renders.
+# map flushes, the readers that run on several threads at once, editors opening and closing
+# while the audio thread renders, and the browser's bank poll thread.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DN75_SANITIZE=thread \
       -DN75_BUILD_BENCHMARKS=OFF
 cmake --build build/tsan --target n75_engine_tests n75_storage_tests n75_processor_tests n75_gui_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir build/tsan --output-on-failure -j "$(nproc)" \
-          -R 'Threads|Concurrent|DuringFlushes|FromEveryThread|ManyThreads'
+          -R 'Threads|Concurrent|DuringFlushes|FromEveryThread|ManyThreads|BankPoll'

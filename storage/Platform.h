@@ -123,6 +123,57 @@ namespace platform
     // What messages call the desktop's file manager ("Explorer" on Windows).
     juce::String fileManagerName();
 
+    // What became of a file, folder or web address handed to the desktop's opener, learnt without
+    // waiting: the opener runs on in a process of its own (a PDF viewer it starts may stay for
+    // hours), and a watcher process beside it reports its exit status. Move-only; destroying it
+    // stops listening and leaves the opener alone.
+    class DesktopOpening
+    {
+    public:
+        enum class Outcome
+        {
+            running,     // the opener has not ended yet
+            opened,      // it ended with success
+            noOpener,    // neither "xdg-open" nor "gio" is on the PATH
+            failed       // it ended with an error, by a signal, or could not be run
+        };
+
+        // An opening that is already over: what startDesktopOpen answers when it cannot start one,
+        // and what tests hand to code that waits for an opening.
+        static DesktopOpening finished (Outcome outcome, const juce::String& openerName = {}, int exitStatus = 0);
+
+        // An opening whose opener's exit status (one int) arrives on the read end of a pipe; takes
+        // the descriptor over and makes it non-blocking.
+        static DesktopOpening watching (int reportFd, const juce::String& openerName);
+
+        DesktopOpening (DesktopOpening&& other) noexcept;
+        DesktopOpening& operator= (DesktopOpening&& other) noexcept;
+        ~DesktopOpening();
+
+        // Never blocks. running until the opener ended; from then on its outcome, which stays.
+        Outcome poll();
+
+        // "xdg-open" or "gio open"; empty when there was none.
+        const juce::String& getOpenerName() const noexcept  { return openerName; }
+
+        // The opener's exit status once it failed: 127 when it could not be run, -1 when it ended
+        // by a signal or its watcher vanished.
+        int getExitStatus() const noexcept                  { return exitStatus; }
+
+    private:
+        DesktopOpening (int readEnd, juce::String opener) noexcept;
+        void finish (Outcome result, int status) noexcept;
+
+        int fd = -1;
+        Outcome outcome = Outcome::running;
+        juce::String openerName;
+        int exitStatus = 0;
+    };
+
+    // Hands target (a path or a web address) to "xdg-open", else to "gio open", as one argument,
+    // never through a shell; a file is never run itself. Any thread.
+    DesktopOpening startDesktopOpen (const juce::String& target);
+
     //==============================================================================================
     // Case. One simple case folding of every code point below U+10000 (Latin, Greek, Cyrillic,
     // Armenian, Georgian, Cherokee, full-width forms...), the same in every locale; code points

@@ -90,6 +90,7 @@ public:
     juce::Point<int> getLastPlacementPoint() const;
 
     bool isOpen() const noexcept                         { return ! pages.empty(); }
+    const Pages& getPages() const noexcept               { return pages; }
     int getCurrentPage() const noexcept                  { return currentPage; }
     int getHighlightedRow() const noexcept               { return highlightedRow; }
     int getHighlightedSegment() const noexcept           { return highlightedSegment; }

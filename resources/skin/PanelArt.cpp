@@ -305,7 +305,8 @@ namespace skinart
         {
             sectionBox (g, { 46, topOfSections, 326, bottomOfSections - topOfSections }, "PITCH");
 
-            printIn (g, "REVERSE", { 54, 318, 100, 16 }, juce::Justification::centredLeft, 13.5f, ink);
+            // Centred under the REVERSE key's face (its hit area is 46 wide from x 97).
+            printIn (g, "REVERSE", { 70, 318, 100, 16 }, juce::Justification::centred, 13.5f, ink);
 
             // Tuning strobe: a recessed ring round the dial.
             const P strobe { 295, 299 };

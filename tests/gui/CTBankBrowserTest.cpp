@@ -1,68 +1,82 @@
-#include "GuiTest.h"
+#include "BankFixture.h"
 
-#include "browser/CTBankBrowser.h"
-#include "processor/PluginProcessor.h"
-#include "storage/Favourites.h"
-#include "storage/PresetBank.h"
-#include "storage/PresetFile.h"
+#include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+// The browser's lists, loading and the three views, driven through its own list rows, hooks and
+// handlers over a bank the tests build.
 
 namespace
 {
-    // A browser over a bank that holds the startup Default and what a test adds. The bank is
-    // shared by every test of a run, so each test starts from a bank emptied but for the Default.
-    struct BankBrowser : ::testing::Test
+    struct BankBrowser : guitest::BankFixture
     {
-        BankBrowser()
+        // The component that draws a row of a list and takes its clicks.
+        static juce::Component* rowComponentOf (juce::ListBox& list, int row)
         {
-            clearBankButDefault();
-            browser = makeBrowser();
+            auto* content = list.getViewport()->getViewedComponent();
+            const int h = list.getRowHeight();
+            return content->getComponentAt (2, row * h + h / 2);
         }
 
-        ~BankBrowser() override
+        // A press (and its release) on a row of a list, at a point in the row.
+        void clickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 },
+                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
         {
-            browser.reset();
-            clearBankButDefault();
+            auto* rowComponent = rowComponentOf (list, row);
+            ASSERT_TRUE (rowComponent != nullptr && rowComponent != list.getViewport()->getViewedComponent()) << row;
+            const auto down = guitest::mouseAt (*rowComponent, inRow, mods);
+
+            juce::ModifierKeys::currentModifiers = mods;
+            rowComponent->mouseDown (down);
+            juce::ModifierKeys::currentModifiers = {};
+            rowComponent->mouseUp (releaseOf (down));
         }
 
-        static void clearBankButDefault()
+        // Two clicks, the second one also heard as a double click.
+        void doubleClickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 })
         {
-            for (const auto& entry : juce::RangedDirectoryIterator (getBankRoot(), false, "*",
-                                                                    juce::File::findFilesAndDirectories))
-                if (entry.getFile() != getDefaultPresetFile())
-                    entry.getFile().deleteRecursively();
-
-            saveFavouritesList ({});
+            clickRow (list, row, inRow);
+            clickRow (list, row, inRow);
+            auto* rowComponent = rowComponentOf (list, row);
+            rowComponent->mouseDoubleClick (guitest::mouseAt (*rowComponent, inRow, {}, 2));
         }
 
-        std::unique_ptr<CTBankBrowser> makeBrowser()
+        // The release of a press: same place, same mouse-down time.
+        static juce::MouseEvent releaseOf (const juce::MouseEvent& down)
         {
-            auto b = std::make_unique<CTBankBrowser> (&processor);
-            b->onStatus = [this] (const juce::String& text) { statuses.add (text); };
-            b->onPresetLoaded = [this] (const juce::String& name) { loads.add (name); };
-            b->millisecondCounter = [this] { return clock; };
-            b->setBounds (0, 0, 720, 338);
-            return b;
+            return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
+                     down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
+                     false };
         }
 
-        juce::File addPreset (const juce::String& relativePath, const juce::String& note = {})
+        // A preset whose Recirculate A is set apart from every other preset's.
+        juce::File addPresetWithRecirculation (const juce::String& relativePath, float recirculation)
         {
-            const auto file = getBankRoot().getChildFile (relativePath + ".N75Preset");
-            auto data = processor.capturePresetData (file.getFileNameWithoutExtension(), note);
-            EXPECT_TRUE (writePresetFile (file, data, &processor)) << relativePath;
+            const auto file = getBankRoot().getChildFile (relativePath + presetFileExtension);
+            auto data = processor.capturePresetData (file.getFileNameWithoutExtension(), {});
+            data.values[ParamIds::recircA] = recirculation;
+            EXPECT_TRUE (writePresetFile (file, data, &processor));
             return file;
         }
 
-        juce::String loadedPath() const { return processor.getLoadedPresetPath(); }
-        juce::String lastStatus() const { return statuses[statuses.size() - 1]; }
+        static juce::SparseSet<int> rowSet (int row)
+        {
+            juce::SparseSet<int> rows;
+            rows.addRange ({ row, row + 1 });
+            return rows;
+        }
 
-        juce::uint32 clock = 1000000;
-        PluginProcessor processor;
-        std::unique_ptr<CTBankBrowser> browser;
-        juce::StringArray statuses, loads;
+        float recirculation() const { return processor.apvts.getRawParameterValue (ParamIds::recircA)->load(); }
+        juce::String selectedPath() const { return browser->listedPaths[browser->getSelectedPresetRow()]; }
+        juce::Point<int> starPoint() const { return browser->getStarBoxBounds (browser->files.getRowHeight()).getCentre(); }
+
+        // Typing into the search box (its text-change hook runs after the keystroke).
+        void search (const juce::String& text)
+        {
+            browser->searchBox.setText (text, false);
+            browser->searchBox.onTextChange();
+        }
     };
 }
 
@@ -224,20 +238,36 @@ TEST_F (BankBrowser, FavouritesViewStepsThroughTheStarsAndIsRememberedForTheNext
 
 TEST_F (BankBrowser, ListsPresetsInNaturalOrderWithTheDefaultFirst)
 {
-    const auto folder = getBankRoot().getChildFile ("Order");
-    ASSERT_TRUE (folder.createDirectory());
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<const char*> files;
+        const char* listed;
+    };
 
-    for (const auto* name : { "Zed.N75Preset", "a 10.N75Preset", "a 9.n75preset", "default.N75Preset",
-                              "._Zed.N75Preset", ".hidden.N75Preset", "notes.txt" })
-        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
+    const Case cases[] {
+        { "numbers by value, any case of the extension, resource forks left out",
+          { "Bass 10.N75Preset", "Bass 2.N75Preset", "Default.N75Preset", "._Bass.N75Preset", "a 9.n75preset",
+            ".hidden.N75Preset", "notes.txt" },
+          "Default, .hidden, a 9, Bass 2, Bass 10" },
+        { "a lower-case default moves up too", { "Zed.N75Preset", "Alpha.N75Preset", "default.N75Preset" },
+          "default, Alpha, Zed" },
+        { "of two spellings the exact Default, the startup preset, comes first",
+          { "DEFAULT.N75Preset", "default.N75Preset", "Bass.N75Preset", "Default.N75Preset" },
+          "Default, Bass, DEFAULT, default" },
+    };
 
-    juce::StringArray names;
+    for (const auto& c : cases)
+    {
+        const auto folder = getBankRoot().getChildFile ("Order");
+        ASSERT_TRUE (folder.deleteRecursively() && folder.createDirectory());
 
-    for (const auto& path : CTBankBrowser::listPresetsInFolder (folder.getFullPathName()))
-        names.add (juce::File (path).getFileName());
+        for (const auto* name : c.files)
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
 
-    EXPECT_EQ (names, juce::StringArray ({ "default.N75Preset", ".hidden.N75Preset", "a 9.n75preset",
-                                           "a 10.N75Preset", "Zed.N75Preset" }));
+        EXPECT_EQ (namesOf (CTBankBrowser::listPresetsInFolder (folder.getFullPathName())).joinIntoString (", "), c.listed)
+            << c.what;
+    }
 }
 
 TEST_F (BankBrowser, FoldersAreTheVisibleOnesInTreeOrder)
@@ -270,7 +300,7 @@ TEST_F (BankBrowser, OpeningShowsTheLoadedPresetsFolderAndClosingStopsEverything
     EXPECT_TRUE (browser->isVisible());
     EXPECT_TRUE (browser->isTimerRunning());
     EXPECT_EQ (browser->getTimerInterval(), 250);
-    EXPECT_EQ (browser->listedPaths[browser->selectedRow], second.getFullPathName());
+    EXPECT_EQ (browser->listedPaths[browser->getSelectedPresetRow()], second.getFullPathName());
     EXPECT_EQ (browser->nextStepPath, getDefaultPresetFile().getFullPathName());      // wraps to the top
 
     browser->savePanel.setVisible (true);
@@ -319,4 +349,489 @@ TEST_F (BankBrowser, StatusGoesToItsLineWhileOpenAndToTheHelpStripWhileClosed)
     browser->timerCallback();
     EXPECT_TRUE (browser->statusText.isEmpty());
     EXPECT_EQ (browser->statusUntilMs, 0u);
+}
+
+//==================================================================================================
+// Folder rows, drags and drops.
+
+TEST_F (BankBrowser, FolderRowsIndentAndNameTheirFolders)
+{
+    for (const auto* path : { "Bass/Deep/Sub", "Bass/Soft", "Keys" })
+        ASSERT_TRUE (getBankRoot().getChildFile (path).createDirectory());
+
+    browser->refreshBank();
+    ASSERT_EQ (browser->catModel.getNumRows(), 2 + 6);       // the root and five folders
+
+    struct Case
+    {
+        const char* folder;     // below the root; empty: the root
+        int depth;
+        const char* label;
+    };
+
+    const Case cases[] {
+        { "", 0, "All / root" },
+        { "Bass", 1, "Bass" },
+        { "Bass/Deep", 2, "Bass \xc2\xb7 Deep" },
+        { "Bass/Deep/Sub", 3, "Bass \xc2\xb7 Deep \xc2\xb7 Sub" },
+        { "Keys", 1, "Keys" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = juce::String (c.folder).isEmpty() ? getBankRoot().getFullPathName()
+                                                             : getBankRoot().getChildFile (c.folder).getFullPathName();
+        const int index = browser->getFolderIndex (path.toUpperCase() == path ? path : path.toLowerCase());
+        ASSERT_GE (index, 0) << c.folder;
+        EXPECT_EQ (browser->getFolderDepth (index), c.depth) << c.folder;
+        EXPECT_EQ (browser->getFolderLabel (index), juce::String::fromUTF8 (c.label)) << c.folder;
+
+        // Every folder but the root drags as its token.
+        const auto drag = browser->catModel.getDragSourceDescription (rowSet (index + 2));
+        EXPECT_EQ (drag.toString(), index == 0 ? juce::String() : "N75FOLDER:" + path) << c.folder;
+    }
+
+    for (const int outside : { -1, 99 })
+    {
+        EXPECT_EQ (browser->getFolderDepth (outside), 0);
+        EXPECT_EQ (browser->getFolderLabel (outside), "All / root");
+    }
+
+    EXPECT_TRUE (browser->catModel.getDragSourceDescription (rowSet (0)).isVoid());
+    EXPECT_TRUE (browser->catModel.getDragSourceDescription (rowSet (1)).isVoid());
+}
+
+TEST_F (BankBrowser, APresetRowDragsAsItsFullPath)
+{
+    const auto preset = addPreset ("Dragged");
+    browser->refreshBank();
+    const int row = browser->listedPaths.indexOf (preset.getFullPathName());
+    ASSERT_GE (row, 0);
+
+    EXPECT_EQ (browser->getDragSourceDescription (rowSet (row)).toString(), preset.getFullPathName());
+
+    juce::SparseSet<int> two;
+    two.addRange ({ 0, 2 });
+    EXPECT_TRUE (browser->getDragSourceDescription (two).isVoid());
+    EXPECT_TRUE (browser->getDragSourceDescription (rowSet (42)).isVoid());
+}
+
+TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
+{
+    auto& cats = browser->cats;
+    const auto details = [&] (const juce::String& description, juce::Point<int> at)
+    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
+
+    const std::pair<const char*, bool> descriptions[] {
+        { "/bank/Lead.N75Preset", true },
+        { "/bank/Lead.n75preset", false },
+        { "N75FOLDER:/bank/Keys", true },
+        { "n75folder:/bank/Keys", false },
+        { "/bank/notes.txt", false },
+    };
+
+    for (const auto& [description, wanted] : descriptions)
+    {
+        EXPECT_FALSE (cats.isInterestedInDragSource (details (description, {})));   // no drop hook yet
+        EXPECT_EQ (CatListBox::isBankDragDescription (description), wanted) << description;
+    }
+
+    juce::String dropped;
+    int droppedRow = -2;
+    cats.dropHook = [&] (const juce::String& d, int row) { dropped = d; droppedRow = row; };
+    EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
+
+    // Over the root row the row lights up; below the last row the drop has no row.
+    cats.itemDragMove (details ("N75FOLDER:/x", { 20, 2 * 24 + 5 }));
+    EXPECT_EQ (browser->dropHighlightRow, 2);
+    cats.itemDropped (details ("N75FOLDER:/x", { 20, 200 }));
+    EXPECT_EQ (browser->dropHighlightRow, -1);
+    EXPECT_EQ (dropped, "N75FOLDER:/x");
+    EXPECT_EQ (droppedRow, -1);
+}
+
+TEST (BankBrowserRows, StarBoxesScaleWithTheRow)
+{
+    const std::pair<int, juce::Rectangle<int>> cases[] {
+        { 24, { 3, 3, 18, 18 } }, { 20, { 2, 2, 16, 16 } }, { 3, { 1, 1, 1, 1 } }, { 1, { 1, 1, 1, 1 } },
+    };
+
+    for (const auto& [height, box] : cases)
+        EXPECT_EQ (CTBankBrowser::getStarBoxBounds (height), box) << height;
+}
+
+TEST_F (BankBrowser, TheSelectionHintShowsTagsAndDescription)
+{
+    const auto tagged = addPreset ("Tagged", "Warm", { "pad", "dark" });
+    const auto plain = addPreset ("Plain", "Just a note.");
+    const auto broken = getBankRoot().getChildFile ("Broken.N75Preset");
+    ASSERT_TRUE (broken.replaceWithText ("not a preset"));
+    browser->refreshBank();
+
+    const std::pair<juce::File, juce::String> cases[] {
+        { tagged, juce::String::fromUTF8 ("pad, dark  \xc2\xb7  Warm") },
+        { plain, "Just a note." },
+        { broken, "(unreadable preset)" },
+    };
+
+    for (const auto& [file, hint] : cases)
+    {
+        browser->updateSelectionHint (browser->listedPaths.indexOf (file.getFullPathName()));
+        EXPECT_EQ (browser->selectionHint, hint) << file.getFileName();
+    }
+
+    browser->updateSelectionHint (-1);
+    EXPECT_TRUE (browser->selectionHint.isEmpty());
+}
+
+//==================================================================================================
+// Clicks, keys and long presses.
+
+TEST_F (BankBrowser, AClickLoadsTheRowIntoTheProcessorAndADoubleClickAlsoCloses)
+{
+    const auto low = addPresetWithRecirculation ("Low", 0.125f);
+    const auto high = addPresetWithRecirculation ("High", 0.75f);
+    browser->setOpen (true);
+
+    clickRow (browser->files, browser->listedPaths.indexOf (low.getFullPathName()));
+    EXPECT_FLOAT_EQ (recirculation(), 0.125f);
+    EXPECT_EQ (loadedPath(), low.getFullPathName());
+    EXPECT_EQ (processor.getLoadedPresetName(), "Low");
+    EXPECT_EQ (loads, juce::StringArray ("Low"));
+    EXPECT_EQ (selectedPath(), low.getFullPathName());
+    EXPECT_TRUE (browser->isVisible());
+
+    doubleClickRow (browser->files, browser->listedPaths.indexOf (high.getFullPathName()));
+    EXPECT_FLOAT_EQ (recirculation(), 0.75f);
+    EXPECT_EQ (browser->loadedName, "High");
+    EXPECT_FALSE (browser->isVisible());
+}
+
+TEST_F (BankBrowser, AStarClickStarsWithoutLoadingOrMovingTheSelection)
+{
+    const auto first = addPreset ("First");
+    const auto second = addPreset ("Second");
+    browser->setOpen (true);
+    const int firstRow = browser->listedPaths.indexOf (first.getFullPathName());
+    const int secondRow = browser->listedPaths.indexOf (second.getFullPathName());
+
+    clickRow (browser->files, firstRow);
+    loads.clear();
+
+    clickRow (browser->files, secondRow, starPoint());
+    EXPECT_TRUE (isFavourite (second));
+    EXPECT_TRUE (browser->isRowStarred (secondRow));
+    EXPECT_EQ (browser->statusText, "\"Second\" starred.");
+    EXPECT_EQ (selectedPath(), first.getFullPathName());
+    EXPECT_EQ (loadedPath(), first.getFullPathName());
+
+    doubleClickRow (browser->files, secondRow, starPoint());     // two more star clicks, nothing loaded
+    EXPECT_TRUE (isFavourite (second));
+    EXPECT_TRUE (loads.isEmpty());
+    EXPECT_TRUE (browser->isVisible());
+
+    // With nothing selected before, a star click leaves nothing selected.
+    browser->files.deselectAllRows();
+    clickRow (browser->files, secondRow, starPoint());
+    EXPECT_FALSE (isFavourite (second));
+    EXPECT_EQ (browser->statusText, "\"Second\" un-starred.");
+    EXPECT_LT (browser->getSelectedPresetRow(), 0);
+}
+
+TEST_F (BankBrowser, AHeldPressActsAsARightClickAndItsReleaseLoadsNothing)
+{
+    const auto held = addPreset ("Held", "Held long.");
+    browser->setOpen (true);
+    const int row = browser->listedPaths.indexOf (held.getFullPathName());
+    browser->files.selectRow (row);          // selected rows take their click on release
+
+    auto* rowComponent = rowComponentOf (browser->files, row);
+    const auto down = guitest::mouseAt (*rowComponent, { 120, 12 }, juce::ModifierKeys::leftButtonModifier);
+    rowComponent->mouseDown (down);
+    browser->filesHold.mouseDown (down);
+    ASSERT_TRUE (browser->filesHold.isTimerRunning());
+    EXPECT_EQ (browser->filesHold.getTimerInterval(), 1000);
+
+    browser->filesHold.timerCallback();
+    EXPECT_EQ (selectedPath(), held.getFullPathName());
+    EXPECT_EQ (browser->selectionHint, "Held long.");
+    EXPECT_TRUE (loads.isEmpty());
+
+    rowComponent->mouseUp (releaseOf (down));
+    browser->filesHold.mouseUp (releaseOf (down));
+    EXPECT_TRUE (loads.isEmpty());
+    EXPECT_TRUE (loadedPath() != held.getFullPathName());
+}
+
+TEST (BankBrowserHold, APressHeldStillBecomesARightClick)
+{
+    juce::Component list;
+    juce::ScrollBar bar (true);
+    list.addAndMakeVisible (bar);
+    list.setBounds (0, 0, 200, 100);
+    bar.setBounds (190, 0, 10, 100);
+
+    struct Case
+    {
+        const char* what;
+        juce::Component* pressed;
+        juce::ModifierKeys mods;
+        int dragBy;             // pixels moved during the hold
+        bool fires;
+    };
+
+    const Case cases[] {
+        { "held still", &list, juce::ModifierKeys::leftButtonModifier, 0, true },
+        { "moved 6 pixels", &list, juce::ModifierKeys::leftButtonModifier, 6, true },
+        { "moved 7 pixels", &list, juce::ModifierKeys::leftButtonModifier, 7, false },
+        { "the right button", &list, juce::ModifierKeys::rightButtonModifier, 0, false },
+        { "on the scroll bar", &bar, juce::ModifierKeys::leftButtonModifier, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        HoldToMenu hold;
+        int heard = 0;
+        bool heardRightButton = false;
+        hold.holdHook = [&] (const juce::MouseEvent& e) { ++heard; heardRightButton = e.mods.isRightButtonDown(); };
+
+        const auto down = guitest::mouseAt (*c.pressed, { 5, 5 }, c.mods);
+        hold.mouseDown (down);
+
+        if (c.dragBy > 0)
+            hold.mouseDrag (down.withNewPosition (juce::Point<float> (5.0f + (float) c.dragBy, 5.0f)));
+
+        hold.timerCallback();
+        EXPECT_EQ (heard, c.fires ? 1 : 0) << c.what;
+        EXPECT_EQ (heardRightButton, c.fires) << c.what;
+        EXPECT_EQ (hold.endsCompletedHold (down), c.fires) << c.what;
+    }
+}
+
+TEST_F (BankBrowser, KeyMovesLoadEveryPresetTheyLandOn)
+{
+    addPreset ("A1");
+    addPreset ("A2");
+    browser->setOpen (true);
+    const int last = browser->listedPaths.size() - 1;
+    browser->files.selectRow (last - 1);
+
+    EXPECT_TRUE (browser->files.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (loadedPath(), browser->listedPaths[last]);
+    EXPECT_EQ (loads.size(), 1);
+    EXPECT_TRUE (browser->isVisible());
+
+    browser->files.keyPressed (juce::KeyPress (juce::KeyPress::downKey));    // already at the end
+    EXPECT_EQ (loads.size(), 1);
+}
+
+TEST_F (BankBrowser, FolderRowsSwitchTheView)
+{
+    addPreset ("Keys/Organ");
+    browser->setOpen (true);
+    const int keysRow = browser->getFolderIndex (getBankRoot().getChildFile ("Keys").getFullPathName()) + 2;
+
+    clickRow (browser->cats, 0);
+    EXPECT_EQ (browser->viewMode, CTBankBrowser::favouritesView);
+    EXPECT_TRUE (browser->folderListActive);
+
+    clickRow (browser->cats, 1);                                // only focuses the search box
+    EXPECT_EQ (browser->viewMode, CTBankBrowser::favouritesView);
+
+    clickRow (browser->cats, keysRow);
+    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
+    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ("Organ"));
+
+    // A click on the folder on show does not list it again; a key move onto it does.
+    addPreset ("Keys/Piano");
+    clickRow (browser->cats, keysRow);
+    EXPECT_EQ (browser->listedPaths.size(), 1);
+    browser->cats.rowHook (keysRow);
+    EXPECT_EQ (browser->listedPaths.size(), 2);
+}
+
+//==================================================================================================
+// Views and the search.
+
+TEST_F (BankBrowser, TheSearchListsPresetsMatchingEveryWord)
+{
+    addPreset ("Pads/Warm Pad");
+    addPreset ("Pads/Slow", "Warm and slow.", { "Pad" });
+    addPreset ("Keys/Organ", {}, { "keys" });
+    addPreset (juce::String::fromUTF8 ("Keys/Cr\xc3\xa8me"), juce::String::fromUTF8 ("Br\xc3\xbbl\xc3\xa9" "e."));
+    browser->setOpen (true);
+    awaitPass();
+    deliverPosted();
+
+    struct Case
+    {
+        const char* text;
+        const char* listed;
+    };
+
+    const Case cases[] {
+        { "warm #pad", "Slow" },
+        { "#", "Organ, Slow" },
+        { "#z", "" },
+        { "WARM", "Slow, Warm Pad" },
+        { "pads", "Slow, Warm Pad" },
+        { "creme brulee", "Cr\xc3\xa8me" },
+    };
+
+    for (const auto& c : cases)
+    {
+        search (juce::String::fromUTF8 (c.text));
+        EXPECT_EQ (browser->viewMode, CTBankBrowser::searchView) << c.text;
+        EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), juce::String::fromUTF8 (c.listed)) << c.text;
+        EXPECT_EQ (browser->searchMatchCount, browser->listedPaths.size()) << c.text;
+    }
+
+    // The star keeps the search to favourites, at once in search view.
+    search ("warm");
+    juce::String error;
+    ASSERT_TRUE (toggleFavourite (getBankRoot().getChildFile ("Pads/Slow.N75Preset"), error));
+    browser->reloadFavourites();
+    browser->starButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ("Slow"));
+
+    // Nothing but spaces: back to the folder on show.
+    search ("   ");
+    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
+    EXPECT_TRUE (browser->searchBox.isEmpty());
+}
+
+TEST_F (BankBrowser, ALargeSearchListsTheFirst500AndCountsEveryMatch)
+{
+    addPresetCopies ("Pads", "Pad", 1234);
+    browser->setOpen (true);
+    awaitPass();
+    deliverPosted();
+
+    search ("pad");
+    EXPECT_EQ (browser->listedPaths.size(), 500);
+    EXPECT_EQ (browser->searchMatchCount, 1234);
+    EXPECT_EQ (browser->searchCountLabel.getText(), "500 / 1234");
+    EXPECT_EQ (browser->getStatusText(), "showing the first 500 of 1234 matches - type another word.");
+
+    // The index order: natural, so Pad 2 before Pad 10.
+    EXPECT_EQ (namesOf (browser->listedPaths)[1], "Pad 2");
+}
+
+TEST_F (BankBrowser, TheSearchLeavesOutWhatTheBrowserChangedSinceThePass)
+{
+    const auto renamed = addPreset ("Moved/Lead One");
+    addPreset ("Moved/Lead Two");
+    addPreset ("Kept/Lead Three");
+    browser->setOpen (true);
+    awaitPass();
+    deliverPosted();
+
+    browser->noteFileChanged (renamed.getFullPathName());
+    search ("lead");
+    EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), "Lead Three, Lead Two");
+
+    browser->noteFolderChanged (getBankRoot().getChildFile ("Moved").getFullPathName());
+    search ("lead");
+    EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), "Lead Three");
+}
+
+TEST_F (BankBrowser, ClosingClearsTheSearchAndTheNextOpeningShowsTheFolder)
+{
+    addPreset ("Keys/Organ");
+    browser->setOpen (true);
+    browser->showFolder (browser->getFolderIndex (getBankRoot().getChildFile ("Keys").getFullPathName()));
+    const int folder = browser->currentFolder;
+
+    search ("organ");
+    ASSERT_EQ (browser->viewMode, CTBankBrowser::searchView);
+
+    browser->setOpen (false);
+    EXPECT_TRUE (browser->searchBox.isEmpty());
+    EXPECT_TRUE (browser->searchCountLabel.getText().isEmpty());
+    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
+
+    browser->setOpen (true);
+    EXPECT_EQ (browser->currentFolder, folder);
+    EXPECT_EQ (browser->cats.getSelectedRow(), folder + 2);
+}
+
+TEST_F (BankBrowser, UnstarringInTheFavouritesViewRemovesTheRowAfterTheClick)
+{
+    juce::String error;
+    const auto starred = addPreset ("Starred");
+    ASSERT_TRUE (toggleFavourite (starred, error));
+    browser->setOpen (true);
+    browser->showFavourites();
+    ASSERT_EQ (browser->listedPaths.size(), 1);
+    awaitPass();
+    dropPosted();
+
+    clickRow (browser->files, 0, starPoint());
+    EXPECT_EQ (browser->listedPaths.size(), 1);        // still there while the click is handled
+    EXPECT_EQ (deliverPosted(), 1);
+    EXPECT_TRUE (browser->listedPaths.isEmpty());
+}
+
+TEST_F (BankBrowser, TheFavouritesViewFollowsStarsSetElsewhereEverySixthTick)
+{
+    juce::String error;
+    const auto mine = addPreset ("Mine"), theirs = addPreset ("Theirs");
+    ASSERT_TRUE (toggleFavourite (mine, error));
+    browser->setOpen (true);
+    browser->showFavourites();
+    browser->selectPresetPath (mine.getFullPathName());
+
+    ASSERT_TRUE (toggleFavourite (theirs, error));          // another instance stars one
+    const auto tickUntilSixth = [&]
+    {
+        while (++browser->tickCount % CTBankBrowser::pollEveryTicks != CTBankBrowser::pollEveryTicks - 1) {}
+        browser->timerCallback();
+    };
+
+    // With the SavePanel open the sixth tick neither re-reads nor starts a pass.
+    awaitPass();
+    dropPosted();
+    browser->savePanel.setVisible (true);
+    tickUntilSixth();
+    EXPECT_EQ (browser->listedPaths.size(), 1);
+    EXPECT_FALSE (browser->pollThread.isThreadRunning());
+    EXPECT_EQ (heldCalls(), 0);
+
+    browser->savePanel.setVisible (false);
+    tickUntilSixth();
+    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ({ "Mine", "Theirs" }));
+    EXPECT_EQ (selectedPath(), mine.getFullPathName());
+    awaitPass();
+}
+
+TEST_F (BankBrowser, APresetThatVanishedLoadsNothingAndSaysSo)
+{
+    const auto vanishing = addPreset ("Vanishing");
+    browser->setOpen (true);
+    processor.setLoadedPreset (getDefaultPresetFile().getFullPathName(), "Default");
+    ASSERT_TRUE (vanishing.deleteFile());
+
+    EXPECT_FALSE (browser->loadPresetAtRow (browser->listedPaths.indexOf (vanishing.getFullPathName()), false));
+    EXPECT_EQ (browser->statusText, "Moved or vanished; nothing loaded.");
+    EXPECT_EQ (loadedPath(), getDefaultPresetFile().getFullPathName());
+    EXPECT_FALSE (browser->loadPresetAtRow (99, false));
+}
+
+TEST_F (BankBrowser, TwoSpellingsOfOneNameAreTwoPresetsEachFoundByItsOwnPath)
+{
+    const auto upper = addPreset ("Pads/Warm"), lower = addPreset ("Pads/warm");
+    addPreset ("Pads/Zed");
+    processor.setLoadedPreset (lower.getFullPathName(), "warm");
+    browser->setLoadedName ("warm");
+
+    browser->setOpen (true);
+    EXPECT_EQ (selectedPath(), lower.getFullPathName());
+    EXPECT_EQ (browser->prevStepPath, upper.getFullPathName());
+
+    browser->stepPreset (-1);
+    EXPECT_EQ (loadedPath(), upper.getFullPathName());
+    browser->stepPreset (1);
+    EXPECT_EQ (loadedPath(), lower.getFullPathName());
+    EXPECT_EQ (browser->getFolderIndex (getBankRoot().getChildFile ("pads").getFullPathName()),
+               browser->getFolderIndex (getBankRoot().getChildFile ("Pads").getFullPathName()));
 }

@@ -228,6 +228,7 @@ TEST_F (EditorOverlays, TheAboutWindowHidesTheWindowBehindABlurredVeilUntilItClo
     guitest::HelpLinesSwitch on (true);
     auto& e = open();
     e.bankBrowser->setOpen (true);
+    const auto sharp = guitest::snapshot (e);
 
     e.showVersionWindow();
     EXPECT_TRUE (allVisible (false));
@@ -238,15 +239,18 @@ TEST_F (EditorOverlays, TheAboutWindowHidesTheWindowBehindABlurredVeilUntilItClo
     ASSERT_TRUE (e.backdropImage.isValid());
     EXPECT_EQ (e.backdropImage.getBounds(), e.getLocalBounds());
 
-    // Beside the browser: the base colour, blurred, under a veil of 0xff232323 at 20 %.
-    juce::Image painted (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    // The window as it was, blurred (a sharp edge of the panel's art goes soft), under a veil of
+    // 0xff232323 at 20 %.
+    const auto painted = guitest::render (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paint (g); });
+    const juce::Point<int> edge (892, 186);         // the white line across the output AUX fader's cap
+    EXPECT_GT (std::abs (e.backdropImage.getPixelAt (edge.x, edge.y).getBrightness()
+                         - sharp.getPixelAt (edge.x, edge.y).getBrightness()), 0.1f);
+
+    for (const auto& at : { edge, juce::Point<int> (1000, 200) })
     {
-        juce::Graphics g (painted);
-        e.paint (g);
+        const auto veiled = e.backdropImage.getPixelAt (at.x, at.y).interpolatedWith (juce::Colour (0xff232323), 0.2f);
+        EXPECT_TRUE (guitest::colourNear (painted.getPixelAt (at.x, at.y), veiled, 2)) << at.toString();
     }
-    const auto base = juce::Colour (PhosphorTheme::baseColourArgb);
-    const auto veiled = base.interpolatedWith (juce::Colour (0xff232323), 0.2f);
-    EXPECT_TRUE (guitest::colourNear (painted.getPixelAt (1000, 200), veiled, 2));
 
     // Its own click hides it; the window comes back at the latest on the next tick.
     closeVersionWindowByClick();

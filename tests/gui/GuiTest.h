@@ -4,7 +4,10 @@
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
 
 // Small tools for driving window code headless: synthesized mouse events, snapshots and probes.
 namespace guitest
@@ -57,6 +60,46 @@ namespace guitest
         return ::testing::AssertionFailure() << "colour " << actual.toDisplayString (true) << " is not near "
                                              << expected.toDisplayString (true);
     }
+
+    // What a mouse click does to a button, without the message loop: a button that toggles flips
+    // and tells its listeners (its attachment among them); one that does not runs its onClick.
+    inline void click (juce::Button& button)
+    {
+        if (button.getClickingTogglesState())
+            button.setToggleState (! button.getToggleState(), juce::sendNotification);
+        else if (button.onClick != nullptr)
+            button.onClick();
+    }
+
+    // The change gestures the processor reports to the host, by parameter index.
+    struct GestureLog : juce::AudioProcessorListener
+    {
+        explicit GestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~GestureLog() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
+
+        int begunFor (int index) const { return begun.count (index) ? begun.at (index) : 0; }
+        int endedFor (int index) const { return ended.count (index) ? ended.at (index) : 0; }
+
+        int openGestures() const
+        {
+            int open = 0;
+
+            for (const auto& [index, count] : begun)
+                open += count - endedFor (index);
+
+            return open;
+        }
+
+        void clear() { begun.clear(); ended.clear(); }
+
+        juce::AudioProcessor& processor;
+        std::map<int, int> begun, ended;
+    };
 
     // Sets the process-wide help-lines switch for a test and restores it afterwards.
     struct HelpLinesSwitch

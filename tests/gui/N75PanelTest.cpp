@@ -38,19 +38,12 @@ namespace
         PanelAlone()
         {
             panel.setBounds (0, 0, N75Panel::panelWidth, N75Panel::panelHeight);
-            rate.setBounds (702, 485, 135, 161);
-            panA.setBounds (1763, 272, 45, 45);
-            panel.addAndMakeVisible (rate);
-            panel.addAndMakeVisible (panA);
-            panel.overrideControls[13] = &rate;
-            panel.overrideControls[8] = &panA;
         }
 
         void update (bool both, bool any, int candidate) { panel.updateOverrideMask (both, any, candidate, now); }
 
         PluginProcessor processor;
         N75Panel panel { processor };
-        juce::Slider rate, panA;
         juce::uint32 now = 5000;
     };
 }
@@ -66,7 +59,8 @@ TEST_F (Panel, PlacesItsKeysAndHidesTheInfoDumpKey)
     EXPECT_FALSE (panel().infoDumpKey.isVisible());
     EXPECT_EQ (panel().infoDumpKey.getParentComponent(), &panel());
     EXPECT_EQ (panel().infoDumpKey.getButtonText(), "ct_n75_infodump_b");
-    ASSERT_NE (panel().infoDumpAttachment, nullptr);
+    panel().infoDumpKey.setToggleState (true, juce::sendNotification);   // the editor's click
+    EXPECT_EQ (rawValue ("ct_n75_infodump_b"), 1.0f);
     EXPECT_TRUE (panel().onSettingsClicked);
 }
 
@@ -279,7 +273,6 @@ TEST_F (PanelAlone, OverriddenControlsAreDarkenedAndTheMaskClearsWithThePanel)
     {
         PluginProcessor other;
         auto closing = std::make_unique<N75Panel> (other);
-        closing->overrideControls[13] = &rate;
         closing->updateOverrideMask (true, true, 13, 0);
         closing->updateOverrideMask (true, true, 13, 300);
         ASSERT_NE (other.overrideMask.load(), 0);

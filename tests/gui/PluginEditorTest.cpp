@@ -122,9 +122,10 @@ TEST_F (Editor, TheMidiMappingManagersPlaceFollowsTheWindow)
 TEST_F (Editor, PaintsTheThemesBaseColourAndItsKeysAndBar)
 {
     auto& e = open();
-    const auto image = guitest::snapshot (e);
+    const auto behind = guitest::render (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paint (g); });
+    EXPECT_TRUE (guitest::colourNear (behind.getPixelAt (600, 200), juce::Colour (PhosphorTheme::baseColourArgb)));
 
-    EXPECT_TRUE (guitest::colourNear (image.getPixelAt (600, 200), juce::Colour (PhosphorTheme::baseColourArgb)));
+    const auto image = guitest::snapshot (e);
 
     // Slot A: the A/B key lights its "A" segment; the bar's arrow and name box in their colours.
     EXPECT_TRUE (guitest::colourNear (image.getPixelAt (307, 17), juce::Colour (LAFs::ButtonLAF::accentArgb), 4));

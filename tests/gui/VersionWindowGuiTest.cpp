@@ -72,6 +72,15 @@ TEST_F (AboutFixture, TheLinkSitsCentredNearTheBottomAndOpensTheMakersPage)
 
     window.setSize (614, 320);
     EXPECT_EQ (window.link.getBounds(), juce::Rectangle<int> (31, 295, 552, 19));
+
+    // A click hands the address to the desktop opener of the platform module, not to JUCE's
+    // launcher (which goes through a shell).
+    juce::StringArray opened;
+    window.link.open = [&] (const juce::String& address) { opened.add (address); return true; };
+    const auto centre = window.link.getLocalBounds().getCentre();
+    static_cast<juce::Component&> (window.link).mouseDown (guitest::mouseAt (window.link, centre));
+    static_cast<juce::Component&> (window.link).mouseUp (guitest::mouseAt (window.link, centre));
+    EXPECT_EQ (opened, juce::StringArray (makerWebPageAddress));
 }
 
 TEST_F (AboutFixture, APressOutsideTheLinkClosesIt)

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,20 @@ namespace
             XFlush (display);
         }
 
+        // The server's own pointer (XTEST): the plug-in then sees a button that stays down, where
+        // a sent event lasts only until it asks the server for the pointer's state.
+        void movePointer (juce::Point<int> screen) const
+        {
+            XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+            XFlush (display);
+        }
+
+        void setButtonDown (bool down) const
+        {
+            XTestFakeButtonEvent (display, Button1, down ? True : False, CurrentTime);
+            XFlush (display);
+        }
+
         Display* display;
     };
 
@@ -142,9 +157,19 @@ namespace
             && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
 
-    const juce::Colour baseColour (0xff0a0800);           // the window's background
+    // Drawn by the panel in its skin's colours: the DELAY A knob is red.
+    bool isRed (juce::Colour c)
+    {
+        return c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60;
+    }
+
+    const juce::Point<int> delayAKnob (240, 196);         // in editor coordinates at the design size
     const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
     const juce::Colour browserColour (0xff252525);        // the bank browser's panel
+
+    const juce::Point<int> barName { 140, 16 };           // the preset bar's name
+    const juce::Point<int> inBrowser { 324, 200 };        // the browser's panel, between its two lists
+                                                          // (the panel's DELAY A knob lies under the browser)
 
     class HostedEditorWindow : public ::testing::Test
     {
@@ -219,6 +244,11 @@ namespace
             return pumpUntil ([&] { return near (x.pixelAt (onScreen (editorPoint)), colour); });
         }
 
+        bool showsRed (juce::Point<int> editorPoint)
+        {
+            return pumpUntil ([&] { return isRed (x.pixelAt (onScreen (editorPoint))); });
+        }
+
         static inline std::unique_ptr<juce::PluginDescription> description;
         XConnection x;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -236,8 +266,8 @@ TEST_F (HostedEditorWindow, OpensAtTheDesignSizeAndPaints)
     EXPECT_EQ (e.getWidth(), designWidth);
     EXPECT_EQ (e.getHeight(), designHeight);
 
-    // The plug-in drew into its window: the background, and slot A lit on the A/B key.
-    EXPECT_TRUE (shows ({ 1000, 200 }, baseColour)) << x.pixelAt (onScreen ({ 1000, 200 })).toDisplayString (false);
+    // The plug-in drew into its window: the panel (its red DELAY A knob), and slot A lit on the A/B key.
+    EXPECT_TRUE (showsRed (delayAKnob)) << x.pixelAt (onScreen (delayAKnob)).toDisplayString (false);
     EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << x.pixelAt (onScreen ({ 307, 17 })).toDisplayString (false);
 }
 
@@ -273,13 +303,33 @@ TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
     EXPECT_NEAR (reopened.getHeight(), width * (double) designHeight / designWidth, 1.0);
 }
 
+TEST_F (HostedEditorWindow, TheBrowserOpensAndClosesThroughTheWindow)
+{
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // A click elsewhere in the window closes it; the panel shows again where it stood.
+    x.click (onScreen ({ 1000, 200 }));
+    EXPECT_TRUE (showsRed (delayAKnob)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+
+    // Once the rest of a double click would be over, the bar opens it again, and closes it.
+    pumpFor (500);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour));
+    x.click (onScreen (barName));
+    EXPECT_TRUE (showsRed (delayAKnob));
+}
+
 TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 {
     openWindow();
-    ASSERT_TRUE (shows ({ 500, 200 }, baseColour));
+    ASSERT_TRUE (showsRed (delayAKnob));
 
-    x.click (onScreen ({ 140, 16 }));                       // the preset bar's name
-    EXPECT_TRUE (shows ({ 500, 200 }, browserColour)) << x.pixelAt (onScreen ({ 500, 200 })).toDisplayString (false);
+    x.click (onScreen (barName));
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
 
     closeWindow();
 
@@ -292,5 +342,46 @@ TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 
     auto& reopened = openWindow();
     EXPECT_EQ (reopened.getWidth(), designWidth);
-    EXPECT_TRUE (shows ({ 500, 200 }, baseColour));
+    EXPECT_TRUE (showsRed (delayAKnob));
+}
+
+namespace
+{
+    // Counts the change gestures the plug-in opens and closes at the host.
+    struct GestureCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
+
+        int begun = 0, ended = 0;
+    };
+}
+
+TEST_F (HostedEditorWindow, ClosingDuringADragLeavesNoGestureOpen)
+{
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+
+    GestureCounter gestures;
+    plugin->addListener (&gestures);
+
+    // Press on the input mix IN fader's cap and drag it down; the button stays held.
+    const juce::Point<int> cap (466, 190);
+    x.movePointer (onScreen (cap));
+    pumpFor (100);
+    x.setButtonDown (true);
+    x.movePointer (onScreen (cap + juce::Point<int> (0, 20)));
+    ASSERT_TRUE (pumpUntil ([&] { return gestures.begun > 0; })) << "the press opened no gesture";
+    pumpFor (200);
+    EXPECT_EQ (gestures.ended, 0) << "the drag ended while the button was held";
+
+    closeWindow();
+    EXPECT_TRUE (pumpUntil ([&] { return gestures.ended == gestures.begun; }, 2000))
+        << gestures.begun << " gestures opened, " << gestures.ended << " closed";
+
+    plugin->removeListener (&gestures);
+    x.setButtonDown (false);
+    pumpFor (100);
 }

@@ -273,6 +273,25 @@ TEST (FootswitchLearn, LearnsTheFirstPedalAndItsKind)
     }
 }
 
+// A pedal learned while its file cannot be written is used, and the message says it was not kept.
+TEST (FootswitchLearn, ALearnThatCannotBeSavedSaysSo)
+{
+    testsupport::ScratchFolder scratch { home() };
+    const auto file = scratch.path ("Footswitch.txt");
+    scratch.write ("Footswitch.txt/occupied");    // a folder where the file should be
+    Footswitch footswitch (file);
+
+    footswitch.startLearn();
+    SwitchEventTable events;
+    events.reset (false, false, false, false, false);
+    footswitch.scan (midiOf ({ { 64, 127, 10 } }), wholeBlock, 48000.0, events);
+
+    EXPECT_EQ (footswitch.finishLearn(), "Footswitch detected: CC 64 (latching), but Footswitch.txt could not be "
+                                         "written, so other instances and the next session will not know it.");
+    EXPECT_EQ (footswitch.getCc(), 64);
+    EXPECT_TRUE (file.getChildFile ("occupied").existsAsFile());
+}
+
 TEST (FootswitchLearn, WindowCountsRenderedAudioAndThePedalRestsMeanwhile)
 {
     testsupport::ScratchFolder scratch { home() };

@@ -1,5 +1,6 @@
 #include "processor/MidiMapFileActions.h"
 #include "storage/Platform.h"
+#include "support/FileLimits.h"
 #include "support/MidiMapFixture.h"
 
 #include <gtest/gtest.h>
@@ -409,7 +410,7 @@ TEST_F (MidiMapFiles, LoadingAUserMapReplacesTheLiveMapAndTheFlushWritesIt)
     const auto userTime = platform::modificationTimeNs (user);
 
     MapInstance i;
-    ASSERT_TRUE (loadChosenMidiMapFile (i.map, user));
+    ASSERT_EQ (loadChosenMidiMapFile (i.map, user), "");
 
     const auto expected = std::pair (Ids { { 9, "ct_n75_pana_s" } }, Ids { { 40, "ct_n75_hold_b" } });
     EXPECT_EQ (std::pair (i.ccIds(), i.noteIds()), expected);
@@ -418,29 +419,103 @@ TEST_F (MidiMapFiles, LoadingAUserMapReplacesTheLiveMapAndTheFlushWritesIt)
     EXPECT_EQ (user.loadFileAsString(), userText);
     EXPECT_EQ (platform::modificationTimeNs (user), userTime);
 
-    EXPECT_FALSE (loadChosenMidiMapFile (i.map, juce::File()));   // a cancelled chooser
+    EXPECT_EQ (loadChosenMidiMapFile (i.map, juce::File()), "");   // a cancelled chooser changes nothing
     EXPECT_FALSE (i.map.dirty.load());
+}
+
+// Every failing action says what went wrong and what stayed as it was; the live map and the files
+// are left as they were.
+TEST_F (MidiMapFiles, FailingActionsSaySoAndChangeNothing)
+{
+    const auto current = writeMap ("Current.n75midi", cc (20, "ct_n75_adjust_s"));
+    const auto currentText = current.loadFileAsString();
+    const auto foreign = writeRaw ("Foreign.n75midi", "<?xml version=\"1.0\"?>\n<OTHER/>\n");
+    MapInstance i;
+
+    EXPECT_EQ (loadChosenMidiMapFile (i.map, foreign),
+               "\"Foreign.n75midi\" was not loaded. The file is not a MIDI map: its root element is not N75MIDIMAP. "
+               "Your MIDI mappings are unchanged.");
+    EXPECT_EQ (loadChosenMidiMapFile (i.map, mapFile ("Gone.n75midi")),
+               "\"Gone.n75midi\" was not loaded. The MIDI map file could not be found. Your MIDI mappings are unchanged.");
+    EXPECT_EQ (i.ccIds(), (Ids { { 20, "ct_n75_adjust_s" } }));
+    EXPECT_FALSE (i.map.dirty.load());
+
+    // Loaded, but the Current file cannot take it: the load stands and the flush waits.
+    const auto user = writeMap ("Mine.n75midi", cc (9, "ct_n75_pana_s"));
+    current.deleteFile();
+    current.createDirectory();
+    current.getChildFile ("occupied").replaceWithText ("x");
+    EXPECT_EQ (loadChosenMidiMapFile (i.map, user),
+               "The MIDI mappings of \"Mine.n75midi\" are loaded, but the current MIDI mappings file could not be "
+               "written; it is written again with the next change.");
+    EXPECT_EQ (i.ccIds(), (Ids { { 9, "ct_n75_pana_s" } }));
+    EXPECT_TRUE (i.map.dirty.load());
+    EXPECT_TRUE (flushEditedMidiMap (i.map).startsWith ("The change is made here, but the current MIDI mappings file"));
+    current.deleteRecursively (false);
+    current.replaceWithText (currentText);
+
+    // A full disk: the earlier file of that name and the Default stay.
+    const auto earlier = writeMap ("Kept.n75midi", cc (3, "ct_n75_tune_s"));
+    const auto earlierText = earlier.loadFileAsString();
+    ASSERT_EQ (saveMidiMapAsDefault (i.map), "");
+    const auto defaultText = MidiMapManager::getDefaultFile().loadFileAsString();
+    {
+        testsupport::FileSizeLimit full (16);
+        EXPECT_EQ (saveChosenMidiMapFile (i.map, earlier),
+                   "The MIDI mappings could not be saved to \"Kept.n75midi\": the folder may be read-only or the disk "
+                   "full. Any earlier file of that name is unchanged.");
+        EXPECT_EQ (saveMidiMapAsDefault (i.map),
+                   "The MIDI mappings could not be set as the default: the file could not be written. The earlier "
+                   "default is unchanged.");
+    }
+    EXPECT_EQ (earlier.loadFileAsString(), earlierText);
+    EXPECT_EQ (MidiMapManager::getDefaultFile().loadFileAsString(), defaultText);
 }
 
 TEST_F (MidiMapFiles, SaveAndDefaultActions)
 {
     MapInstance i;
     i.learnCc ("ct_n75_tune_s", 7);
+    const Ids saved { { 7, "ct_n75_tune_s" } };
 
-    ASSERT_TRUE (saveChosenMidiMapFile (i.map, mapFile ("Mine.txt")));
+    // The extension is added only when it is missing; a chosen name with it is used as it is.
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    };
+
+    const Case cases[] { { "Mine.txt", "Mine.txt.n75midi" }, { "Plain", "Plain.n75midi" },
+                         { "Exact.n75midi", "Exact.n75midi" }, { "Upper.N75MIDI", "Upper.N75MIDI" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (getMidiMapSaveTarget (mapFile (c.chosen)), mapFile (c.written)) << c.chosen;
+        ASSERT_EQ (saveChosenMidiMapFile (i.map, mapFile (c.chosen)), "") << c.chosen;
+        EXPECT_EQ (readBack (mapFile (c.written)).first, saved) << c.chosen;
+    }
+
     EXPECT_FALSE (mapFile ("Mine.txt").exists());
-    EXPECT_EQ (readBack (mapFile ("Mine.n75midi")).first, (Ids { { 7, "ct_n75_tune_s" } }));
-    ASSERT_TRUE (saveChosenMidiMapFile (i.map, mapFile ("Plain")));
-    EXPECT_TRUE (mapFile ("Plain.n75midi").existsAsFile());
     EXPECT_TRUE (i.map.dirty.load());   // saving elsewhere is not a flush
+    EXPECT_EQ (saveChosenMidiMapFile (i.map, juce::File()), "");   // a cancelled chooser
+
+    // The chooser confirmed replacing "Other", not "Other.n75midi": that file is left alone.
+    const auto other = writeMap ("Other.n75midi", cc (40, "ct_n75_pana_s"));
+    const auto otherText = other.loadFileAsString();
+    EXPECT_EQ (saveChosenMidiMapFile (i.map, mapFile ("Other")),
+               "Nothing was saved: \"Other.n75midi\" already exists and is not the file you chose. Choose "
+               "\"Other.n75midi\" itself to replace it.");
+    EXPECT_EQ (other.loadFileAsString(), otherText);
+    ASSERT_EQ (saveChosenMidiMapFile (i.map, other), "");       // chosen by its own name: replaced
+    EXPECT_EQ (readBack (other).first, saved);
 
     EXPECT_FALSE (isDefaultMidiMapPresent());
-    ASSERT_TRUE (i.map.saveCurrentAsDefault());
+    ASSERT_EQ (saveMidiMapAsDefault (i.map), "");
     EXPECT_TRUE (isDefaultMidiMapPresent());
-    EXPECT_EQ (readBack (MidiMapManager::getDefaultFile()).first, (Ids { { 7, "ct_n75_tune_s" } }));
+    EXPECT_EQ (readBack (MidiMapManager::getDefaultFile()).first, saved);
     EXPECT_FALSE (MidiMapManager::getCurrentFile().exists());
 
-    EXPECT_TRUE (i.map.clearDefaultFile());
+    EXPECT_EQ (clearDefaultMidiMap (i.map), "");
     EXPECT_FALSE (MidiMapManager::getDefaultFile().exists());
     EXPECT_TRUE (i.map.clearDefaultFile());   // already gone: no error
 
@@ -493,4 +568,46 @@ TEST_F (MidiMapFiles, LearnsOnTheAudioThreadDuringFlushesAreNotLost)
     ASSERT_GE (last, 0);
     EXPECT_EQ (i.map.ccToParam[(size_t) (last / 1000)].load(), last % 1000);
     EXPECT_EQ (readBack (MidiMapManager::getCurrentFile()).first, i.ccIds());
+}
+
+// The manager's single-row removals on the message thread while the audio thread learns: a
+// removal takes a slot only while it still holds the parameter it was shown with, so no learn is
+// undone by a stale row and no parameter ends up twice in the table.
+TEST_F (MidiMapFiles, RemovalsOfSingleMappingsAreConcurrentWithLearns)
+{
+    MapInstance i;
+    const int first = i.index ("ct_n75_delaya_s");
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        for (int k = 0; k < 4000; ++k)
+        {
+            i.map.armLearn (first + k % 8);
+            i.map.handleController (2 + k % 100, 64, 0);
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+
+        done = true;
+    });
+
+    int removed = 0;
+
+    while (! done)
+        for (const auto& [cc, p] : i.map.getCcMappings())
+            removed += i.map.removeCcMapping (cc, p) ? 1 : 0;
+
+    audio.join();
+    i.map.cancelLearn();
+
+    EXPECT_GT (removed, 0);
+    std::map<int, int> seen;
+
+    for (const auto& [c, p] : i.map.getCcMappings())
+        EXPECT_EQ (++seen[p], 1) << "parameter " << p;
+
+    // A stale row (the slot was learned anew meanwhile) removes nothing.
+    i.learnCc ("ct_n75_tune_s", 30);
+    EXPECT_FALSE (i.map.removeCcMapping (30, i.index ("ct_n75_pana_s")));
+    EXPECT_EQ (i.ccIds().at (30), "ct_n75_tune_s");
 }

@@ -383,6 +383,31 @@ TEST_F (MidiMapLearn, UnmapClearAndQueries)
     EXPECT_FALSE (map().isLearning (3));
 }
 
+// One mapping of a parameter goes; its other mapping stays. A slot that a learn has given to
+// another parameter meanwhile is not touched.
+TEST_F (MidiMapLearn, RemovingOneMappingKeepsTheParametersOtherMapping)
+{
+    placeCc ("ct_n75_mute_b", 5);
+    placeNote ("ct_n75_mute_b", 70);
+    placeCc ("ct_n75_tune_s", 30);
+    const int mute = index ("ct_n75_mute_b");
+
+    EXPECT_FALSE (map().removeCcMapping (30, mute));      // held by another parameter
+    EXPECT_FALSE (map().removeNoteMapping (71, mute));    // free
+    EXPECT_FALSE (map().removeCcMapping (128, mute));
+    EXPECT_FALSE (map().removeNoteMapping (-1, mute));
+    EXPECT_FALSE (map().dirty.load());
+
+    EXPECT_TRUE (map().removeCcMapping (5, mute));
+    EXPECT_TRUE (map().dirty.load());
+    EXPECT_EQ (instance->ccIds(), (std::map<int, juce::String> { { 30, "ct_n75_tune_s" } }));
+    EXPECT_EQ (instance->noteIds(), (std::map<int, juce::String> { { 70, "ct_n75_mute_b" } }));
+
+    EXPECT_TRUE (map().removeNoteMapping (70, mute));
+    EXPECT_TRUE (instance->noteIds().empty());
+    EXPECT_EQ (instance->ccIds(), (std::map<int, juce::String> { { 30, "ct_n75_tune_s" } }));
+}
+
 TEST_F (MidiMapLearn, TargetsBeyondTheListAndStraySlotsAreIgnored)
 {
     map().armLearn (58);

@@ -1,6 +1,10 @@
 #include "editor/EditorSizing.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "storage/Favourites.h"
+#include "storage/PresetBank.h"
+#include "storage/PresetFile.h"
+#include "storage/PresetNames.h"
 #include "support/TempHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,19 +12,96 @@
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot <output.png> [width]: draws the editor of a fresh instance, headless, at the given
-// window width (the design width 1142 when none is given) and writes it as a PNG. The instance runs
-// with HOME in a temporary folder, so nothing of the user's own settings, maps or presets is read
-// or written.
+// n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width]: draws the editor
+// of a fresh instance, headless, at the given window width (the design width 1142 when none is
+// given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
+// few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
+// The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
+// presets is read or written.
 namespace
 {
-    int renderSnapshot (const juce::File& output, int width)
+    // A few presets in folders, two of them starred, one loaded.
+    void openBrowserOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        struct Example
+        {
+            const char* path;
+            const char* description;
+            const char* tags;
+        };
+
+        const Example examples[] {
+            { "Bass/Dub Bass 2", "Short slap-back under a bass line.", "bass, short" },
+            { "Bass/Dub Bass 10", "Two taps a beat apart, dark repeats.", "bass, dark" },
+            { "Bass/Deep/Sub Tail", "A long, filtered tail below 200 Hz.", "bass, long" },
+            { "Keys/Organ Swirl", "Modulated repeats that drift around the organ.", "keys, wide" },
+            { "Keys/Tape Piano", "Saturated repeats with a soft top end.", "keys, tape" },
+            { "Pads/Frozen Choir", "Hold the loop and play it from the pad.", "pad, loop" },
+            { "Pads/Slow Swell", "Slow swell, long tail.", "pad, warm" },
+            { "Vocals/Slap 80 ms", "A single slap for a dry vocal.", "vocal" },
+        };
+
+        juce::File loaded;
+
+        for (const auto& example : examples)
+        {
+            const auto file = getBankRoot().getChildFile (juce::String (example.path) + presetFileExtension);
+            auto data = processor.capturePresetData (file.getFileNameWithoutExtension(), example.description);
+            data.tags = juce::StringArray::fromTokens (example.tags, ",", "");
+            data.tags.trim();
+            writePresetFile (file, data, &processor);
+
+            if (file.getFileNameWithoutExtension() == "Organ Swirl")
+                loaded = file;
+        }
+
+        juce::String ignored;
+        toggleFavourite (getBankRoot().getChildFile ("Keys/Organ Swirl.N75Preset"), ignored);
+        toggleFavourite (getBankRoot().getChildFile ("Pads/Slow Swell.N75Preset"), ignored);
+
+        auto& browser = *editor.bankBrowser;
+        browser.setOpen (true);
+        browser.showFolderOfPath (loaded.getFullPathName());
+        browser.loadPresetAtRow (browser.listedPaths.indexOf (loaded.getFullPathName()), false);
+        browser.updateSelectionHint (browser.getSelectedPresetRow());
+    }
+
+    void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
+    {
+        if (what == "settings-menu")
+        {
+            editor.panel.settingsKey.onClick();
+            return;
+        }
+
+        if (what == "browser")
+        {
+            openBrowserOverExampleBank (editor, processor);
+            return;
+        }
+
+        auto& map = processor.midiMap;
+        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
+                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 } };
+
+        for (const auto& [id, cc] : controllers)
+            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+
+        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
+        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
+        editor.showMidiMapManagePanel();
+    }
+
+    int renderSnapshot (const juce::File& output, int width, const juce::String& open)
     {
         PluginProcessor processor;
         PluginEditor editor (processor, { [] { return juce::Rectangle<int>(); }, {} });
         editor.setSize (width, editorsize::heightForWidth (width));
         editor.setVisible (true);
         editor.panel.updateHelpStrip();       // the help line shown while the mouse is elsewhere
+
+        if (open.isNotEmpty())
+            openForPicture (editor, processor, open);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         juce::PNGImageFormat png;
@@ -41,16 +122,30 @@ namespace
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String open;
+
+    if (args.size() >= 2 && args[0] == "--open")
     {
-        std::cerr << "usage: n75-snapshot <output.png> [width, " << editorsize::minimumWidth << " to 4000]" << std::endl;
+        open = args[1];
+        args.removeRange (0, 2);
+    }
+
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser" }).contains (open)))
+    {
+        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width, "
+                  << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
 
     // The output path is taken before HOME moves, so a path with "~" or a relative one means what
     // the caller meant.
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    const int width = argc == 3 ? juce::String (argv[2]).getIntValue() : editorsize::designWidth;
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    const int width = args.size() == 2 ? args[1].getIntValue() : editorsize::designWidth;
 
     if (width < editorsize::minimumWidth || width > 4000)
     {
@@ -62,7 +157,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        result = renderSnapshot (output, width);
+        result = renderSnapshot (output, width, open);
     }
 
     std::error_code ignored;

@@ -438,6 +438,72 @@ TEST (PlatformDesktop, OpensThroughTheOpenerWithThePathAsOneArgument)
     EXPECT_FALSE (scratch.path ("pwned2").exists());
 }
 
+// The opener's outcome arrives without waiting for it: success, its error status, or no opener at
+// all. The fake openers record their arguments; xdg-open is preferred, "gio open" stands in.
+TEST (PlatformDesktop, ReportsWhatBecameOfTheOpening)
+{
+    using Outcome = platform::DesktopOpening::Outcome;
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto record = scratch.path ("args.txt");
+
+    const auto fakeOpener = [&] (const juce::String& folder, const char* name, int exitStatus)
+    {
+        const auto script = scratch.write (folder + "/" + name,
+                                           "#!/bin/sh\nprintf '%s|' \"$@\" > '" + record.getFullPathName() + "'\nexit "
+                                               + juce::String (exitStatus) + "\n");
+        EXPECT_TRUE (script.setExecutePermission (true));
+    };
+
+    fakeOpener ("xdg-ok", "xdg-open", 0);
+    fakeOpener ("xdg-ok", "gio", 9);
+    fakeOpener ("xdg-fails", "xdg-open", 4);
+    fakeOpener ("gio-only", "gio", 0);
+    scratch.path ("none").createDirectory();
+    const auto target = scratch.write ("a guide; $(touch pwned).pdf");
+
+    const struct
+    {
+        const char* path;
+        Outcome outcome;
+        int exitStatus;
+        const char* opener;
+        juce::String arguments;
+    } cases[] {
+        { "xdg-ok", Outcome::opened, 0, "xdg-open", target.getFullPathName() + "|" },
+        { "xdg-fails", Outcome::failed, 4, "xdg-open", target.getFullPathName() + "|" },
+        { "gio-only", Outcome::opened, 0, "gio open", "open|" + target.getFullPathName() + "|" },
+        { "none", Outcome::noOpener, 0, "", {} },
+    };
+
+    const juce::String savedPath (std::getenv ("PATH"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        record.deleteFile();
+        setenv ("PATH", scratch.path (c.path).getFullPathName().toRawUTF8(), 1);
+        auto opening = platform::startDesktopOpen (target.getFullPathName());
+        setenv ("PATH", savedPath.toRawUTF8(), 1);
+
+        auto outcome = opening.poll();
+
+        for (int i = 0; i < 500 && outcome == Outcome::running; ++i)
+        {
+            juce::Thread::sleep (10);
+            outcome = opening.poll();
+        }
+
+        EXPECT_EQ (outcome, c.outcome);
+        EXPECT_EQ (opening.poll(), c.outcome);    // the outcome stays
+        EXPECT_EQ (opening.getExitStatus(), c.exitStatus);
+        EXPECT_EQ (opening.getOpenerName(), c.opener);
+        EXPECT_EQ (record.existsAsFile() ? record.loadFileAsString() : juce::String(), c.arguments);
+    }
+
+    EXPECT_FALSE (scratch.path ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+}
+
 // Numbers read from outside text: JUCE's own reading, except that an exponent too large for its
 // int counter gives the infinity or zero it stands for.
 TEST (PlatformNumbers, ReadsTheLeadingNumberAndSurvivesHugeExponents)

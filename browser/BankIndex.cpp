@@ -1,0 +1,254 @@
+#include "browser/BankIndex.h"
+
+#include "storage/Platform.h"
+#include "storage/PresetBank.h"
+#include "storage/PresetFile.h"
+#include "storage/PresetNames.h"
+
+#include <algorithm>
+
+namespace
+{
+    // One walk's state: the exit check is asked until it first says stop, and never again.
+    struct Walk
+    {
+        const juce::File& root;
+        const bankindex::ExitCheck& shouldExit;
+        BankIndex* index;
+        const BankIndex* previous;
+        int& budget;
+        bool stopped = false;
+
+        bool stop()
+        {
+            if (! stopped && shouldExit)
+                stopped = shouldExit();
+
+            return stopped;
+        }
+    };
+
+    // A folder's text in the index: empty for the root, else its path below the root.
+    juce::String folderTextOf (const juce::File& folder, const juce::File& root)
+    {
+        if (folder == root)
+            return {};
+
+        return root == getBankRoot() ? bankindex::relativeToBank (folder) : folder.getRelativePathFrom (root);
+    }
+
+    void addPresetEntry (Walk& walk, const juce::File& file, const juce::String& folderText)
+    {
+        auto& index = *walk.index;
+        const auto path = file.getFullPathName();
+        const auto name = bankindex::presetNameOf (path);
+
+        // What an interrupted safe save left behind is no preset (it still counts in the fingerprint).
+        if (isLeftoverTempFile (name))
+            return;
+
+        const auto modTimeMs = platform::modificationTimeMs (file);
+
+        if (walk.previous != nullptr)
+        {
+            if (const auto* known = walk.previous->find (path); known != nullptr && known->parsed && known->modTimeMs == modTimeMs)
+            {
+                index.entries.push_back (*known);
+                return;
+            }
+        }
+
+        if (walk.budget <= 0)
+        {
+            index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, nullptr, false));
+            ++index.unreadCount;
+            return;
+        }
+
+        if (walk.stop())
+            return;
+
+        --walk.budget;
+        PresetData data;
+        const bool readOk = readPresetFile (file, data);
+
+        // A refused file leaves data fresh: no description, no tags.
+        index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, &data, readOk));
+    }
+
+    juce::int64 walkFolder (Walk& walk, const juce::File& folder)
+    {
+        // Unsigned, so that the sum wraps as it is meant to.
+        juce::uint64 sum = 0;
+        const auto folderText = walk.index != nullptr ? folderTextOf (folder, walk.root) : juce::String();
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                                juce::File::findFilesAndDirectories
+                                                                    | juce::File::ignoreHiddenFiles))
+        {
+            if (walk.stop())
+                return 0;
+
+            const auto file = entry.getFile();
+
+            if (! bankindex::isVisibleEntry (file))
+                continue;
+
+            sum += (juce::uint64) file.getFullPathName().hashCode64() + (juce::uint64) platform::modificationTimeMs (file);
+
+            if (entry.isDirectory())
+                sum += (juce::uint64) walkFolder (walk, file);
+            else if (walk.index != nullptr && file.hasFileExtension (presetFileExtension))
+                addPresetEntry (walk, file, folderText);
+
+            if (walk.stopped)
+                return 0;
+        }
+
+        return (juce::int64) sum;
+    }
+}
+
+//==================================================================================================
+const BankIndexEntry* BankIndex::find (const juce::String& path) const
+{
+    const auto found = indexByPath.find (path);
+
+    if (found == indexByPath.end() || ! juce::isPositiveAndBelow (found->second, (int) entries.size()))
+        return nullptr;
+
+    return &entries[(size_t) found->second];
+}
+
+//==================================================================================================
+bool bankindex::isVisibleEntry (const juce::File& entry)
+{
+    return ! entry.isSymbolicLink() && ! entry.getFileName().startsWithChar ('.');
+}
+
+juce::int64 bankindex::scanFolder (const juce::File& root, const juce::File& folder, const ExitCheck& shouldExit,
+                                   BankIndex* index, const BankIndex* previous, int& budget)
+{
+    Walk walk { root, shouldExit, index, previous, budget };
+    return walkFolder (walk, folder);
+}
+
+bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, BankIndex& index, const BankIndex* previous)
+{
+    if (! root.isDirectory())
+        return false;
+
+    index = BankIndex();
+    int budget = parseBudgetPerPass;
+    Walk walk { root, shouldExit, &index, previous, budget };
+    index.fingerprint = walkFolder (walk, root);
+
+    if (walk.stopped)
+        return false;
+
+    std::sort (index.entries.begin(), index.entries.end(),
+               [] (const BankIndexEntry& a, const BankIndexEntry& b) { return compareWholePaths (a.path, b.path) < 0; });
+
+    index.indexByPath.max_load_factor (1.0f);
+    index.indexByPath.reserve (index.entries.size());
+
+    for (size_t i = 0; i < index.entries.size(); ++i)
+        index.indexByPath.emplace (index.entries[i].path, (int) i);
+
+    return true;
+}
+
+void bankindex::collectFolders (const juce::File& folder, juce::StringArray& list)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
+                                                            juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+    {
+        const auto child = entry.getFile();
+
+        if (! isVisibleEntry (child))
+            continue;
+
+        list.add (child.getFullPathName());
+        collectFolders (child, list);
+    }
+}
+
+BankIndexEntry bankindex::makeEntry (const juce::String& path, juce::int64 modTimeMs, const juce::String& name,
+                                     const juce::String& folderText, const PresetData* data, bool readOk)
+{
+    BankIndexEntry entry;
+    entry.path = path;
+    entry.modTimeMs = modTimeMs;
+
+    if (data == nullptr)
+    {
+        entry.searchText = foldForSearch (name + " " + folderText);
+        return entry;
+    }
+
+    entry.parsed = true;
+    entry.readOk = readOk;
+    entry.description = data->note;
+    entry.tags = data->tags;
+
+    for (const auto& tag : entry.tags)
+        entry.lowerTags.add (foldForSearch (tag));
+
+    entry.searchText = foldForSearch (name + " " + folderText + " " + entry.description + " "
+                                      + entry.tags.joinIntoString (" "));
+    return entry;
+}
+
+//==================================================================================================
+int bankindex::comparePaths (const juce::String& a, const juce::String& b)
+{
+    if (const int natural = comparePathsNaturally (a, b); natural != 0)
+        return natural;
+
+    return a.compare (b);
+}
+
+void bankindex::sortPaths (juce::StringArray& paths)
+{
+    std::sort (paths.begin(), paths.end(),
+               [] (const juce::String& a, const juce::String& b) { return comparePaths (a, b) < 0; });
+}
+
+int bankindex::compareWholePaths (const juce::String& a, const juce::String& b)
+{
+    if (const int natural = platform::compareNatural (a, b); natural != 0)
+        return natural;
+
+    return a.compare (b);
+}
+
+int bankindex::indexOfPath (const juce::StringArray& paths, const juce::String& path)
+{
+    if (path.isEmpty())
+        return -1;
+
+    if (const int exact = paths.indexOf (path); exact >= 0)
+        return exact;
+
+    for (int i = 0; i < paths.size(); ++i)
+        if (platform::equalsIgnoringCase (paths[i], path))
+            return i;
+
+    return -1;
+}
+
+juce::String bankindex::presetNameOf (const juce::String& path)
+{
+    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+    const int dot = fileName.lastIndexOfChar ('.');
+    return dot > 0 ? fileName.substring (0, dot) : fileName;
+}
+
+juce::String bankindex::relativeToBank (const juce::File& file)
+{
+    if (auto relative = getBankRelativePath (file); relative.isNotEmpty())
+        return relative;
+
+    const auto root = getBankRoot();
+    return file.isAChildOf (root) ? file.getRelativePathFrom (root) : juce::String();
+}

@@ -1,0 +1,144 @@
+#include "browser/BrowserWidgets.h"
+
+#include "storage/PresetNames.h"
+
+//==================================================================================================
+BrowserListBox::BrowserListBox (const juce::String& name, juce::ListBoxModel* listModel) : juce::ListBox (name, listModel)
+{
+}
+
+bool BrowserListBox::keyPressed (const juce::KeyPress& key)
+{
+    if (keyHook && keyHook (key))
+        return true;
+
+    const int before = getSelectedRow();
+
+    if (! juce::ListBox::keyPressed (key))
+        return false;
+
+    if (const int after = getSelectedRow(); rowHook && after != before)
+        rowHook (after);
+
+    return true;
+}
+
+//==================================================================================================
+CatListBox::CatListBox (const juce::String& name) : BrowserListBox (name)
+{
+}
+
+bool CatListBox::isBankDragDescription (const juce::var& description)
+{
+    if (! description.isString())
+        return false;
+
+    const auto text = description.toString();
+    return text.endsWith (presetFileExtension) || text.startsWith (folderDragPrefix);
+}
+
+bool CatListBox::isInterestedInDragSource (const SourceDetails& details)
+{
+    return dropHook != nullptr && isBankDragDescription (details.description);
+}
+
+void CatListBox::highlight (int row)
+{
+    if (highlightHook)
+        highlightHook (row);
+}
+
+void CatListBox::itemDragEnter (const SourceDetails& details)
+{
+    highlight (getRowContainingPosition (details.localPosition.x, details.localPosition.y));
+}
+
+void CatListBox::itemDragMove (const SourceDetails& details)
+{
+    highlight (getRowContainingPosition (details.localPosition.x, details.localPosition.y));
+}
+
+void CatListBox::itemDragExit (const SourceDetails&)
+{
+    highlight (-1);
+}
+
+void CatListBox::itemDropped (const SourceDetails& details)
+{
+    highlight (-1);
+
+    if (dropHook)
+        dropHook (details.description.toString(),
+                  getRowContainingPosition (details.localPosition.x, details.localPosition.y));
+}
+
+//==================================================================================================
+bool SearchEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (keyHook && keyHook (key))
+        return true;
+
+    return juce::TextEditor::keyPressed (key);
+}
+
+//==================================================================================================
+void HoldToMenu::disarm()
+{
+    stopTimer();
+    armed = false;
+}
+
+void HoldToMenu::mouseDown (const juce::MouseEvent& e)
+{
+    disarm();
+
+    if (! e.mods.isLeftButtonDown() || e.mods.isRightButtonDown())
+        return;
+
+    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<juce::ScrollBar*> (c) != nullptr)
+            return;
+
+    pressEvent.reset();
+    pressEvent.emplace (e);
+    pressComponent = e.eventComponent;
+    armed = true;
+    startTimer (holdMs);
+}
+
+void HoldToMenu::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.getDistanceFromDragStart() >= cancelDistance)
+        disarm();
+}
+
+void HoldToMenu::mouseUp (const juce::MouseEvent&)
+{
+    disarm();
+}
+
+void HoldToMenu::timerCallback()
+{
+    stopTimer();
+    const bool completed = armed && pressEvent.has_value() && pressComponent != nullptr;
+    armed = false;
+
+    if (! completed)
+        return;
+
+    const auto& e = *pressEvent;
+    const juce::MouseEvent asRightClick (e.source, e.position, e.mods.withFlags (juce::ModifierKeys::rightButtonModifier),
+                                         e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY, e.eventComponent,
+                                         e.originalComponent, e.eventTime, e.mouseDownPosition, e.mouseDownTime,
+                                         e.getNumberOfClicks(), false);
+    heldDownTime = e.mouseDownTime;
+    fired = true;
+
+    if (holdHook)
+        holdHook (asRightClick);
+}
+
+bool HoldToMenu::endsCompletedHold (const juce::MouseEvent& e) const
+{
+    return fired && e.mouseDownTime == heldDownTime;
+}

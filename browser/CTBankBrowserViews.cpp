@@ -1,0 +1,325 @@
+#include "browser/CTBankBrowser.h"
+
+#include "processor/PluginProcessor.h"
+#include "storage/Favourites.h"
+#include "storage/PresetFile.h"
+#include "storage/PresetNames.h"
+
+// What the browser's controls do: clicks, double clicks, key moves and long presses in the two
+// lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
+// listed preset, the one load path every other way of loading ends in.
+
+namespace
+{
+    juce::String describeLoadFailure (const juce::String& path)
+    {
+        return juce::File (path).existsAsFile() ? juce::String ("Could not read that file.")
+                                                : juce::String ("Moved or vanished; nothing loaded.");
+    }
+
+    juce::String inQuotes (const juce::String& text)
+    {
+        return "\"" + text + "\"";
+    }
+}
+
+//==================================================================================================
+// The folder list.
+
+void CTBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
+{
+    // The click that ends a long press: the press has acted already.
+    if (catsHold.endsCompletedHold (e) && ! e.mods.isRightButtonDown())
+        return;
+
+    folderListActive = true;
+
+    if (row == 0)
+        showFavourites();
+    else if (row == 1)
+        searchBox.grabKeyboardFocus();
+    else if (! (viewMode == folderView && currentFolder == row - 2))
+    {
+        showFolder (row - 2);
+        clearSearch();
+    }
+
+    cats.selectRow (row);
+}
+
+void CTBankBrowser::folderRowChosenByKey (int row)
+{
+    folderListActive = true;
+
+    if (row == 0)
+    {
+        showFavourites();
+    }
+    else if (row >= 2)
+    {
+        showFolder (row - 2);
+        clearSearch();
+    }
+}
+
+//==================================================================================================
+// The preset list.
+
+void CTBankBrowser::selectedRowsChanged (int lastRowSelected)
+{
+    previousSelectedRow = lastSelectedRow;
+    lastSelectedRow = lastRowSelected;
+    selectionByMouse = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+}
+
+void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    const bool thisClickSelected = selectionByMouse && row == lastSelectedRow;
+    const int previous = previousSelectedRow;
+    selectionByMouse = false;
+
+    if (filesHold.endsCompletedHold (e) && ! e.mods.isRightButtonDown())
+        return;
+
+    folderListActive = false;
+
+    if (e.mods.isRightButtonDown())
+    {
+        files.selectRow (row);
+        updateSelectionHint (row);
+    }
+    else if (isInStarBox (row, e))
+    {
+        // A star click never loads and never moves the selection.
+        toggleStar (row);
+
+        if (thisClickSelected)
+        {
+            if (! juce::isPositiveAndBelow (previous, listedPaths.size()) || previous == row)
+                files.deselectAllRows();
+            else
+                files.selectRow (previous, true);
+        }
+    }
+    else
+    {
+        updateSelectionHint (row);
+        loadPresetAtRow (row, false);
+    }
+
+    selectionByMouse = false;
+}
+
+void CTBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
+{
+    if (! isInStarBox (row, e))
+        loadPresetAtRow (row, true);
+}
+
+void CTBankBrowser::backgroundClicked (const juce::MouseEvent&)
+{
+    // A right click below the rows opens the preset menu without a row, once the menus exist.
+}
+
+void CTBankBrowser::presetRowChosenByKey (int row)
+{
+    updateSelectionHint (row);
+    loadPresetAtRow (row, false);
+}
+
+void CTBankBrowser::holdCompleted (BrowserListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e)
+{
+    const auto inList = e.getEventRelativeTo (&list).getPosition();
+    const int row = list.getRowContainingPosition (inList.x, inList.y);
+
+    if (row >= 0 && row < model.getNumRows())
+        model.listBoxItemClicked (row, e);
+    else
+        model.backgroundClicked (e);
+}
+
+//==================================================================================================
+// The buttons of the search row.
+
+void CTBankBrowser::starToggled()
+{
+    favouritesOnly = starButton.getToggleState();
+
+    if (viewMode == searchView)
+    {
+        runSearch();
+        files.updateContent();
+    }
+
+    repaint();
+}
+
+void CTBankBrowser::tagsClicked()
+{
+    if (getSelectedPresetRow() < 0)
+        showStatus ("Select a preset first; TAGS edits the tags of one preset.");
+}
+
+//==================================================================================================
+// Views.
+
+void CTBankBrowser::reloadFavourites()
+{
+    favourites = loadFavouritesList();
+}
+
+void CTBankBrowser::showFavourites()
+{
+    viewMode = favouritesView;
+    juce::StringArray paths;
+
+    for (const auto& file : getFavouriteFiles())
+        paths.add (file.getFullPathName());
+
+    replaceListedPaths (std::move (paths));
+}
+
+void CTBankBrowser::runSearch()
+{
+    const auto words = splitSearchWords (searchBox.getText());
+
+    if (words.isEmpty())
+    {
+        clearSearch();
+        return;
+    }
+
+    viewMode = searchView;
+    searchMatchCount = 0;
+    juce::StringArray matches;
+
+    if (bankIndex != nullptr)
+    {
+        for (const auto& entry : bankIndex->entries)
+        {
+            // The browser's own changes since the index was built make its entry stale.
+            if (isChangedSinceIndex (entry.path) || (favouritesOnly && ! isStarred (entry.path)))
+                continue;
+
+            const bool matchesAll = std::all_of (words.begin(), words.end(), [&entry] (const juce::String& word)
+                                                 { return matchesSearchWord (word, entry.searchText, entry.lowerTags); });
+
+            if (! matchesAll)
+                continue;
+
+            ++searchMatchCount;
+
+            if (matches.size() < searchListLimit)
+                matches.add (entry.path);
+        }
+    }
+
+    searchCountLabel.setText (juce::String (matches.size()) + " / " + juce::String (searchMatchCount),
+                              juce::dontSendNotification);
+    replaceListedPaths (std::move (matches));
+    cats.repaint();
+}
+
+void CTBankBrowser::clearSearch()
+{
+    searchBox.setText ({}, false);
+    searchMatchCount = 0;
+    searchCountLabel.setText ({}, juce::dontSendNotification);
+
+    if (viewMode == searchView)
+    {
+        showFolder (currentFolder);
+        cats.selectRow (currentFolder + 2);
+    }
+
+    cats.repaint();
+    repaint();
+}
+
+void CTBankBrowser::toggleStar (int row)
+{
+    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+        return;
+
+    const auto path = listedPaths[row];
+    juce::String error;
+    const bool starred = toggleFavourite (juce::File (path), error);
+
+    if (error.isNotEmpty())
+    {
+        showStatus (error);
+        return;
+    }
+
+    reloadFavourites();
+
+    if (viewMode == folderView)
+        files.repaintRow (row);
+    else
+        postViewRefresh();
+
+    cats.repaint();
+    showStatus (inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
+}
+
+void CTBankBrowser::postViewRefresh()
+{
+    if (! postToMessageThread)
+        return;
+
+    postToMessageThread ([browser = juce::Component::SafePointer<CTBankBrowser> (this)]
+                         {
+                             auto* b = browser.getComponent();
+
+                             if (b == nullptr || b->viewMode == folderView)
+                                 return;
+
+                             if (b->viewMode == favouritesView)
+                                 b->showFavourites();
+                             else
+                                 b->runSearch();
+
+                             b->files.updateContent();
+                             b->cats.repaint();
+                         });
+}
+
+//==================================================================================================
+// Loading.
+
+bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
+{
+    if (! juce::isPositiveAndBelow (row, listedPaths.size()) || processor == nullptr)
+        return false;
+
+    const auto path = listedPaths[row];
+    PresetData data;
+
+    if (! readPresetFile (juce::File (path), data))
+    {
+        showStatus (describeLoadFailure (path));
+        return false;
+    }
+
+    // Values first, then the record of what is loaded; each takes the processor's lock itself.
+    loadedName = bankindex::presetNameOf (path);
+    processor->applyPresetData (data, loadedName);
+    processor->setLoadedPreset (path, loadedName);
+
+    if (savePanel.isVisible())
+        closeSavePanel();
+
+    files.selectRow (row);
+    updateStepNeighbours (row);
+
+    if (onPresetLoaded)
+        onPresetLoaded (loadedName);
+
+    if (onStatus && data.note.isNotEmpty())
+        onStatus (fitToHelpLine (data.note, fitsHelpLine));
+
+    if (closeAfter)
+        setOpen (false);
+
+    return true;
+}

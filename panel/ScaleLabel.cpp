@@ -1,0 +1,60 @@
+#include "panel/ScaleLabel.h"
+
+#include "panel/MappableSlider.h"
+
+namespace panelparts
+{
+    ScaleLabel::ScaleLabel (MappableSlider& slider, double legendValue, const juce::String& legendText)
+        : target (&slider), value (legendValue), text (legendText)
+    {
+        setName (legendText);
+    }
+
+    void ScaleLabel::mouseDown (const juce::MouseEvent& e)
+    {
+        if (e.mods.isRightButtonDown())
+        {
+            if (target->rightClickMenu != nullptr)
+                target->rightClickMenu();
+
+            return;
+        }
+
+        if (target->learnActive != nullptr && target->learnActive())
+        {
+            if (target->learnClick != nullptr)
+                target->learnClick();
+
+            return;
+        }
+
+        auto* parent = target->getParentComponent();
+
+        if (! target->isEnabled() || (parent != nullptr && ! parent->isEnabled()))
+            return;
+
+        const juce::Slider::ScopedDragNotification gesture (*target);
+        target->setValue (value, juce::sendNotificationSync);
+    }
+
+    void ScaleLabel::mouseEnter (const juce::MouseEvent&)
+    {
+        hovered = true;
+        repaint();
+    }
+
+    void ScaleLabel::mouseExit (const juce::MouseEvent&)
+    {
+        hovered = false;
+        repaint();
+    }
+
+    void ScaleLabel::paint (juce::Graphics& g)
+    {
+        if (! hovered)
+            return;
+
+        g.setColour (juce::Colour (0x14ffffff));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+    }
+}

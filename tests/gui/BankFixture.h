@@ -1,0 +1,161 @@
+#pragma once
+
+#include "GuiTest.h"
+
+#include "browser/CTBankBrowser.h"
+#include "processor/PluginProcessor.h"
+#include "storage/Favourites.h"
+#include "storage/PresetBank.h"
+#include "storage/PresetFile.h"
+#include "storage/PresetNames.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// A browser over a bank that holds the startup Default and what a test adds. The bank is shared by
+// every test of a run, so each test starts from a bank emptied but for the Default. The browser's
+// posted calls (poll results, view refreshes) are held here until the test delivers them.
+namespace guitest
+{
+    struct BankFixture : ::testing::Test
+    {
+        BankFixture()
+        {
+            clearBankButDefault();
+            browser = makeBrowser();
+        }
+
+        ~BankFixture() override
+        {
+            browser.reset();
+            clearBankButDefault();
+        }
+
+        static void clearBankButDefault()
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (getBankRoot(), false, "*",
+                                                                    juce::File::findFilesAndDirectories))
+                if (entry.getFile() != getDefaultPresetFile())
+                    entry.getFile().deleteRecursively (false);
+
+            saveFavouritesList ({});
+        }
+
+        std::unique_ptr<CTBankBrowser> makeBrowser()
+        {
+            auto b = std::make_unique<CTBankBrowser> (&processor);
+            b->onStatus = [this] (const juce::String& text) { statuses.add (text); };
+            b->onPresetLoaded = [this] (const juce::String& name) { loads.add (name); };
+            b->millisecondCounter = [this] { return clock; };
+            b->mousePosition = [this] { return mouse; };
+            b->postToMessageThread = [this] (std::function<void()> call)
+            {
+                const std::lock_guard<std::mutex> hold (postedLock);
+                posted.push_back (std::move (call));
+            };
+            b->setBounds (0, 0, 720, 338);
+            return b;
+        }
+
+        juce::File addPreset (const juce::String& relativePath, const juce::String& note = {},
+                              const juce::StringArray& tags = {})
+        {
+            const auto file = getBankRoot().getChildFile (relativePath + presetFileExtension);
+            auto data = processor.capturePresetData (file.getFileNameWithoutExtension(), note);
+            data.tags = tags;
+            EXPECT_TRUE (writePresetFile (file, data, &processor)) << relativePath;
+            return file;
+        }
+
+        // Many presets, fast: one preset's bytes written under each name (no safe save, no flush).
+        void addPresetCopies (const juce::String& folder, const juce::String& stem, int count)
+        {
+            const auto model = addPreset (folder + "/" + stem + " model", "Copied preset.", { "copy" });
+            juce::MemoryBlock bytes;
+            ASSERT_TRUE (model.loadFileAsData (bytes));
+            ASSERT_TRUE (model.deleteFile());
+
+            for (int i = 1; i <= count; ++i)
+            {
+                juce::FileOutputStream out (model.getSiblingFile (stem + " " + juce::String (i) + presetFileExtension));
+                ASSERT_TRUE (out.openedOk());
+                out.write (bytes.getData(), bytes.getSize());
+            }
+        }
+
+        static void setFileTimeMs (const juce::File& file, juce::int64 msSince1970)
+        {
+            using namespace std::chrono;
+            const auto when = file_clock::from_sys (sys_time<milliseconds> (milliseconds (msSince1970)));
+            std::filesystem::last_write_time (file.getFullPathName().toStdString(),
+                                              std::filesystem::file_time_type (when));
+        }
+
+        // The held calls, run in order (calls they post are held for the next delivery).
+        int deliverPosted()
+        {
+            std::vector<std::function<void()>> calls;
+            {
+                const std::lock_guard<std::mutex> hold (postedLock);
+                calls.swap (posted);
+            }
+
+            for (auto& call : calls)
+                call();
+
+            return (int) calls.size();
+        }
+
+        void dropPosted()
+        {
+            const std::lock_guard<std::mutex> hold (postedLock);
+            posted.clear();
+        }
+
+        int heldCalls()
+        {
+            const std::lock_guard<std::mutex> hold (postedLock);
+            return (int) posted.size();
+        }
+
+        // Waits for the running pass to end (it posts its result then).
+        void awaitPass()
+        {
+            ASSERT_TRUE (browser->pollThread.waitForThreadToExit (60000));
+        }
+
+        // One whole pass: started, finished and its result delivered.
+        void runPass()
+        {
+            browser->startPoll();
+            awaitPass();
+            ASSERT_EQ (deliverPosted(), 1);
+        }
+
+        juce::String loadedPath() const { return processor.getLoadedPresetPath(); }
+        juce::String lastStatus() const { return statuses[statuses.size() - 1]; }
+
+        juce::StringArray namesOf (const juce::StringArray& paths) const
+        {
+            juce::StringArray names;
+
+            for (const auto& path : paths)
+                names.add (juce::File (path).getFileNameWithoutExtension());
+
+            return names;
+        }
+
+        juce::uint32 clock = 1000000;
+        juce::Point<int> mouse { -1, -1 };
+        PluginProcessor processor;
+        std::mutex postedLock;
+        std::vector<std::function<void()>> posted;
+        std::unique_ptr<CTBankBrowser> browser;
+        juce::StringArray statuses, loads;
+    };
+}
