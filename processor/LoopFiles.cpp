@@ -6,10 +6,13 @@
 #include "processor/HostNotifications.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
+#include "storage/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -20,6 +23,7 @@ namespace
     constexpr int internalRate = (int) internalSampleRate;
     constexpr int shortMemory = shortMemoryTicks;
     constexpr int longMemory = longMemoryTicks;
+    constexpr float maxFloat = std::numeric_limits<float>::max();
 
     //==============================================================================
     float currentValue (const LoopFileContext& context, const juce::String& id)
@@ -118,8 +122,10 @@ namespace
 
             const int made = resampler.process (out.data(), outCapacity, in.data(), n);
 
+            // The kernel overshoots: samples near the largest float would round to infinity, and
+            // one infinity would set the level of the whole import.
             for (int i = 0; i < made && result.size() < maxOut; ++i)
-                result.add ((float) out[(size_t) i]);
+                result.add ((float) std::clamp (out[(size_t) i], (double) -maxFloat, (double) maxFloat));
 
             done += n;
         }
@@ -136,8 +142,10 @@ namespace
     }
 
     //==============================================================================
-    // The list's bytes, at most the cap; a line cut by the cap is dropped.
-    juce::StringArray readRecentLoopsLines (const juce::File& list)
+    // The list's lines from at most the cap's bytes (a line cut by the cap is dropped); empty when
+    // the list is missing or unreadable, none when it is not valid text (a damaged list, which is
+    // then left as it is).
+    std::optional<juce::StringArray> readRecentLoopsLines (const juce::File& list)
     {
         juce::StringArray lines;
 
@@ -155,12 +163,43 @@ namespace
         if (got == 0 || in.getStatus().failed())
             return lines;
 
-        lines.addLines (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
+        auto size = bytes.getSize();
 
-        if (! in.isExhausted() && ! lines.isEmpty())
-            lines.remove (lines.size() - 1);
+        // The cut may fall inside a character: only whole lines are decoded.
+        if (! in.isExhausted())
+        {
+            const auto* data = static_cast<const char*> (bytes.getData());
 
+            while (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r')
+                --size;
+        }
+
+        const auto text = textFromUtf8 (bytes.getData(), size);
+
+        if (! text.has_value())
+            return std::nullopt;
+
+        lines.addLines (*text);
         return lines;
+    }
+
+    // The usable entries of the list's lines, at most maxRecentLoops.
+    juce::StringArray recentLoopEntries (const juce::StringArray& lines)
+    {
+        juce::StringArray list;
+
+        for (const auto& line : lines)
+        {
+            // Only what addToRecentLoops writes: a relative line would name a file in whatever
+            // folder the host happens to run in.
+            if (line.isNotEmpty() && juce::File::isAbsolutePath (line))
+                list.add (line);
+
+            if (list.size() == maxRecentLoops)
+                break;
+        }
+
+        return list;
     }
 
     bool writeTextSafely (const juce::File& target, const juce::String& text)
@@ -506,20 +545,7 @@ juce::File getRecentLoopsFile()
 
 juce::StringArray getRecentLoops()
 {
-    juce::StringArray list;
-
-    for (const auto& line : readRecentLoopsLines (getRecentLoopsFile()))
-    {
-        // Only what addToRecentLoops writes: a relative line would name a file in whatever folder
-        // the host happens to run in.
-        if (line.isNotEmpty() && juce::File::isAbsolutePath (line))
-            list.add (line);
-
-        if (list.size() == maxRecentLoops)
-            break;
-    }
-
-    return list;
+    return recentLoopEntries (readRecentLoopsLines (getRecentLoopsFile()).value_or (juce::StringArray()));
 }
 
 bool addToRecentLoops (const juce::File& file)
@@ -530,12 +556,17 @@ bool addToRecentLoops (const juce::File& file)
     if (path.isEmpty() || path.containsAnyOf ("\r\n"))
         return false;
 
-    auto list = getRecentLoops();
+    const auto target = getRecentLoopsFile();
+    const auto lines = readRecentLoopsLines (target);
+
+    // A damaged list is kept as it is, not replaced.
+    if (! lines.has_value())
+        return false;
+
+    auto list = recentLoopEntries (*lines);
     list.removeString (path);
     list.insert (0, path);
     list.removeRange (maxRecentLoops, list.size());
-
-    const auto target = getRecentLoopsFile();
 
     if (target.isDirectory() || ! target.getParentDirectory().createDirectory().wasOk())
         return false;

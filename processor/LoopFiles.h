@@ -136,11 +136,12 @@ juce::File getLoopsFolder();        // "Loops" beside the preset bank; not creat
 juce::File getRecentLoopsFile();    // ".../Application Support/Corvane Tessly/N75 Skylane/Recent Loops.txt"
 
 // The full paths in the list, newest first: at most 8, without empty lines or lines that are no
-// absolute path. Empty when the list is missing or is not a regular file. The loop files
-// themselves are not tested; they may be gone.
+// absolute path. Empty when the list is missing, is not a regular file or is not valid UTF-8 text
+// (a damaged list). The loop files themselves are not tested; they may be gone.
 juce::StringArray getRecentLoops();
 
 // Puts the file's full path at the top of the list, drops its other occurrences (compared exactly)
 // and everything beyond the 8th, and writes the list through a temporary file that then replaces
-// it. False, with the list as it was, when it could not be written or the path holds a line break.
+// it. False, with the list as it was, when it could not be written, the path holds a line break or
+// the list is damaged (it is kept as it is).
 bool addToRecentLoops (const juce::File& file);

@@ -2,6 +2,7 @@
 
 #include "storage/BinaryXml.h"
 #include "storage/Platform.h"
+#include "storage/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,13 +99,12 @@ namespace
         if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
             start = 3;
 
-        const auto* utf8 = reinterpret_cast<const char*> (bytes + start);
-        const auto length = (int) (size - start);
+        const auto decoded = textFromUtf8 (bytes + start, size - start);
 
-        if (! juce::CharPointer_UTF8::isValidString (utf8, length))
+        if (! decoded.has_value())
             return false;
 
-        text = juce::String::fromUTF8 (utf8, length);
+        text = *decoded;
         return true;
     }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <set>
 
 // Host state: the parameter tree in JUCE's binary XML container, with the five performance switches
 // as the processor sees them, the MIDI channel, the DELAY BYPASS mode, the loaded preset's identity
@@ -60,6 +61,31 @@ namespace
     {
         // XmlElement::hasTagName asserts when only the case differs.
         return e.getTagName().equalsIgnoreCase (tag);
+    }
+
+    // Whether an element names one property twice. JUCE's XML reader keeps both attributes, and
+    // its tree takes both as properties ("base64:x" becomes x): the tree then reads one value and
+    // saves another. JUCE never writes such a state.
+    bool repeatsAProperty (const juce::XmlElement& e)
+    {
+        std::set<juce::String> names;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            auto name = e.getAttributeName (i);
+
+            if (name.startsWith ("base64:"))
+                name = name.substring (7);
+
+            if (! names.insert (name).second)
+                return true;
+        }
+
+        for (const auto* child : e.getChildIterator())
+            if (repeatsAProperty (*child))
+                return true;
+
+        return false;
     }
 
     void removeChildElements (juce::XmlElement& xml, const char* tag)
@@ -122,10 +148,20 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     removeLegacyChildren (state);
 
     for (auto child : state)
-        if (child.hasType (StateKeys::param))
-            for (const auto* id : switchIds)
-                if (child.getProperty ("id").toString() == id)
-                    child.setProperty ("value", getSwitchState (id) ? 1.0 : 0.0, nullptr);
+    {
+        if (! child.hasType (StateKeys::param))
+            continue;
+
+        // The tree writes a value only when it changes: after a restore that lacked a parameter
+        // at its default, its entry would be saved without one.
+        if (! child.hasProperty ("value"))
+            if (const auto* raw = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", raw->load(), nullptr);
+
+        for (const auto* id : switchIds)
+            if (child.getProperty ("id").toString() == id)
+                child.setProperty ("value", getSwitchState (id) ? 1.0 : 0.0, nullptr);
+    }
 
     state.setProperty (StateKeys::midiChannel, getMidiChannel(), nullptr);
     state.setProperty (StateKeys::bypassKeepRunning, bypassKeepsRunning.load() > 0.5f ? 1 : 0, nullptr);
@@ -220,6 +256,21 @@ namespace
         }
     }
 
+    // One entry per parameter, the last, which is the one the tree takes: an earlier one would stay
+    // in the live tree, be saved beside it and could decide the value of the next restore instead.
+    void keepOneEntryPerParameter (juce::ValueTree& tree)
+    {
+        std::set<juce::String> seen;
+
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto child = tree.getChild (i);
+
+            if (child.hasType (StateKeys::param) && ! seen.insert (child.getProperty ("id").toString()).second)
+                tree.removeChild (i, nullptr);
+        }
+    }
+
     // A stored value that is not a number keeps the parameter where it is. Dropping the entry would
     // not: the tree gives every parameter it lacks its default. A number is handed on as a number,
     // so that the tree never parses the stored text itself.
@@ -257,7 +308,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::String whyRefused;
     const auto xml = readBinaryXml (data, (size_t) sizeInBytes, "The host state", whyRefused);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (StateKeys::type) || repeatsAProperty (*xml))
         return;
 
     const auto recordedBaseline = readStoredBaseline (*xml, apvts);
@@ -270,6 +321,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     removeLegacyChildren (tree);
     takeInstanceSettings (tree);
+    keepOneEntryPerParameter (tree);
     keepParametersWhoseValueIsNoNumber (tree, apvts);
     applyRestoredParameters (tree);
     restoreLoadedPreset (tree, recordedBaseline);

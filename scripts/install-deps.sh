@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs, through apt, whatever the build and the tests need that this machine lacks.
+# With --fuzz also what the fuzzing build needs (scripts/fuzz.sh): clang and its sanitizer and
+# libFuzzer runtimes.
 set -euo pipefail
 
 # The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
@@ -7,6 +9,10 @@ set -euo pipefail
 # Xlib (libx11-dev) and moves the server's pointer through its test extension (libxtst-dev).
 packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb libx11-dev
           libxtst-dev fonts-inter fonts-dseg fonts-3270)
+
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

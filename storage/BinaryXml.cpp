@@ -1,5 +1,7 @@
 #include "storage/BinaryXml.h"
 
+#include "storage/Utf8Text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -338,7 +340,14 @@ int xmlNestingDepth (const void* bytes, size_t count) noexcept
 
     const auto* start = static_cast<const Byte*> (bytes);
     const auto* zero = static_cast<const Byte*> (std::memchr (start, 0, count));
-    return NestingScanner (start, zero != nullptr ? zero : start + count).run();
+    const auto* end = zero != nullptr ? zero : start + count;
+
+    // JUCE's parser steps through text by the lead bytes and reads past the end of a sequence cut
+    // short.
+    if (! isValidUtf8 (start, (size_t) (end - start)))
+        return -1;
+
+    return NestingScanner (start, end).run();
 }
 
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, const juce::String& what,
@@ -366,8 +375,9 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, 
     const auto* text = bytes + binaryXmlHeaderBytes;
     const auto damagedText = what + " is damaged: its text is not valid XML.";
 
-    if (std::memchr (text, 0, length) != nullptr
-          || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (text), (int) length))
+    const auto decoded = textFromUtf8 (text, length);
+
+    if (! decoded.has_value())
     {
         whyRefused = damagedText;
         return {};
@@ -387,7 +397,7 @@ std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, 
         return {};
     }
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));
+    auto xml = juce::parseXML (*decoded);
 
     if (xml == nullptr)
         whyRefused = damagedText;

@@ -32,9 +32,11 @@ juce::MemoryBlock writeBinaryXml (const juce::XmlElement& xml);
 // instructions count for nothing. Answers the deepest level reached (0 for no element), or -1 for
 // text this scan cannot follow safely: an unterminated tag, comment or section, a closing tag
 // without its opening one, a start tag other than a name and attributes name="value" (or
-// 'value'), a document type declaration, or an entity other than the five predefined ones and
-// numeric character references of valid characters. JUCE writes none of those; the entity and declaration rules also keep away
-// JUCE's parser paths that build elements from entity text, which a tag count could not see.
+// 'value'), a document type declaration, an entity other than the five predefined ones and
+// numeric character references of valid characters, or bytes that are not valid UTF-8 (JUCE's
+// parser reads past the end of a sequence cut short). JUCE writes none of those; the entity and
+// declaration rules also keep away JUCE's parser paths that build elements from entity text,
+// which a tag count could not see.
 //
 // bytes is the XML text alone (not a container: its length field is not text). Scanning stops at
 // count or at a zero byte, where JUCE's parser stops.

@@ -2,6 +2,7 @@
 
 #include "storage/BinaryXml.h"
 #include "storage/Platform.h"
+#include "storage/Utf8Text.h"
 
 #include <climits>
 #include <cstring>
@@ -25,11 +26,86 @@ namespace
         return false;
     }
 
+    // A key JUCE would drop (empty) or that is not valid text: the next write would lose it, so
+    // such a file counts as damaged.
+    bool isUsableKey (const juce::String& key)
+    {
+        return key.isNotEmpty() && holdsValidUtf8 (key);
+    }
+
+    // The binary form as JUCE writes it: "PROP", a little-endian entry count, then each key and
+    // value as UTF-8 ending in a zero byte, and nothing after the last entry. JUCE's reader
+    // trusts the count (a negative one overflows its counter) and keeps any bytes as text.
+    bool isReadableBinaryForm (const char* data, size_t count)
+    {
+        if (count < 8)
+            return false;
+
+        const auto entries = (juce::int32) juce::ByteOrder::littleEndianInt (data + 4);
+        size_t position = 8;
+
+        // Every entry takes at least three bytes: one of key and two zero bytes.
+        if (entries < 0 || (size_t) entries > (count - position) / 3)
+            return false;
+
+        const auto nextText = [&] (bool isKey)
+        {
+            const auto* start = data + position;
+            const auto* zero = static_cast<const char*> (std::memchr (start, 0, count - position));
+
+            if (zero == nullptr)
+                return false;
+
+            const auto length = (size_t) (zero - start);
+            position += length + 1;
+            return isValidUtf8 (start, length) && ! (isKey && length == 0);
+        };
+
+        for (juce::int32 i = 0; i < entries; ++i)
+            if (! nextText (true) || ! nextText (false))
+                return false;
+
+        return position == count;
+    }
+
+    // The XML form: screened so that JUCE's parser never meets what it mishandles, and every
+    // entry as JUCE will read it must survive the next write.
+    bool isReadableXmlForm (const char* data, size_t count)
+    {
+        // JUCE reads UTF-16 too; the scan below needs the bytes it parses, so text with zero bytes
+        // is refused (this program writes UTF-8), as is anything but valid UTF-8.
+        const auto text = textFromUtf8 (data, count);
+
+        if (! text.has_value())
+            return false;
+
+        const int depth = xmlNestingDepth (data, count);
+
+        if (depth < 0 || depth > maxXmlNestingDepth)
+            return false;
+
+        if (const auto doc = juce::parseXML (*text); doc != nullptr && doc->hasTagName ("PROPERTIES"))
+        {
+            for (const auto* value : doc->getChildWithTagNameIterator ("VALUE"))
+            {
+                if (! isUsableKey (value->getStringAttribute ("name")))
+                    return false;
+
+                if (const auto* first = value->getFirstChildElement(); first != nullptr && ! first->isTextElement()
+                                                                          && holdsText (*first))
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
     // Whether JUCE's PropertiesFile can read the file without harm. It would block on a named pipe,
     // read a file of any size whole, inflate a compressed file without limit, loop forever on some
-    // XML and recurse once per level of nesting, keeps invalid UTF-8, and its one-line writer (which turns a value held
-    // as elements back into text) crashes on elements that mix text and children. A missing file
-    // and the plain binary form are harmless. Anything else counts as a file it cannot read.
+    // XML and recurse once per level of nesting, keeps invalid UTF-8 (which sends later readers of
+    // a key or a favourite past its end), and its one-line writer (which turns a value held as
+    // elements back into text) crashes on elements that mix text and children. A missing file is
+    // harmless. Anything else counts as a file it cannot read.
     bool isSafeToRead (const juce::File& file)
     {
         if (! file.exists())
@@ -66,33 +142,12 @@ namespace
             return true;
 
         if (count >= 4 && std::memcmp (data, "PROP", 4) == 0)
-            return true;
+            return isReadableBinaryForm (data, count);
 
         if (count >= 4 && std::memcmp (data, "CPRP", 4) == 0)
             return false;
 
-        // JUCE reads UTF-16 too; the scan below needs the bytes it parses, so text with zero bytes
-        // is refused (this program writes UTF-8).
-        if (std::memchr (data, 0, count) != nullptr)
-            return false;
-
-        // Invalid UTF-8 would live on inside the strings JUCE makes of it and send later readers of
-        // a favourite past its end.
-        if (! juce::CharPointer_UTF8::isValidString (data, (int) count))
-            return false;
-
-        const int depth = xmlNestingDepth (data, count);
-
-        if (depth < 0 || depth > maxXmlNestingDepth)
-            return false;
-
-        if (const auto doc = juce::parseXML (juce::String::fromUTF8 (data, (int) count)))
-            for (const auto* value : doc->getChildIterator())
-                if (const auto* first = value->getFirstChildElement(); first != nullptr && ! first->isTextElement()
-                                                                          && holdsText (*first))
-                    return false;
-
-        return true;
+        return isReadableXmlForm (data, count);
     }
 
     // What stands in for a settings file that is not safe to read: a PropertiesFile on the file's

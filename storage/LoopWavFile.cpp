@@ -1,8 +1,11 @@
 #include "storage/LoopWavFile.h"
 
+#include "storage/AiffLayout.h"
 #include "storage/BinaryXml.h"
+#include "storage/OggLayout.h"
 #include "storage/Platform.h"
 #include "storage/RiffChunks.h"
+#include "storage/Utf8Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -191,6 +194,42 @@ namespace
         return depth >= 0 && depth <= maxXmlNestingDepth;
     }
 
+    // Whether JUCE's reading of an INFO list would meet a text that is nothing but a UTF-8 byte
+    // order mark: its text conversion then reads one byte past the end of the entry. For the size
+    // field at q, JUCE reads min(size field, list end - q) bytes from q + 4, which may reach up to
+    // four bytes beyond the list; the entries of exactly the three mark bytes are the ones meant.
+    // start: where the list's form type begins.
+    bool holdsBareByteOrderMark (juce::InputStream& stream, juce::int64 start, uint32_t size)
+    {
+        juce::MemoryBlock list;
+
+        if (size < 4 || ! stream.setPosition (start) || stream.readIntoMemoryBlock (list, (ssize_t) size + 4) < 4)
+            return false;
+
+        const auto* b = static_cast<const uint8_t*> (list.getData());
+        const auto available = (juce::int64) list.getSize();
+
+        if (std::memcmp (b, "INFO", 4) != 0 && std::memcmp (b, "info", 4) != 0)
+            return false;
+
+        for (juce::int64 q = 8; q + 7 <= available; ++q)
+        {
+            const auto* text = b + q + 4;
+
+            if (text[0] != 0xef || text[1] != 0xbb || text[2] != 0xbf)
+                continue;
+
+            const auto field = (int32_t) ((uint32_t) b[q] | (uint32_t) b[q + 1] << 8 | (uint32_t) b[q + 2] << 16
+                                          | (uint32_t) b[q + 3] << 24);
+            const auto left = (juce::int64) size - q;
+
+            if ((field == 3 && left >= 3) || (left == 3 && field >= 3))
+                return true;
+        }
+
+        return false;
+    }
+
     // Checks a RIFF/RF64 WAVE file before JUCE's reader sees it. framesInFile: the frames the
     // last data chunk really holds within the file.
     bool checkWavLayout (juce::InputStream& in, bool isRF64, juce::int64& framesInFile)
@@ -264,6 +303,10 @@ namespace
                 // end lies one byte beyond the file.
                 return ok = false;
             }
+            else if (chunk.id == riffId ("LIST") && holdsBareByteOrderMark (stream, chunk.dataStart, chunk.size))
+            {
+                return ok = false;
+            }
             else if ((chunk.id == riffId ("iXML") || chunk.id == riffId ("axml")) && ! isXmlSafeForJuce (stream, chunk.size, inside))
             {
                 // JUCE parses these as XML while opening the file.
@@ -306,7 +349,9 @@ LoopCaptureHeader parseLoopCaptureHeader (const juce::String& text)
 {
     LoopCaptureHeader h;
 
-    if (! text.startsWith ("N75SL;"))
+    // JUCE keeps the comment's bytes as they are in the file; text that is not valid UTF-8 would
+    // send the searches below past its end.
+    if (! holdsValidUtf8 (text) || ! text.startsWith ("N75SL;"))
         return h;
 
     h.valid = true;
@@ -494,7 +539,7 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
 std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file)
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::int64 wavFrames = -1;
+    juce::int64 checkedFrames = -1;
 
     {
         auto stream = std::make_unique<juce::FileInputStream> (file);
@@ -506,17 +551,34 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
         const bool isWave = readRiffForm (*stream, form) && form.formType == riffId ("WAVE")
                          && (form.id == riffId ("RIFF") || form.id == riffId ("RF64"));
 
+        // The checked stream itself goes to the reader, whatever the file's extension says.
         if (isWave)
         {
-            // The checked stream itself goes to the reader, whatever the file's extension says.
-            if (! checkWavLayout (*stream, form.id == riffId ("RF64"), wavFrames) || ! stream->setPosition (0))
+            if (! checkWavLayout (*stream, form.id == riffId ("RF64"), checkedFrames) || ! stream->setPosition (0))
                 return {};
 
             reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
         }
+        else if (isAiffForm (*stream))
+        {
+            if (! checkAiffLayout (*stream, checkedFrames) || ! stream->setPosition (0))
+                return {};
+
+            reader.reset (juce::AiffAudioFormat().createReaderFor (stream.release(), true));
+        }
+        else if (isOggStream (*stream))
+        {
+            if (! checkOggLayout (*stream) || ! stream->setPosition (0))
+                return {};
+
+            reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+
+            if (reader == nullptr)
+                return {};
+        }
     }
 
-    if (reader == nullptr && wavFrames < 0)
+    if (reader == nullptr && checkedFrames < 0)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -533,8 +595,8 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
     if (! rateOk || ! channelsOk || reader->lengthInSamples < 0)
         return {};
 
-    if (wavFrames >= 0)
-        reader->lengthInSamples = std::min (reader->lengthInSamples, wavFrames);
+    if (checkedFrames >= 0)
+        reader->lengthInSamples = std::min (reader->lengthInSamples, checkedFrames);
 
     return reader;
 }

@@ -51,8 +51,9 @@ inline constexpr juce::int64 maxLoopSourceFrames = (juce::int64) 524288 * 24 + 6
 // The header as one line: "N75SL;v=1;mult=..;..;te=..", numbers with fixed decimals.
 juce::String formatLoopCaptureHeader (const LoopCaptureHeader& header);
 
-// Never fails: a text without the tag gives the defaults with valid false. Values that are not
-// finite keep their default, and every value is limited to its range before it is stored.
+// Never fails: a text without the tag, or one that is not valid UTF-8, gives the defaults with
+// valid false. Values that are not finite keep their default, and every value is limited to its
+// range before it is stored.
 LoopCaptureHeader parseLoopCaptureHeader (const juce::String& text);
 
 // Appends the "N75w" chunk (version 1, count, the samples) to an existing WAV file and rewrites
@@ -81,8 +82,9 @@ juce::String writePlainWav (const juce::File& file, const float* samples, int nu
 // are out of bounds: a rate other than 0 (none reported) outside 1 kHz..768 kHz, no channels or
 // more than 64, a negative length. A WAV file is first walked chunk by chunk: its format chunk
 // must be plain PCM (8, 16, 24, 32 bits) or 32-bit float within those bounds, and no chunk that
-// JUCE loads whole may reach past the end of the file; the reader's length is limited to the
-// frames the file really holds.
+// JUCE loads whole may reach past the end of the file. An AIFF or AIFF-C file is walked the same
+// way (checkAiffLayout); for both, the reader's length is limited to the frames the file really
+// holds. An Ogg file must keep one channel count through all its chained streams (checkOggLayout).
 std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& file);
 
 // The first numFrames frames (at most the reader's length and maxLoopSourceFrames) mixed to

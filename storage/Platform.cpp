@@ -1,14 +1,18 @@
 #include "storage/Platform.h"
 
+#include "storage/Utf8Text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -606,8 +610,14 @@ namespace
                 if (resolved == nullptr)
                     return {};
 
-                juce::String result = juce::String::fromUTF8 (resolved);
+                // A name that is not valid text cannot be compared: it resolves to nothing.
+                const auto decoded = textFromUtf8 (resolved, std::strlen (resolved));
                 std::free (resolved);
+
+                if (! decoded.has_value())
+                    return {};
+
+                auto result = *decoded;
 
                 for (int i = tail.size(); --i >= 0;)
                     result = (result.endsWithChar ('/') ? result : result + "/") + tail[i];
@@ -739,7 +749,8 @@ namespace
     juce::File trashFolder()
     {
         if (const char* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && dataHome[0] == '/')
-            return juce::File (juce::String::fromUTF8 (dataHome)).getChildFile ("Trash");
+            if (const auto folder = textFromUtf8 (dataHome, std::strlen (dataHome)))
+                return juce::File (*folder).getChildFile ("Trash");
 
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
     }
@@ -1450,10 +1461,19 @@ bool writeAll (int fd, const void* data, size_t size) noexcept
 //==================================================================================================
 double readDouble (const juce::String& text)
 {
-    if (! text.containsAnyOf ("eE"))
-        return text.getDoubleValue();
+    // Numbers are ASCII: the text ends at the first byte that is not. JUCE would decode an
+    // overlong form such as "\xc1\x85" as 'E' and read an exponent that the cut below never saw.
+    const auto* raw = text.toRawUTF8();
+    size_t length = 0;
 
-    const std::string in = text.toStdString();
+    while (raw[length] != 0 && (unsigned char) raw[length] < 0x80)
+        ++length;
+
+    const std::string_view in (raw, length);
+
+    if (in.find_first_of ("eE") == std::string_view::npos)
+        return juce::String (raw, length).getDoubleValue();
+
     std::string out;
     out.reserve (in.size());
 
@@ -1481,6 +1501,6 @@ double readDouble (const juce::String& text)
             out.append (in, digitsStart, i - digitsStart);
     }
 
-    return juce::String::fromUTF8 (out.data(), (int) out.size()).getDoubleValue();
+    return juce::String (out.data(), out.size()).getDoubleValue();
 }
 }

@@ -216,8 +216,10 @@ namespace platform
     // white space, a sign, the longest number, "inf" and "nan"; 0 when there is none), with an
     // exponent of more than five digits cut to 99999 first: JUCE 7.0.5 gathers the exponent's
     // digits in an int, which overflows on a text such as "1e9999999999". The value is the same,
-    // since so large an exponent already gives infinity or zero. Every number read from outside
-    // text (typed values, preset files, host states, loop headers) goes through here.
+    // since so large an exponent already gives infinity or zero. The text is taken only up to
+    // its first character beyond ASCII (no number holds one), so no overlong or broken UTF-8
+    // form can pass as a letter or digit. Every number read from outside text (typed values,
+    // preset files, host states, loop headers) goes through here.
     double readDouble (const juce::String& text);
 
     namespace detail

@@ -240,12 +240,33 @@ TEST_F (HostState, MalformedStatesChangeNothing)
     auto brokenText = broken;
     brokenText[brokenText.size() - 3] = '<';
 
+    // The tree keeps both of a repeated attribute (a "base64:" one as the plain name) and then
+    // reads one value and saves the other.
+    const auto withEntry = [&] (const juce::String& from, const juce::String& to)
+    {
+        const auto text = goodXml->toString (juce::XmlElement::TextFormat().singleLine()).replace (from, to);
+        const auto raw = text.toStdString();
+        std::vector<char> state { 'V', 'C', '2', '!' };
+        const auto length = (uint32_t) raw.size();
+
+        for (int i = 0; i < 4; ++i)
+            state.push_back ((char) (length >> (8 * i)));
+
+        state.insert (state.end(), raw.begin(), raw.end());
+        state.push_back (0);
+        return state;
+    };
+    const juce::String delayEntry ("id=\"ct_n75_delaya_s\" value=\"5.0\"");
+    ASSERT_TRUE (goodXml->toString().contains (delayEntry));
+
     struct Case { const char* what; std::vector<char> data; };
     const Case cases[] {
         { "empty", {} }, { "oversized", oversized }, { "wrong magic", wrongMagic }, { "wrong length", wrongLength },
         { "truncated", truncated }, { "other root", bytes (toState (otherRoot)) },
         { "too deep", bytes (writeBinaryXml (deep)) }, { "broken text", brokenText },
         { "not a container", { 'h', 'e', 'l', 'l', 'o' } },
+        { "a repeated attribute", withEntry (delayEntry, delayEntry + " value=\"9.0\"") },
+        { "a repeated attribute in base64", withEntry (delayEntry, delayEntry + " base64:value=\"OS4w\"") },
     };
 
     auto target = makeProcessor();
@@ -321,6 +342,56 @@ TEST_F (HostState, NonFiniteValuesKeepTheCurrentValue)
         EXPECT_EQ (restoredBaseline.at (ParamIds::panA), 0.5f) << text;
         EXPECT_EQ (restoredBaseline.at (ParamIds::delayA), 9.0f) << text;
     }
+}
+
+TEST_F (HostState, AParameterMissingFromAStateIsSavedWithItsValueAfterTheRestore)
+{
+    auto source = makeProcessor();
+    auto xml = toXml (save (*source));
+    auto* entry = findParam (*xml, ParamIds::delayA);
+    ASSERT_NE (entry, nullptr);
+    xml->removeChildElement (entry, true);
+
+    // The tree gives the missing parameter its default; it was at its default already, so the tree
+    // never wrote the value down, and the next save stored the entry without one.
+    auto restored = makeProcessor();
+    restore (*restored, toState (*xml));
+    const auto saved = toXml (save (*restored));
+    ASSERT_NE (findParam (*saved, ParamIds::delayA), nullptr);
+    ASSERT_TRUE (findParam (*saved, ParamIds::delayA)->hasAttribute ("value"));
+
+    auto target = makeProcessor();
+    set (*target, ParamIds::delayA, 9.0f);
+    restore (*target, toState (*saved));
+    EXPECT_EQ (valueOf (*target, ParamIds::delayA), valueOf (*restored, ParamIds::delayA));
+}
+
+TEST_F (HostState, ARepeatedParameterEntryCountsOnlyOnce)
+{
+    auto source = makeProcessor();
+    set (*source, ParamIds::delayA, 40.0f);
+    auto xml = toXml (save (*source));
+    auto* repeated = xml->createNewChildElement ("PARAM");
+    repeated->setAttribute ("id", ParamIds::delayA);
+    repeated->setAttribute ("value", 9.0);
+
+    // The tree takes the last entry; the first stayed in the live tree, was saved beside it and
+    // could decide the value of the next restore instead.
+    auto restored = makeProcessor();
+    restore (*restored, toState (*xml));
+    EXPECT_EQ (valueOf (*restored, ParamIds::delayA), 9.0f);
+
+    const auto saved = toXml (save (*restored));
+    int entries = 0;
+
+    for (const auto* child : saved->getChildWithTagNameIterator ("PARAM"))
+        entries += child->getStringAttribute ("id") == ParamIds::delayA ? 1 : 0;
+
+    EXPECT_EQ (entries, 1);
+
+    auto reopened = makeProcessor();
+    restore (*reopened, toState (*saved));
+    EXPECT_EQ (valueOf (*reopened, ParamIds::delayA), 9.0f);
 }
 
 // The loaded preset's path from a state: a preset in the bank is taken with the stored time; a gone

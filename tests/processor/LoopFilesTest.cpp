@@ -516,6 +516,25 @@ TEST_F (LoopFilesTest, NonFiniteSamplesReadAsSilence)
     EXPECT_NEAR (pad[3], -0.25f, 0.01f);
 }
 
+TEST_F (LoopFilesTest, SamplesAtTheEdgeOfTheFloatRangeStayFiniteWhenResampled)
+{
+    // The resampler's overshoot took them past the largest float: the infinity set the level to
+    // zero, silenced the loop and reported "Lowered inf dB".
+    const auto big = std::numeric_limits<float>::max();
+    const auto file = writeBytes (scratch.path ("edge.wav"), craftedWav (fmtChunk (3, 1, 44100, 32), 32,
+                                                                        { big, -big, big, -big, big, -big, big, -big }));
+
+    const auto loop = readLoopFile (file, 0, 0);
+    ASSERT_TRUE (loop.ok);
+
+    for (const auto s : loop.samples)
+        ASSERT_TRUE (std::isfinite (s));
+
+    const auto message = importLoop (context(), file, 0);
+    EXPECT_TRUE (message.startsWith (audioLoaded + " Lowered ")) << message;
+    EXPECT_FALSE (message.containsIgnoreCase ("inf")) << message;
+}
+
 TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
 {
     const auto saved = readBytes (saveSampleLoop());
@@ -551,6 +570,15 @@ TEST_F (LoopFilesTest, UnreadableFilesAreRefusedAndChangeNothing)
           withTrailingChunk (craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }), chunk ("LIST", 5, "adtlx", false)), couldNotRead },
         { "iXML with a processing instruction in an element",
           craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("iXML", 14, "<a><?x?>t</a>")), couldNotRead },
+        { "INFO text of only a byte order mark",
+          craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("LIST", 15, std::string ("INFOICMT\x03\0\0\0\xef\xbb\xbf", 15))),
+          couldNotRead },
+        { "info text of only a byte order mark, reaching past its list",
+          withTrailingChunk (craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }),
+                             chunk ("LIST", 14, std::string ("infoICMT\x03\0\0\0\xef\xbb\xbf", 15), false)),
+          couldNotRead },
+        { "iXML that is not UTF-8 text",
+          craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("iXML", 10, "<a>\xe2</a>")), couldNotRead },
         { "axml nested 200000 deep",
           craftedWav (mono, 16, { 0.5f, 0.5f, 0.5f, 0.5f }, chunk ("axml", 600000, juce::String::repeatedString ("<a>", 200000).toStdString())),
           couldNotRead },
@@ -806,6 +834,28 @@ TEST_F (LoopFilesTest, RecentLoopsReadOnlyWhatTheListCanHold)
     }
     EXPECT_EQ (readBytes (list), before);
     EXPECT_EQ (list.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (LoopFilesTest, ARecentLoopsListThatIsNotUtf8TextIsKeptAsItIs)
+{
+    const auto list = getRecentLoopsFile();
+    list.getParentDirectory().createDirectory();
+
+    // JUCE's line splitting walked past the end of such text.
+    for (const std::string& text : { std::string ("/loops/a.wav\r\n/loops/b\xcd\xfa.wav"), std::string ("/loops/a.wav\r\n\xcd"),
+                                    std::string ("/loops/\xc1\x85.wav") })
+    {
+        ASSERT_TRUE (list.replaceWithData (text.data(), text.size()));
+        EXPECT_TRUE (getRecentLoops().isEmpty());
+        EXPECT_FALSE (addToRecentLoops (juce::File ("/loops/new.wav")));
+        EXPECT_EQ (readBytes (list), Bytes (text.begin(), text.end()));
+    }
+
+    // A cap that cuts through a character still reads the whole lines before it.
+    const auto cut = "/first.wav\r\n/" + std::string ((size_t) maxRecentLoopsFileBytes - 14, 'q') + "\xc3\xa9.wav";
+    ASSERT_EQ ((unsigned char) cut[(size_t) maxRecentLoopsFileBytes - 1], 0xc3);
+    ASSERT_TRUE (list.replaceWithData (cut.data(), cut.size()));
+    EXPECT_EQ (getRecentLoops(), juce::StringArray ("/first.wav"));
 }
 
 //==============================================================================

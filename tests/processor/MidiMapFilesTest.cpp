@@ -251,6 +251,31 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
 }
 
 //==================================================================================================
+TEST_F (MidiMapFiles, TextThatIsNotStrictUtf8IsRefused)
+{
+    // JUCE's own check lets these through; an overlong form reads as another character than the
+    // bytes show, and the string walkers step by the lead byte.
+    const std::string head = "<N75MIDIMAP><map cc=\"7\" param=\"ct_n75_tune_s\"/><!-- ";
+
+    for (const std::string& bad : { std::string ("\xc1\x85"), std::string ("\xc0\x80"), std::string ("\xed\xa0\x80") })
+    {
+        const auto bytes = head + bad + " --></N75MIDIMAP>";
+        const auto f = mapFile ("Bad.n75midi");
+        f.getParentDirectory().createDirectory();
+        ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size()));
+        MapInstance i;
+        juce::String error;
+
+        EXPECT_FALSE (i.map.loadFromFile (f, &error));
+        EXPECT_EQ (error, "The file is not a MIDI map: it is not UTF-8 text.");
+        EXPECT_TRUE (i.ccIds().empty());
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (f.loadFileAsData (after));
+        EXPECT_EQ (after, juce::MemoryBlock (bytes.data(), bytes.size()));
+    }
+}
+
 TEST_F (MidiMapFiles, StartUpLoadsCurrentElseDefaultAndWritesNothing)
 {
     const struct Case

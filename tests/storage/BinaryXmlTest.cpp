@@ -155,6 +155,8 @@ TEST (BinaryXmlNesting, CountsTagsOnly)
         { "<a v=\"&unknown;\"/>", -1 }, { "<a>&amp</a>", -1 }, { "<a>&#;</a>", -1 }, { "<a>&#0;</a>", -1 },
         { "<a>&#xD800;</a>", -1 }, { "<a>&#x110000;</a>", -1 }, { "<a>&#1a;</a>", -1 },
         { "<a>&#x123456789;</a>", -1 },
+        // JUCE's parser reads past the end of a sequence cut short, in text or in a value.
+        { "<a>\xe2</a>", -1 }, { "<a v=\"\xc3\"/>", -1 }, { "<a>\xc1\x85</a>", -1 },
     };
 
     for (const auto& c : cases)
@@ -267,6 +269,10 @@ TEST (BinaryXmlReader, RefusesWhatIsNotAWholeContainerOrTooDeep)
         { "no closing zero", container (good + "x", -1, false), length },
         { "zero inside the text", container (std::string ("<N75/>\0<a>", 10)), text },
         { "invalid UTF-8", container ("<N75 v=\"\xc3\x28\"/>"), text },
+        // JUCE's own check passes these; the number reader would see an 'E' here that it never
+        // saw in the bytes.
+        { "overlong UTF-8", container ("<N75><PARAM id=\"a\" value=\"1\xc1\x85" "4294967297\"/></N75>"), text },
+        { "a surrogate", container ("<N75 v=\"\xed\xa0\x80\"/>"), text },
         { "a name JUCE ends early", container ("<N75><A\xc3\x97" "B c=\"<?x?>\">t</N75>"), text },    // JUCE's parser would hang
         { "not XML", container ("plain words"), text },
         { "unterminated", container ("<N75 fmt=\"1\""), text },

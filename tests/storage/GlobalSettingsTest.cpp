@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -78,6 +82,45 @@ namespace
     }
 
     using Reader = bool (*)();
+
+    // The binary form JUCE's PropertiesFile reads: "PROP", a little-endian entry count, then each
+    // key and value ending in a zero byte. count < 0 writes the number of entries.
+    std::string binarySettings (const std::vector<std::pair<std::string, std::string>>& entries, long long count = -1)
+    {
+        const auto n = (uint32_t) (count < 0 ? (long long) entries.size() : count);
+        std::string bytes = "PROP";
+
+        for (int i = 0; i < 4; ++i)
+            bytes += (char) (n >> (8 * i));
+
+        for (const auto& [key, value] : entries)
+            bytes += key + '\0' + value + '\0';
+
+        return bytes;
+    }
+
+    void storeBytes (const juce::File& file, const std::string& bytes)
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    // A file that reads as damaged: every key its default, the file unchanged, and the next write
+    // keeps it aside byte for byte before a new file with only the written key is started.
+    void expectDamaged (const std::string& bytes, const std::string& name)
+    {
+        platform::settingsFolder().deleteRecursively();
+        const auto file = getGlobalSettingsFile();
+        storeBytes (file, bytes);
+
+        EXPECT_TRUE (readTooltipsSetting()) << name;
+        EXPECT_FALSE (openGlobalSettings()->isValidFile()) << name;
+        EXPECT_EQ (readBytes (file), bytes) << name;
+
+        EXPECT_TRUE (writeValueLabelsSetting (false)) << name;
+        EXPECT_EQ (readBytes (file.getSiblingFile ("N75 Skylane_Globals.settings.damaged")), bytes) << name;
+        EXPECT_EQ (readRaw (file), (std::map<juce::String, juce::String> { { "labels_on", "0" } })) << name;
+    }
 }
 
 //==================================================================================================
@@ -236,6 +279,7 @@ TEST_F (SettingsFiles, ADamagedFileIsKeptAsideBeforeANewOneIsWritten)
         deep,
         "<PROPERTIES><VALUE name=\"favourites\"><a>t<b><c/></b></a></VALUE></PROPERTIES>",
         std::string ("CPRP\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 14),
+        "<PROPERTIES><VALUE name=\"tooltip_on\" val=\"0\"/><VALUE name=\"x\xc1\x85\" val=\"1\"/></PROPERTIES>",
         "<PROPERTIES><VALUE name=\"favourites\" val=\"B.N75P\xfc\xae\x15\x80" "reset\"/></PROPERTIES>",
     };
 
@@ -277,6 +321,72 @@ TEST_F (SettingsFiles, ADamagedFileIsKeptAsideBeforeANewOneIsWritten)
     ASSERT_EQ (::mkfifo (globalsFile().getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_TRUE (readTooltipsSetting());
     EXPECT_FALSE (openGlobalSettings()->isValidFile());
+}
+
+TEST_F (SettingsFiles, TheBinaryFormIsReadWhenItIsWhatJuceWrites)
+{
+    auto options = makeGlobalSettingsOptions();
+    options.storageFormat = juce::PropertiesFile::storeAsBinary;
+
+    {
+        juce::PropertiesFile binary (getGlobalSettingsFile(), options);
+        binary.setValue (tooltipsSettingKey, juce::var (0));
+        binary.setValue ("note", juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb8"));
+        ASSERT_TRUE (binary.saveIfNeeded());
+    }
+
+    EXPECT_EQ (readBytes (getGlobalSettingsFile()),
+               binarySettings ({ { "tooltip_on", "0" }, { "note", "caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xb8" } }));
+    EXPECT_FALSE (readTooltipsSetting());
+
+    // The next write keeps every key, in the XML form.
+    EXPECT_TRUE (writeBypassKeepRunningSetting (true));
+    EXPECT_EQ (readRaw (getGlobalSettingsFile()).size(), 3u);
+    EXPECT_FALSE (readTooltipsSetting());
+}
+
+TEST_F (SettingsFiles, ABinaryFileHoldingBytesThatAreNotUtf8ReadsAsDamaged)
+{
+    // JUCE keeps such bytes in its strings and walks past their end; one of them became a copy
+    // of negative size that corrupted the heap.
+    for (const char* bad : { "\xec", "\xfc", "\x22\xaf", "\xe2\xa9", "\xc1\x85" })
+    {
+        expectDamaged (binarySettings ({ { "tooltip_on", "0" }, { bad, "1" } }), std::string ("key ") + bad);
+        expectDamaged (binarySettings ({ { "tooltip_on", "0" }, { "favourites", bad } }), std::string ("value ") + bad);
+    }
+}
+
+TEST_F (SettingsFiles, ABinaryFileWhoseEntriesDoNotMatchItsCountReadsAsDamaged)
+{
+    const std::vector<std::pair<std::string, std::string>> entries { { "tooltip_on", "0" } };
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        // JUCE counts a negative count down in a signed int, which overflows.
+        { "count 2^31", binarySettings (entries, 0x80000000ll) },
+        { "count -1", binarySettings (entries, 0xffffffffll) },
+        { "more entries claimed than held", binarySettings (entries, 2) },
+        { "fewer entries claimed than held", binarySettings ({ { "tooltip_on", "0" }, { "labels_on", "0" } }, 1) },
+        { "no count", "PROP" },
+        { "value cut off", binarySettings (entries).substr (0, 20) },
+    };
+
+    for (const auto& c : cases)
+        expectDamaged (c.bytes, c.name);
+}
+
+TEST_F (SettingsFiles, AKeyThatIsNotValidTextKeepsTheFileAsideBeforeTheNextWrite)
+{
+    // JUCE read these files, and its next save wrote each of these keys as an empty name, which
+    // the read after drops: the value was lost without a trace.
+    for (const char* key : { "\x80", "\xc0\x80", "" })
+    {
+        const auto bytes = binarySettings ({ { "tooltip_on", "0" }, { key, "kept" } });
+        expectDamaged (bytes, "key of " + std::to_string (std::strlen (key)) + " bytes");
+    }
+
+    // The XML form: a value without a name is dropped by JUCE's reader the same way.
+    expectDamaged ("<PROPERTIES><VALUE name=\"tooltip_on\" val=\"0\"/><VALUE val=\"kept\"/></PROPERTIES>", "XML without a name");
 }
 
 TEST_F (SettingsFiles, AFailedSaveIsReported)

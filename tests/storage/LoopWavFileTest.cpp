@@ -54,32 +54,78 @@ namespace
         return d;
     }
 
-    Bytes makeRiff (const std::vector<Piece>& pieces, const char* form = "RIFF")
+    void putBE32 (Bytes& b, uint32_t v) { for (int i = 3; i >= 0; --i) b.push_back ((uint8_t) (v >> (8 * i))); }
+    void putBE16 (Bytes& b, uint16_t v) { b.push_back ((uint8_t) (v >> 8)); b.push_back ((uint8_t) v); }
+
+    // A form of chunks: RIFF-style little-endian sizes, or AIFF-style big-endian ones. The form's
+    // size field is the length - 8.
+    Bytes makeForm (const std::vector<Piece>& pieces, const char* id, const char* type, bool bigEndian)
     {
-        Bytes b (form, form + 4);
-        put32 (b, 0);
-        b.insert (b.end(), { 'W', 'A', 'V', 'E' });
+        const auto putSize = [bigEndian] (Bytes& b, uint32_t v) { bigEndian ? putBE32 (b, v) : put32 (b, v); };
+        Bytes b (id, id + 4);
+        putSize (b, 0);
+        b.insert (b.end(), type, type + 4);
 
         for (auto& p : pieces)
         {
             b.insert (b.end(), p.id.begin(), p.id.end());
-            put32 (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
+            putSize (b, p.declaredSize >= 0 ? (uint32_t) p.declaredSize : (uint32_t) p.data.size());
             b.insert (b.end(), p.data.begin(), p.data.end());
 
             if (p.pad && (p.data.size() & 1) != 0)
                 b.push_back (0);
         }
 
-        const auto riffSize = (uint32_t) (b.size() - 8);
-        std::memcpy (b.data() + 4, &riffSize, 4);
+        Bytes size;
+        putSize (size, (uint32_t) (b.size() - 8));
+        std::copy (size.begin(), size.end(), b.begin() + 4);
         return b;
     }
+
+    Bytes makeRiff (const std::vector<Piece>& pieces, const char* form = "RIFF") { return makeForm (pieces, form, "WAVE", false); }
 
     // A small valid mono float WAV at 32 kHz.
     std::vector<Piece> basicWav()
     {
         return { { "fmt ", fmtData (3, 1, 32000, 32) }, { "data", floatData ({ 0.5f, -0.25f, 0.125f, 1.0f }) } };
     }
+
+    //==============================================================================
+    // Builder of crafted AIFF files: big-endian fields, chunk sizes as in Piece.
+    // channels, frames, bits and the rate as an 80-bit float; a compression type when given.
+    Bytes commData (uint16_t channels, uint32_t frames, uint16_t bits, uint32_t rate, const char* compression = nullptr)
+    {
+        Bytes d;
+        putBE16 (d, channels); putBE32 (d, frames); putBE16 (d, bits);
+        int e = 31;
+        while (e > 0 && (rate >> e) == 0)
+            --e;
+        putBE16 (d, (uint16_t) (16383 + e));
+        const auto mantissa = (uint64_t) rate << (63 - e);
+        putBE32 (d, (uint32_t) (mantissa >> 32)); putBE32 (d, (uint32_t) mantissa);
+
+        if (compression != nullptr)
+            d.insert (d.end(), compression, compression + 4);
+
+        return d;
+    }
+
+    // Offset and block size, then the sample bytes.
+    Bytes ssndData (const Bytes& samples, uint32_t offset = 0)
+    {
+        Bytes d;
+        putBE32 (d, offset); putBE32 (d, 0);
+        d.insert (d.end(), samples.begin(), samples.end());
+        return d;
+    }
+
+    // A MARK or COMT chunk that claims count entries and holds none.
+    Bytes countOnly (uint16_t count) { Bytes d; putBE16 (d, count); return d; }
+
+    Bytes makeAiff (const std::vector<Piece>& pieces, const char* form = "AIFF") { return makeForm (pieces, "FORM", form, true); }
+
+    // Four frames of 16-bit mono.
+    const Bytes fourAiffFrames { 0x40, 0, 0xe0, 0, 0x10, 0, 0x7f, 0xff };
 
     //==============================================================================
 
@@ -120,6 +166,25 @@ namespace
             auto f = dir.getChildFile (name);
             writeBytes (f, bytes);
             return f;
+        }
+
+        // Opens bytes as the named file: frames -1 means the file must be refused; otherwise the
+        // reader must report and deliver that many frames. The file stays as it was either way.
+        void expectOpening (const Bytes& bytes, const char* fileName, juce::int64 frames, const char* what)
+        {
+            const auto file = crafted (bytes, fileName);
+            auto reader = openLoopAudioReader (file);
+            EXPECT_EQ (readBytes (file), bytes) << what;
+
+            if (frames < 0)
+            {
+                EXPECT_EQ (reader, nullptr) << what;
+                return;
+            }
+
+            ASSERT_NE (reader, nullptr) << what;
+            EXPECT_EQ (reader->lengthInSamples, frames) << what;
+            EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) frames) << what;
         }
 
         juce::File dir;
@@ -211,6 +276,14 @@ TEST (LoopCaptureHeaderText, ParsesLenientlyAndLimitsEveryValue)
 
         expectSameHeader (parseLoopCaptureHeader (c.text), expected, c.text);
     }
+}
+
+TEST (LoopCaptureHeaderText, TextThatIsNotUtf8IsNoHeader)
+{
+    // JUCE keeps a comment's bytes as the file holds them; its searches step past the end of a
+    // sequence cut short.
+    for (const std::string& bytes : { std::string ("N75SL;v=1;mult=4;adj=\xe2"), std::string ("N75SL;mult=4;\xc1\x85") })
+        expectSameHeader (parseLoopCaptureHeader (juce::String::fromUTF8 (bytes.data(), (int) bytes.size())), {}, bytes.c_str());
 }
 
 TEST (LoopCaptureHeaderText, FormattedTextParsesBack)
@@ -501,18 +574,136 @@ TEST_F (LoopWavTest, CraftedWavFactsAreBoundedBeforeReading)
     };
 
     for (const auto& c : cases)
+        expectOpening (c.bytes, "crafted.wav", c.frames, c.name);
+}
+
+TEST_F (LoopWavTest, CraftedAiffIsRefusedBeforeJuceReadsIt)
+{
+    const Piece comm { "COMM", commData (1, 4, 16, 44100) };
+    const Piece ssnd { "SSND", ssndData (fourAiffFrames) };
+    Bytes oneMarker;
+    putBE16 (oneMarker, 1); putBE16 (oneMarker, 1); putBE32 (oneMarker, 2);
+    oneMarker.insert (oneMarker.end(), { 5, 'S', 't', 'a', 'r', 't' });
+    Bytes fourStereoFloatFrames (32, 0);
+
+    // Four skipped bytes and one 50-byte tag field, plus the start of a second tag when cut.
+    const auto categoryTags = [] (bool cut)
     {
-        auto reader = openLoopAudioReader (crafted (c.bytes));
+        Bytes d (4, 0);
+        d.insert (d.end(), { 'A', 'b', 'c' });
+        d.resize (54, 0);
+        if (cut)
+            d.insert (d.end(), { 'A', 'b' });
+        return d;
+    };
 
-        if (c.frames < 0)
+    struct Case { const char* name; Bytes bytes; juce::int64 frames; };   // frames -1: refused
+    const Case cases[] = {
+        { "valid", makeAiff ({ comm, ssnd }), 4 },
+        { "valid with a marker and an instrument", makeAiff ({ comm, { "MARK", oneMarker }, { "INST", Bytes (20, 0) }, ssnd }), 4 },
+        { "sound before the format", makeAiff ({ ssnd, comm }), 4 },
+        { "valid with a category", makeAiff ({ comm, { "cate", categoryTags (false) }, ssnd }), 4 },
+        { "AIFC little-endian", makeAiff ({ { "COMM", commData (1, 4, 16, 44100, "sowt") }, ssnd }, "AIFC"), 4 },
+        { "AIFC float", makeAiff ({ { "COMM", commData (2, 4, 32, 48000, "fl32") }, { "SSND", ssndData (fourStereoFloatFrames) } }, "AIFC"), 4 },
+        { "frames claimed beyond the file", makeAiff ({ { "COMM", commData (1, 0x7fffffff, 16, 44100) }, ssnd }), 4 },
+        { "sound size beyond the file", makeAiff ({ comm, { "SSND", ssndData (fourAiffFrames), 0x7ffffff0 } }), 4 },
+        // JUCE divides by the frame size (crash), allocates the INST size (4 GB) or walks 65535
+        // entries whatever the chunk holds (seconds, twice per import) on these.
+        { "0 bits", makeAiff ({ { "COMM", commData (1, 4, 0, 44100) }, ssnd }), -1 },
+        { "INST of 4 GB", makeAiff ({ comm, { "INST", Bytes (20, 0), 0xfffffff0 }, ssnd }), -1 },
+        { "MARK claiming 65535 markers", makeAiff ({ comm, { "MARK", countOnly (65535) }, ssnd }), -1 },
+        { "COMT claiming 65535 comments", makeAiff ({ comm, { "COMT", countOnly (65535) }, ssnd }), -1 },
+        { "marker text past its chunk", makeAiff ({ comm, { "MARK", oneMarker, 10 }, ssnd }), -1 },
+        { "INST shorter than its fields", makeAiff ({ comm, { "INST", Bytes (8, 0) }, ssnd }), -1 },
+        { "category tags read past its end", makeAiff ({ comm, { "cate", categoryTags (true) }, ssnd }), -1 },
+        { "category shorter than its skip", makeAiff ({ comm, { "cate", Bytes (2, 0) }, ssnd }), -1 },
+        { "12 bits", makeAiff ({ { "COMM", commData (1, 4, 12, 44100) }, ssnd }), -1 },
+        { "16-bit float", makeAiff ({ { "COMM", commData (1, 4, 16, 44100, "fl32") }, ssnd }, "AIFC"), -1 },
+        { "no channels", makeAiff ({ { "COMM", commData (0, 4, 16, 44100) }, ssnd }), -1 },
+        { "65535 channels", makeAiff ({ { "COMM", commData (65535, 4, 16, 44100) }, ssnd }), -1 },
+        { "65 channels", makeAiff ({ { "COMM", commData (65, 4, 16, 44100) }, ssnd }), -1 },
+        { "negative frames", makeAiff ({ { "COMM", commData (1, 0x80000000u, 16, 44100) }, ssnd }), -1 },
+        { "rate 500", makeAiff ({ { "COMM", commData (1, 4, 16, 500) }, ssnd }), -1 },
+        { "rate 2^29", makeAiff ({ { "COMM", commData (1, 4, 16, 1u << 29) }, ssnd }), -1 },
+        { "compressed", makeAiff ({ { "COMM", commData (1, 4, 16, 44100, "ima4") }, ssnd }, "AIFC"), -1 },
+        { "format cut short", makeAiff ({ { "COMM", Bytes (comm.data.begin(), comm.data.begin() + 16) }, ssnd }), -1 },
+        { "sound offset past its chunk", makeAiff ({ comm, { "SSND", ssndData (fourAiffFrames, 9) } }), -1 },
+        { "no sound", makeAiff ({ comm }), -1 },
+        { "no format", makeAiff ({ ssnd }), -1 },
+    };
+
+    for (const auto& c : cases)
+        expectOpening (c.bytes, "crafted.aif", c.frames, c.name);
+
+    // The same refusal whatever the file is called.
+    EXPECT_EQ (openLoopAudioReader (crafted (makeAiff ({ { "COMM", commData (1, 4, 0, 44100) }, ssnd }), "crafted.wav")), nullptr);
+
+    // An AIFF as JUCE writes it, with markers, comments and an instrument, still opens.
+    juce::StringPairArray metadata;
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>> {
+             { "MetaDataSource", "AIFF" }, { "MidiUnityNote", "60" }, { "NumCuePoints", "1" }, { "Cue0Identifier", "1" },
+             { "Cue0Offset", "2" }, { "NumCueLabels", "1" }, { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "Start" },
+             { "NumCueNotes", "1" }, { "CueNote0Identifier", "1" }, { "CueNote0Text", "A note" } })
+        metadata.set (key, value);
+
+    const auto written = dir.getChildFile ("written.aif");
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::AiffAudioFormat().createWriterFor (
+            written.createOutputStream().release(), 48000.0, 2, 24, metadata, 0));
+        ASSERT_NE (writer, nullptr);
+        const auto audio = testAudio (100, 0.1f);
+        const float* channels[] = { audio.data(), audio.data() };
+        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, 100));
+    }
+
+    auto reader = openLoopAudioReader (written);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 100);
+    EXPECT_EQ (reader->metadataValues["CueLabel0Text"], "Start");
+}
+
+TEST_F (LoopWavTest, ChainedOggStreamsMustKeepTheirChannelCount)
+{
+    const auto ogg = [] (int channels)
+    {
+        juce::MemoryBlock block;
+        auto* stream = new juce::MemoryOutputStream (block, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::OggVorbisAudioFormat().createWriterFor (stream, 44100.0,
+                                                                                                     (unsigned int) channels, 16, {}, 0));
+        const auto audio = testAudio (2000, 0.05f);
+        const std::vector<const float*> data ((size_t) channels, audio.data());
+        writer->writeFromFloatArrays (data.data(), channels, (int) audio.size());
+        writer.reset();
+        const auto* bytes = static_cast<const uint8_t*> (block.getData());
+        return Bytes (bytes, bytes + block.getSize());
+    };
+
+    const auto joined = [] (Bytes a, const Bytes& b) { a.insert (a.end(), b.begin(), b.end()); return a; };
+    const auto mono = ogg (1), stereo = ogg (2);
+
+    // JUCE's reader sizes its buffers by the first stream and copies a later one's channels into
+    // them as if it had as many: stereo then mono reads past the end of the decoder's list.
+    struct Case { const char* name; Bytes bytes; bool opens; };
+    const Case cases[] = {
+        { "mono", mono, true },
+        { "stereo", stereo, true },
+        { "mono then mono", joined (mono, mono), true },
+        { "stereo then mono", joined (stereo, mono), false },
+        { "mono then stereo", joined (mono, stereo), false },
+        { "stereo then mono behind junk", joined (joined (stereo, Bytes (100, 'x')), mono), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = crafted (c.bytes, "crafted.ogg");
+        auto reader = openLoopAudioReader (file);
+        EXPECT_EQ (reader != nullptr, c.opens) << c.name;
+        EXPECT_EQ (readBytes (file), c.bytes) << c.name;
+
+        if (reader != nullptr)
         {
-            EXPECT_EQ (reader, nullptr) << c.name;
-            continue;
+            EXPECT_GT (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), 1900) << c.name;
         }
-
-        ASSERT_NE (reader, nullptr) << c.name;
-        EXPECT_EQ (reader->lengthInSamples, c.frames) << c.name;
-        EXPECT_EQ (readMonoMix (*reader, std::numeric_limits<juce::int64>::max()).size(), (int) c.frames) << c.name;
     }
 }
 

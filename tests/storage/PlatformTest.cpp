@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -393,6 +394,20 @@ TEST (PlatformPaths, InsideMeansInsideOnceLinksAreResolved)
 
     for (const auto& c : cases)
         EXPECT_EQ (platform::isInsideResolvingLinks (scratch.path (c.path), root), c.inside) << c.path;
+
+    // A link to a name on disk that is not valid UTF-8: JUCE's string from such a resolved path
+    // wrote past its buffer (its length is counted by characters, the copy goes by bytes). The
+    // path cannot be compared, so it counts as outside.
+    for (const char* name : { "\xc1\x85x", "\xc0\x80x", "\xe2" })
+    {
+        const auto real = root.getFullPathName().toStdString() + "/" + name;
+        ASSERT_EQ (::mkdir (real.c_str(), 0700), 0);
+        const auto link = scratch.path ("root/ToStrange");
+        ASSERT_EQ (::symlink (real.c_str(), link.getFullPathName().toRawUTF8()), 0);
+        EXPECT_FALSE (platform::isInsideResolvingLinks (link.getChildFile ("x.txt"), root));
+        ::unlink (link.getFullPathName().toRawUTF8());
+        ::rmdir (real.c_str());
+    }
 }
 
 //==================================================================================================
@@ -506,4 +521,18 @@ TEST (PlatformNumbers, ReadsTheLeadingNumberAndSurvivesHugeExponents)
         EXPECT_EQ (platform::readDouble (c.text), c.expected) << c.text;
 
     EXPECT_TRUE (std::isnan (platform::readDouble ("nan")));
+}
+
+// Text that reaches the reader with its bytes as the file held them: a number ends at the first
+// byte beyond ASCII. JUCE decodes "\xc1\x85" as 'E', which let an exponent past the cap above
+// and overflow its int ("1" "\xc1\x85" "4294967297" read as 10).
+TEST (PlatformNumbers, ANumberEndsWhereTheTextLeavesAscii)
+{
+    const struct { const char* bytes; double expected; } cases[] {
+        { "1\xc1\x85" "4294967297", 1.0 },      { "2e\xc1\x80" "9999999999", 2.0 },   { "\xc1\xb1" "5", 0.0 },
+        { "4.5\xc2\xb5s", 4.5 },                { "\xc2\xa0" "7", 0.0 },              { "6\xe2", 6.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::readDouble (juce::String::fromUTF8 (c.bytes, (int) std::strlen (c.bytes))), c.expected) << c.bytes;
 }
