@@ -1,5 +1,5 @@
 #include "SkinArt.h"
-#include "SkinPieces.h"
+#include "SkinDrawings.h"
 
 // Fader caps. Each cap is centred on its anchor, the point that sits on the slider's value, and
 // carries an index line through it; the rest of the image is shadow and transparency.

@@ -1,5 +1,5 @@
 #include "SkinArt.h"
-#include "SkinPieces.h"
+#include "SkinDrawings.h"
 
 // Keys, levers, lamps and the trigger pad: two frames each, the resting or dark state on top and
 // the pressed, lit or thrown state below.

@@ -1,5 +1,5 @@
 #include "SkinArt.h"
-#include "SkinPieces.h"
+#include "SkinDrawings.h"
 
 // Knobs: a dark skirt with a knurled edge and an index line, a coloured cap with fluted sides,
 // a dished top and a pointer. Pointer, index line, flutes and knurls turn with the knob; the

@@ -1,5 +1,5 @@
 #include "SkinArt.h"
-#include "SkinPieces.h"
+#include "SkinDrawings.h"
 
 #include <utility>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "EmbedWriter.h"
 #include "SkinArt.h"
-#include "SkinPieces.h"
+#include "SkinDrawings.h"
 
 #include <functional>
 #include <iostream>
