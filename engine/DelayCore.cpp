@@ -42,19 +42,19 @@ namespace
         return (r >= 0.0 && r < m) ? r : 0.0;
     }
 
-    inline double runRolloff (DelayCore::RolloffFilter& f, double x) noexcept
+    inline DoublePair runRolloff (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
     {
-        const double y = f.gain * (x + f.zero * f.lastIn) + f.pole * f.lastOut;
-        f.lastIn = x;
-        f.lastOut = y;
+        const DoublePair y = f.rolloffGain * (x + f.rolloffZero * f.rolloffIn) + f.rolloffPole * f.rolloffOut;
+        f.rolloffIn = x;
+        f.rolloffOut = y;
         return y;
     }
 
-    inline double runLowCut (DelayCore::LowCutFilter& f, double x) noexcept
+    inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
     {
-        const double h = (x - f.lastIn) * f.c0 - f.c1 * f.state;
-        f.lastIn = x;
-        f.state = h;
+        const DoublePair h = (x - f.lowCutIn) * f.lowCutC0 - f.lowCutC1 * f.lowCutState;
+        f.lowCutIn = x;
+        f.lowCutState = h;
         return h;
     }
 }
@@ -119,28 +119,20 @@ void DelayCore::reset() noexcept
     clockCounter = 0;
     readA = readB = outReadA = outReadB = 0.0;
 
-    for (auto* f : { &rolloffA, &rolloffB })
-        f->lastIn = f->lastOut = 0.0;
-
-    for (auto* f : { &lowCutA, &lowCutB })
-        f->lastIn = f->state = 0.0;
+    auto& f = feedbackFilters;
+    f.rolloffIn = f.rolloffOut = f.lowCutIn = f.lowCutState = DoublePair {};
 
     releaseFadeCount = 0;
     playOut = false;
     normPeak = 0.0;
     normGain = 1.0;
 
-    playbackFilterA.clear();
-    playbackFilterB.clear();
-    tapCascadeA.clear();
-    tapCascadeB.clear();
+    f.playback.clear();
+    f.voicing.clear();
+    recordPaths.clear();
 
-    for (auto& path : recordPath)
-        path.clear();
-
-    for (auto* chain : { &dc10, &dc7, &dc4 })
-        for (auto& blocker : *chain)
-            blocker.clear();
+    for (auto* blocker : { &dc10, &dc7, &dc4 })
+        blocker->clear();
 
     ditherState = { 0x5eed0075cull, 0x5eed0075dull };
 
@@ -154,11 +146,8 @@ void DelayCore::loadCalibrationFilters() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    for (auto& path : recordPath)
-        path.loadRecordFilter (calibration);
-
-    playbackFilterA.setFromSection (playback);
-    playbackFilterB.setFromSection (playback);
+    recordPaths.loadRecordFilter (calibration);
+    feedbackFilters.playback.setFromSection (playback);
 }
 
 void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
@@ -166,11 +155,8 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     const int index = voicingIndexForMultiply (forMultiply);
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (index));
 
-    tapCascadeA.load (snapshot);
-    tapCascadeB.load (snapshot);
-
-    for (auto& path : recordPath)
-        path.loadMultiply (calibration, forMultiply);
+    feedbackFilters.voicing.load (snapshot);
+    recordPaths.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -227,8 +213,18 @@ void DelayCore::setRolloff (float hz, double& gain, double& zero, double& pole) 
     gain = (1.0 - pole) / (zero + 1.0);
 }
 
-void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept
+void DelayCore::designRolloff (int tap, float hz) noexcept
 {
+    double gain, zero, pole;
+    setRolloff (hz, gain, zero, pole);
+    feedbackFilters.rolloffGain[tap] = gain;
+    feedbackFilters.rolloffZero[tap] = zero;
+    feedbackFilters.rolloffPole[tap] = pole;
+}
+
+void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept
+{
+    auto& filter = tap == 0 ? lowCutA : lowCutB;
     filter.mixTarget = lowCutHz >= 24.0f ? 1.0 : 0.0;
 
     const double wanted = std::min ((double) lowCutHz, (double) rolloffHz * 0.5);
@@ -239,8 +235,8 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
 
     filter.madeForHz = fc;
     const double k = std::tan (std::min (fc, 0.45 * rate) * std::numbers::pi / rate);
-    filter.c0 = 1.0 / (k + 1.0);
-    filter.c1 = (k - 1.0) / (k + 1.0);
+    feedbackFilters.lowCutC0[tap] = 1.0 / (k + 1.0);
+    feedbackFilters.lowCutC1[tap] = (k - 1.0) / (k + 1.0);
 }
 
 void DelayCore::prepareBlock (const Controls& c) noexcept
@@ -267,17 +263,17 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     if (c.rolloffHzA != rolloffHzA)
     {
         rolloffHzA = c.rolloffHzA;
-        setRolloff (rolloffHzA, rolloffA.gain, rolloffA.zero, rolloffA.pole);
+        designRolloff (0, rolloffHzA);
     }
 
     if (c.rolloffHzB != rolloffHzB)
     {
         rolloffHzB = c.rolloffHzB;
-        setRolloff (rolloffHzB, rolloffB.gain, rolloffB.zero, rolloffB.pole);
+        designRolloff (1, rolloffHzB);
     }
 
-    designLowCut (lowCutA, c.lowCutHzA, rolloffHzA);
-    designLowCut (lowCutB, c.lowCutHzB, rolloffHzB);
+    designLowCut (0, c.lowCutHzA, rolloffHzA);
+    designLowCut (1, c.lowCutHzB, rolloffHzB);
 
     hold = c.hold;
     holdSuspended = c.holdSuspended;
@@ -504,23 +500,23 @@ bool DelayCore::advanceMemoryClock() noexcept
 
 void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
 {
+    auto& f = feedbackFilters;
     const double readGain = normGain * outputFade;
-    voicedA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
-    const double voicedB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
+    const DoublePair voiced = f.voicing.process (f.playback.process (DoublePair { readA, readB } * readGain));
+    voicedA = voiced[0];
 
-    const double rolledA = runRolloff (rolloffA, voicedA);
-    const double rolledB = runRolloff (rolloffB, voicedB);
-    const double cutA = runLowCut (lowCutA, rolledA);
-    const double cutB = runLowCut (lowCutB, rolledB);
+    const DoublePair rolled = runRolloff (f, voiced);
+    const DoublePair cut = runLowCut (f, rolled);
 
     lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
     lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
-    const double shapedA = lowCutA.mix > 0.0 ? rolledA + (cutA - rolledA) * lowCutA.mix : rolledA;
-    const double shapedB = lowCutB.mix > 0.0 ? rolledB + (cutB - rolledB) * lowCutB.mix : rolledB;
-
-    feedbackA = (double) recircA * recirculationScale * shapedA * phaseSignA;
-    feedbackB = (double) recircB * recirculationScale * shapedB * phaseSignB;
+    const DoublePair mix { lowCutA.mix, lowCutB.mix };
+    const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
+    const DoublePair feedback = DoublePair { (double) recircA, (double) recircB } * recirculationScale * shaped
+                              * DoublePair { phaseSignA, phaseSignB };
+    feedbackA = feedback[0];
+    feedbackB = feedback[1];
 }
 
 void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
@@ -560,32 +556,21 @@ void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) 
 {
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
-    double modern[2], twoStage[2];
-
-    for (size_t c = 0; c < 2; ++c)
-    {
-        modern[c] = dc10[c].process (toMemory[c], dcCoeff10);
-        twoStage[c] = dc4[c].process (dc7[c].process (toMemory[c], dcCoeff7), dcCoeff4);
-    }
+    const DoublePair input { toMemory[0], toMemory[1] };
+    const DoublePair modern = dc10.process (input, dcCoeff10);
+    const DoublePair twoStage = dc4.process (dc7.process (input, dcCoeff7), dcCoeff4);
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    double recorded[2];
+    DoublePair recorded = modern;
 
     if (hardware)
     {
         const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
         const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        recorded[0] = twoStage[0] + dither0;
-        recorded[1] = twoStage[1] + (sharedDither ? dither0 : dither1);
-    }
-    else
-    {
-        recorded[0] = modern[0];
-        recorded[1] = modern[1];
+        recorded = twoStage + DoublePair { dither0, sharedDither ? dither0 : dither1 };
     }
 
-    for (size_t c = 0; c < 2; ++c)
-        recorded[c] = recordPath[c].process (recorded[c]);
+    recorded = recordPaths.process (recorded);
 
     recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
 

@@ -475,8 +475,7 @@ void DelayEngine::applyStructuralSettings() noexcept
     // A lower multiply has a wider band; the old voicing's states would ring into it.
     if (std::clamp (appliedMultiply, 1, 8) < loadedVoicing)
     {
-        tapCascadeA.clear();
-        tapCascadeB.clear();
+        tapCascades.clear();
     }
 
     setMultiply (appliedMultiply);
@@ -800,15 +799,16 @@ void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double
     tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
     tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
-    double voicedA = tapPlaybackA.process (gain * tapA + pad);
-    double voicedB = tapPlaybackB.process (gain * tapB + pad);
+    DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
 
     if (appliedEmulation == 0)
     {
-        voicedA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
-        voicedB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+        const double ditherA = ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+        const double ditherB = ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+        voiced += DoublePair { ditherA, ditherB };
     }
 
-    internalA[(size_t) i] = tapCascadeA.process (voicedA) * coreControls.phaseSignA;
-    internalB[(size_t) i] = tapCascadeB.process (voicedB) * coreControls.phaseSignB;
+    const DoublePair out = tapCascades.process (voiced) * DoublePair { coreControls.phaseSignA, coreControls.phaseSignB };
+    internalA[(size_t) i] = out[0];
+    internalB[(size_t) i] = out[1];
 }

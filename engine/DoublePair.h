@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -22,6 +23,17 @@ inline DoublePair loadPair (const double* p) noexcept
 }
 
 constexpr DoublePair splat (double x) noexcept   { return DoublePair { x, x }; }
+
+// A value of signal code written once for one channel (double) and for two side by side
+// (DoublePair, every lane alike).
+template <typename Value>
+constexpr Value broadcast (double x) noexcept
+{
+    if constexpr (std::is_same_v<Value, DoublePair>)
+        return splat (x);
+    else
+        return x;
+}
 
 // std::abs of each lane: the sign bit cleared, so -0 gives +0 and NaN stays NaN.
 inline DoublePair absOfLanes (DoublePair x) noexcept
