@@ -460,7 +460,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     recordAndConvert (toMemory, memoryTick);
 }
 
-void DelayCore::updateNormaliser() noexcept
+inline void DelayCore::updateNormaliser() noexcept
 {
     // REVERB level normaliser, from the reads of the previous memory tick: fast attack, held
     // peak, slow release.
@@ -482,7 +482,7 @@ void DelayCore::updateNormaliser() noexcept
     }
 }
 
-bool DelayCore::advanceMemoryClock() noexcept
+inline bool DelayCore::advanceMemoryClock() noexcept
 {
     // Between memory ticks the reads hold their values.
     if (++clockCounter < multiply)
@@ -498,7 +498,7 @@ bool DelayCore::advanceMemoryClock() noexcept
     return true;
 }
 
-void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
+inline void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
 {
     auto& f = feedbackFilters;
     const double readGain = normGain * outputFade;
@@ -519,7 +519,7 @@ void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& 
     feedbackB = feedback[1];
 }
 
-void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
+inline void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
                                  double (&toMemory)[2]) const noexcept
 {
     const double master = inputMaster, pad = triggerSend, fade = inputFade;
@@ -552,7 +552,7 @@ void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, d
     }
 }
 
-void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
+inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
 {
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
