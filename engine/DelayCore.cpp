@@ -310,19 +310,31 @@ double DelayCore::wrapPosition (double position) const noexcept
 
 static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is read four taps at a time");
 
-double DelayCore::readInterpolated (int channel, double delay) const noexcept
+inline double DelayCore::readAt (int channel, double delay) const noexcept
 {
-    const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
 
     // A whole delay inside the memory (the usual case without modulation) reads one sample: the
-    // one the position arithmetic below arrives at.
+    // one the position arithmetic of readBetweenSamples arrives at.
     if (delay >= 1.0 && delay <= (double) size && (double) (int) delay == delay && writePos >= 0 && writePos < size)
     {
+        const double* ch = memory[(size_t) (channel & 1)].data();
         const int index = writePos - (int) delay;
         return ch[index < 0 ? index + size : index];
     }
 
+    return readBetweenSamples (channel, delay);
+}
+
+double DelayCore::readInterpolated (int channel, double delay) const noexcept
+{
+    return readAt (channel, delay);
+}
+
+double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
     const double p = wrapPosition ((double) writePos - delay);
     const int n = std::min ((int) p, size - 1);
     const double f = p - (double) n;
@@ -381,16 +393,16 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     return sum[0] + sum[1];
 }
 
-void DelayCore::readLive() noexcept
+inline void DelayCore::readLive() noexcept
 {
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    readA = readInterpolated (0, delayA);
-    readB = readInterpolated (1, delayB);
+    readA = readAt (0, delayA);
+    readB = readAt (1, delayB);
     // Without output latency both reads of a channel are the same read.
-    outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
-    outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
+    outReadA = outDelayA == delayA ? readA : readAt (0, outDelayA);
+    outReadB = outDelayB == delayB ? readB : readAt (1, outDelayB);
 
     // The loop's values at the four reads, in the order readA, readB, outReadA, outReadB.
     double* const reads[4] { &readA, &readB, &outReadA, &outReadB };

@@ -207,6 +207,8 @@ private:
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
     void designRolloff (int tap, float hz) noexcept;
     void readLive() noexcept;
+    double readAt (int channel, double delay) const noexcept;               // readInterpolated, inline
+    double readBetweenSamples (int channel, double delay) const noexcept;   // its path for other delays
     double heldSample (int channel, double delay, double window, double base) const noexcept;
     double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;
