@@ -222,9 +222,16 @@ void DelayCore::designRolloff (int tap, float hz) noexcept
     feedbackFilters.rolloffPole[tap] = pole;
 }
 
-void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept
+inline void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept
 {
     auto& filter = tap == 0 ? lowCutA : lowCutB;
+
+    // Called on every sample; the design only depends on the two settings.
+    if (lowCutHz == filter.designedLowCutHz && rolloffHz == filter.designedRolloffHz)
+        return;
+
+    filter.designedLowCutHz = lowCutHz;
+    filter.designedRolloffHz = rolloffHz;
     filter.mixTarget = lowCutHz >= 24.0f ? 1.0 : 0.0;
 
     const double wanted = std::min ((double) lowCutHz, (double) rolloffHz * 0.5);

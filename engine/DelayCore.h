@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // The sample memory of the emulated delay unit and everything that sits directly around it: two
@@ -121,6 +122,9 @@ public:
     {
         double mix = 0.0, mixTarget = 0.0;
         double madeForHz = -1.0;   // clamped corner the coefficients were made for
+        // The settings of the last design (NaN: none yet); the same two give the same design.
+        float designedLowCutHz = std::numeric_limits<float>::quiet_NaN();
+        float designedRolloffHz = std::numeric_limits<float>::quiet_NaN();
     };
 
     // Both taps' feedback filters side by side (tap A in lane 0): the playback filter, the
