@@ -301,7 +301,7 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     }
 }
 
-double DelayCore::wrapPosition (double position) const noexcept
+inline double DelayCore::wrapPosition (double position) const noexcept
 {
     // Delays are clamped into the memory, so one add or subtract is enough in practice; the
     // general modulo only guards direct calls with wild values.
