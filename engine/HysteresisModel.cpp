@@ -68,36 +68,11 @@ void ChannelRampPair::prepare (double newRate) noexcept
     }
 }
 
-namespace
-{
-    constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
-    constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
-
-    // One stage for a double or for both lanes of a DoublePair, with the same operations.
-    template <typename Value, typename Clamp>
-    inline Value cubicStage (Value in, Value drive, Clamp&& clampToUnit) noexcept
-    {
-        Value u = clampToUnit (in * drive);
-
-        for (int i = 0; i < 3; ++i)
-            u = 1.5 * u - 0.5 * u * u * u;
-
-        return u * stageCeiling + (1.0 - drive) * in;
-    }
-}
-
 double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
 {
+    using namespace cubicsaturation;
     const auto unit = [] (double v) noexcept { return std::clamp (v, -1.0, 1.0); };
-    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
-}
-
-DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
-{
-    const auto unit = [] (DoublePair v) noexcept { return clampLanes (v, -1.0, 1.0); };
-    const DoublePair drive1 { stages[0].value[0], stages[0].value[1] };
-    const DoublePair drive2 { stages[1].value[0], stages[1].value[1] };
-    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
+    return stage<double> (stage<double> (x, drive1, unit), drive2, unit) * makeUp;
 }
 
 //==============================================================================
