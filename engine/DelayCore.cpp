@@ -315,7 +315,7 @@ inline double DelayCore::wrapPosition (double position) const noexcept
     return (position >= 0.0 && position < size) ? position : wrapInto (position, size);
 }
 
-static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is read four taps at a time");
+static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is applied four taps at a time");
 
 inline double DelayCore::readAt (int channel, double delay) const noexcept
 {
@@ -355,49 +355,98 @@ double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
         return f * ch[next] + (1.0 - f) * ch[n];
     }
 
-    const double phi = f * 256.0;
-    const int r = std::min ((int) phi, interpolationRows - 2);
-    const double t = phi - (double) r;
-    const auto& row0 = interpolationTable[(size_t) r];
-    const auto& row1 = interpolationTable[(size_t) r + 1];
-
-    const int first = n - kernelCentre;
-    const double* window = ch + first;
+    Kernel kernel;
+    blendKernel (f, kernel);
     double wrapped[interpolationTaps];
+    return applyKernel (kernel, kernelWindow (ch, n, wrapped));
+}
+
+inline void DelayCore::blendKernel (double fraction, Kernel& kernel) const noexcept
+{
+    const double phi = fraction * 256.0;
+    const int r = std::min ((int) phi, interpolationRows - 2);
+    const DoublePair blend = splat (phi - (double) r);
+    const double* row0 = interpolationTable[(size_t) r].data();
+    const double* row1 = interpolationTable[(size_t) r + 1].data();
+
+    for (size_t k = 0; k < kernel.size(); ++k)
+    {
+        const DoublePair c = loadPair (row0 + 2 * k);
+        kernel[k] = c + (loadPair (row1 + 2 * k) - c) * blend;
+    }
+}
+
+inline const double* DelayCore::kernelWindow (const double* ch, int sample, double* wrapped) const noexcept
+{
+    const int size = memorySize;
+    const int first = sample - kernelCentre;
+
+    if (first >= 0 && first + interpolationTaps <= size)
+        return ch + first;
 
     // Near either end of the memory the window wraps around: gathered into one run first.
-    if (first < 0 || first + interpolationTaps > size)
+    for (int k = 0; k < interpolationTaps; ++k)
     {
-        for (int k = 0; k < interpolationTaps; ++k)
-        {
-            int index = first + k;
+        int index = first + k;
 
-            if (index < 0)
-                index += size;
-            else if (index >= size)
-                index -= size;
+        if (index < 0)
+            index += size;
+        else if (index >= size)
+            index -= size;
 
-            wrapped[k] = ch[index];
-        }
-
-        window = wrapped;
+        wrapped[k] = ch[index];
     }
 
+    return wrapped;
+}
+
+inline double DelayCore::applyKernel (const Kernel& kernel, const double* window) noexcept
+{
     // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
     // x86-64 machine.
-    const DoublePair blend = splat (t);
     DoublePair sum0 {}, sum1 {};
 
-    for (int k = 0; k < interpolationTaps; k += 4)
+    for (size_t k = 0; k < kernel.size(); k += 2)
     {
-        const DoublePair c0 = loadPair (row0.data() + k), c1 = loadPair (row0.data() + k + 2);
-        const DoublePair d0 = loadPair (row1.data() + k) - c0, d1 = loadPair (row1.data() + k + 2) - c1;
-        sum0 += (c0 + d0 * blend) * loadPair (window + k);
-        sum1 += (c1 + d1 * blend) * loadPair (window + k + 2);
+        sum0 += kernel[k] * loadPair (window + 2 * k);
+        sum1 += kernel[k + 1] * loadPair (window + 2 * k + 2);
     }
 
     const DoublePair sum = sum0 + sum1;
     return sum[0] + sum[1];
+}
+
+bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
+                                      double& otherRead) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
+    const double p = wrapPosition ((double) writePos - delay);
+    const double otherP = wrapPosition ((double) writePos - otherDelay);
+    const int n = std::min ((int) p, size - 1), otherN = std::min ((int) otherP, size - 1);
+    const double f = p - (double) n;
+
+    if (f == 0.0 || f != otherP - (double) otherN)
+        return false;
+
+    Kernel kernel;
+    blendKernel (f, kernel);
+    double wrapped[interpolationTaps];
+    read = applyKernel (kernel, kernelWindow (ch, n, wrapped));
+    otherRead = applyKernel (kernel, kernelWindow (ch, otherN, wrapped));
+    return true;
+}
+
+inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
+    // Two kernel reads a whole number of ticks apart (a tap's feedback and output reads) have the
+    // same fraction of a sample, and so the same kernel: it is blended once.
+    if ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0
+        && readTwoWithOneKernel (channel, delay, otherDelay, read, otherRead))
+        return;
+
+    read = readAt (channel, delay);
+    otherRead = readAt (channel, otherDelay);
 }
 
 inline void DelayCore::readLive() noexcept
@@ -405,12 +454,23 @@ inline void DelayCore::readLive() noexcept
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    readA = readAt (0, delayA);
-    readB = readAt (1, delayB);
     // Without output latency both reads of a channel are the same read.
-    outReadA = outDelayA == delayA ? readA : readAt (0, outDelayA);
-    outReadB = outDelayB == delayB ? readB : readAt (1, outDelayB);
+    if (outDelayA == delayA)
+        outReadA = readA = readAt (0, delayA);
+    else
+        readTwoAt (0, delayA, outDelayA, readA, outReadA);
 
+    if (outDelayB == delayB)
+        outReadB = readB = readAt (1, delayB);
+    else
+        readTwoAt (1, delayB, outDelayB, readB, outReadB);
+
+    if (releaseFadeCount > 0 || playOut)
+        blendHeldLoopIntoReads (outDelayA, outDelayB);
+}
+
+void DelayCore::blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept
+{
     // The loop's values at the four reads, in the order readA, readB, outReadA, outReadB.
     double* const reads[4] { &readA, &readB, &outReadA, &outReadB };
     double loop[4] {};

@@ -211,8 +211,22 @@ private:
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
     void designRolloff (int tap, float hz) noexcept;
     void readLive() noexcept;
+    // After a release: the held loop faded out of the live reads, or played out at each tap.
+    void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
     double readAt (int channel, double delay) const noexcept;               // readInterpolated, inline
     double readBetweenSamples (int channel, double delay) const noexcept;   // its path for other delays
+    // Both reads of a channel at once, exactly as two readAt calls.
+    void readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    // Its shared-kernel path for two reads between samples; false (nothing read) when their
+    // fractions differ.
+    bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+
+    // The 16-tap kernel of a fraction of a sample, two taps per register; the memory window it
+    // applies to, centred on a sample (gathered into `wrapped` at the memory's ends); the read.
+    using Kernel = std::array<DoublePair, interpolationTaps / 2>;
+    void blendKernel (double fraction, Kernel& kernel) const noexcept;
+    const double* kernelWindow (const double* channelSamples, int sample, double* wrapped) const noexcept;
+    static double applyKernel (const Kernel& kernel, const double* window) noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
     double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;
