@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DoublePair.h"
+
 #include <array>
 #include <span>
 
@@ -13,17 +15,24 @@ using VoicingSnapshot = std::array<float, 18>;
 
 VoicingSnapshot makeVoicingSnapshot (const VoicingSet& set) noexcept;
 
-// One biquad in transposed direct form II. The default is the identity.
-struct BiquadSection
+// One biquad in transposed direct form II, for one channel (double) or for two channels side by
+// side with the same coefficients (DoublePair; each lane gives what the one-channel filter gives,
+// bit for bit). The default is the identity.
+template <typename Value>
+struct BasicBiquadSection
 {
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    double z1 = 0.0, z2 = 0.0;
+    Value b0 = broadcast<Value> (1.0), b1 {}, b2 {}, a1 {}, a2 {};
+    Value z1 {}, z2 {};
 
     // The parameters are single precision so that calibration values can only arrive rounded.
     // The state is kept.
     void setCoefficients (float nb0, float nb1, float nb2, float na1, float na2) noexcept
     {
-        b0 = nb0; b1 = nb1; b2 = nb2; a1 = na1; a2 = na2;
+        b0 = broadcast<Value> (nb0);
+        b1 = broadcast<Value> (nb1);
+        b2 = broadcast<Value> (nb2);
+        a1 = broadcast<Value> (na1);
+        a2 = broadcast<Value> (na2);
     }
 
     // Loads one calibration section {b0, b1, b2, a0, a1, a2}, rounded to single precision.
@@ -33,23 +42,27 @@ struct BiquadSection
                          (float) section[4], (float) section[5]);
     }
 
-    void clear() noexcept { z1 = 0.0; z2 = 0.0; }
+    void clear() noexcept { z1 = Value {}; z2 = Value {}; }
 
-    double process (double x) noexcept
+    Value process (Value x) noexcept
     {
-        const double y = x * b0 + z1;
+        const Value y = x * b0 + z1;
         z1 = x * b1 - y * a1 + z2;
         z2 = x * b2 - y * a2;
         return y;
     }
 };
 
+using BiquadSection = BasicBiquadSection<double>;
+using BiquadSectionPair = BasicBiquadSection<DoublePair>;
+
 // The sixth-order voicing filter: three sections in series, all loaded from one VoicingSet.
-struct BiquadCascade
+template <typename Value>
+struct BasicBiquadCascade
 {
     static constexpr int numSections = 3;
 
-    std::array<BiquadSection, numSections> sections;
+    std::array<BasicBiquadSection<Value>, numSections> sections;
 
     // Replaces the coefficients of all three sections; the states are kept, so a change of
     // voicing does not click by itself.
@@ -68,10 +81,13 @@ struct BiquadCascade
             s.clear();
     }
 
-    double process (double x) noexcept
+    Value process (Value x) noexcept
     {
         x = sections[0].process (x);
         x = sections[1].process (x);
         return sections[2].process (x);
     }
 };
+
+using BiquadCascade = BasicBiquadCascade<double>;
+using BiquadCascadePair = BasicBiquadCascade<DoublePair>;

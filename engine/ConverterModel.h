@@ -42,22 +42,38 @@ public:
     // state advances and bits 16..47 of the new state, scaled by 2^-32, give a value in [0, 1).
     static double nextUniform (uint64_t& state) noexcept
     {
-        state = (state * 0x5deece66dull + 11u) & 0xffffffffffffull;
+        state = (state * generatorMultiplier + generatorIncrement) & generatorMask;
         return (double) (uint32_t) (state >> 16) * 0x1p-32;
     }
 
+    // Two generator steps: the whole numbers behind their two uniform values (bits 16..47 of each
+    // new state). The state is masked once: the low 48 bits of a product and a sum depend only on
+    // the low 48 bits of their operands.
+    static void nextTwoSteps (uint64_t& state, int64_t& first, int64_t& second) noexcept
+    {
+        const uint64_t afterFirst = state * generatorMultiplier + generatorIncrement;
+        const uint64_t afterSecond = afterFirst * generatorMultiplier + generatorIncrement;
+        first = (uint32_t) (afterFirst >> 16);
+        second = (uint32_t) (afterSecond >> 16);
+        state = afterSecond & generatorMask;
+    }
+
     // (second - first) of two generator steps: triangular dither in (-1, 1), as the delay core's
-    // record dither and the engine's output dither use it.
+    // record dither and the engine's output dither use it. The difference of two multiples of
+    // 2^-32 below 1 is exact, so it is taken before the one scaling.
     static double nextTriangular (uint64_t& state) noexcept
     {
-        const double first = nextUniform (state);
-        return nextUniform (state) - first;
+        int64_t first, second;
+        nextTwoSteps (state, first, second);
+        return (double) (second - first) * 0x1p-32;
     }
 
     // A 48-bit generator state from the clock, for generators built before they are seeded.
     static uint64_t randomState() noexcept;
 
     static constexpr uint64_t defaultSeed = 0x5eed0075;
+    static constexpr uint64_t generatorMultiplier = 0x5deece66dull, generatorIncrement = 11u;
+    static constexpr uint64_t generatorMask = 0xffffffffffffull;
     static constexpr double hardwareDitherAmplitude = 1.2570131960572669e-4;   // 10^-4.29 / 0.408
 
     int32_t rangeIndex = 0;          // 0..3: gain 0, 10, 20, 30 dB
@@ -143,9 +159,10 @@ inline double ConverterModel::quantiseModern (double x) noexcept
 {
     const double gain = beginConversion();
     const double c = convertermodel::limitToFullScale (gain * x);
-    const double u1 = nextUniform (generatorState);
-    const double u2 = nextUniform (generatorState);
-    const double q = std::clamp (convertermodel::roundHalfAway (((u1 - u2) * 0x1p-10 + c) * 1024.0) / 1024.0, -1.0, 1.0);
+    int64_t first, second;
+    nextTwoSteps (generatorState, first, second);
+    const double dither = (double) (first - second) * 0x1p-32;   // the first uniform less the second, exactly
+    const double q = std::clamp (convertermodel::roundHalfAway ((dither * 0x1p-10 + c) * 1024.0) / 1024.0, -1.0, 1.0);
     return endConversion (q, gain);
 }
 
@@ -155,9 +172,9 @@ inline double ConverterModel::quantise (double x) noexcept
 
     // The generator advances even when a handed-over value replaces its dither, so both
     // converters of a pair stay on their own sequences.
-    const double u1 = nextUniform (generatorState);
-    const double u2 = nextUniform (generatorState);
-    const double e = handedOver ? handedDither : u1 - u2;
+    int64_t first, second;
+    nextTwoSteps (generatorState, first, second);
+    const double e = handedOver ? handedDither : (double) (first - second) * 0x1p-32;   // first uniform less second
     handedOver = false;
     lastDither = e;
 

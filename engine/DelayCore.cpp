@@ -42,19 +42,19 @@ namespace
         return (r >= 0.0 && r < m) ? r : 0.0;
     }
 
-    inline double runRolloff (DelayCore::RolloffFilter& f, double x) noexcept
+    inline DoublePair runRolloff (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
     {
-        const double y = f.gain * (x + f.zero * f.lastIn) + f.pole * f.lastOut;
-        f.lastIn = x;
-        f.lastOut = y;
+        const DoublePair y = f.rolloffGain * (x + f.rolloffZero * f.rolloffIn) + f.rolloffPole * f.rolloffOut;
+        f.rolloffIn = x;
+        f.rolloffOut = y;
         return y;
     }
 
-    inline double runLowCut (DelayCore::LowCutFilter& f, double x) noexcept
+    inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
     {
-        const double h = (x - f.lastIn) * f.c0 - f.c1 * f.state;
-        f.lastIn = x;
-        f.state = h;
+        const DoublePair h = (x - f.lowCutIn) * f.lowCutC0 - f.lowCutC1 * f.lowCutState;
+        f.lowCutIn = x;
+        f.lowCutState = h;
         return h;
     }
 }
@@ -119,28 +119,20 @@ void DelayCore::reset() noexcept
     clockCounter = 0;
     readA = readB = outReadA = outReadB = 0.0;
 
-    for (auto* f : { &rolloffA, &rolloffB })
-        f->lastIn = f->lastOut = 0.0;
-
-    for (auto* f : { &lowCutA, &lowCutB })
-        f->lastIn = f->state = 0.0;
+    auto& f = feedbackFilters;
+    f.rolloffIn = f.rolloffOut = f.lowCutIn = f.lowCutState = DoublePair {};
 
     releaseFadeCount = 0;
     playOut = false;
     normPeak = 0.0;
     normGain = 1.0;
 
-    playbackFilterA.clear();
-    playbackFilterB.clear();
-    tapCascadeA.clear();
-    tapCascadeB.clear();
+    f.playback.clear();
+    f.voicing.clear();
+    recordPaths.clear();
 
-    for (auto& path : recordPath)
-        path.clear();
-
-    for (auto* chain : { &dc10, &dc7, &dc4 })
-        for (auto& blocker : *chain)
-            blocker.clear();
+    for (auto* blocker : { &dc10, &dc7, &dc4 })
+        blocker->clear();
 
     ditherState = { 0x5eed0075cull, 0x5eed0075dull };
 
@@ -154,11 +146,8 @@ void DelayCore::loadCalibrationFilters() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
 
-    for (auto& path : recordPath)
-        path.loadRecordFilter (calibration);
-
-    playbackFilterA.setFromSection (playback);
-    playbackFilterB.setFromSection (playback);
+    recordPaths.loadRecordFilter (calibration);
+    feedbackFilters.playback.setFromSection (playback);
 }
 
 void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
@@ -166,11 +155,8 @@ void DelayCore::loadMultiplyFilters (int forMultiply) noexcept
     const int index = voicingIndexForMultiply (forMultiply);
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (index));
 
-    tapCascadeA.load (snapshot);
-    tapCascadeB.load (snapshot);
-
-    for (auto& path : recordPath)
-        path.loadMultiply (calibration, forMultiply);
+    feedbackFilters.voicing.load (snapshot);
+    recordPaths.loadMultiply (calibration, forMultiply);
 }
 
 void DelayCore::buildInterpolationTable() noexcept
@@ -227,8 +213,25 @@ void DelayCore::setRolloff (float hz, double& gain, double& zero, double& pole) 
     gain = (1.0 - pole) / (zero + 1.0);
 }
 
-void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept
+void DelayCore::designRolloff (int tap, float hz) noexcept
 {
+    double gain, zero, pole;
+    setRolloff (hz, gain, zero, pole);
+    feedbackFilters.rolloffGain[tap] = gain;
+    feedbackFilters.rolloffZero[tap] = zero;
+    feedbackFilters.rolloffPole[tap] = pole;
+}
+
+inline void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept
+{
+    auto& filter = tap == 0 ? lowCutA : lowCutB;
+
+    // Called on every sample; the design only depends on the two settings.
+    if (lowCutHz == filter.designedLowCutHz && rolloffHz == filter.designedRolloffHz)
+        return;
+
+    filter.designedLowCutHz = lowCutHz;
+    filter.designedRolloffHz = rolloffHz;
     filter.mixTarget = lowCutHz >= 24.0f ? 1.0 : 0.0;
 
     const double wanted = std::min ((double) lowCutHz, (double) rolloffHz * 0.5);
@@ -239,8 +242,8 @@ void DelayCore::designLowCut (LowCutFilter& filter, float lowCutHz, float rollof
 
     filter.madeForHz = fc;
     const double k = std::tan (std::min (fc, 0.45 * rate) * std::numbers::pi / rate);
-    filter.c0 = 1.0 / (k + 1.0);
-    filter.c1 = (k - 1.0) / (k + 1.0);
+    feedbackFilters.lowCutC0[tap] = 1.0 / (k + 1.0);
+    feedbackFilters.lowCutC1[tap] = (k - 1.0) / (k + 1.0);
 }
 
 void DelayCore::prepareBlock (const Controls& c) noexcept
@@ -267,17 +270,17 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     if (c.rolloffHzA != rolloffHzA)
     {
         rolloffHzA = c.rolloffHzA;
-        setRolloff (rolloffHzA, rolloffA.gain, rolloffA.zero, rolloffA.pole);
+        designRolloff (0, rolloffHzA);
     }
 
     if (c.rolloffHzB != rolloffHzB)
     {
         rolloffHzB = c.rolloffHzB;
-        setRolloff (rolloffHzB, rolloffB.gain, rolloffB.zero, rolloffB.pole);
+        designRolloff (1, rolloffHzB);
     }
 
-    designLowCut (lowCutA, c.lowCutHzA, rolloffHzA);
-    designLowCut (lowCutB, c.lowCutHzB, rolloffHzB);
+    designLowCut (0, c.lowCutHzA, rolloffHzA);
+    designLowCut (1, c.lowCutHzB, rolloffHzB);
 
     hold = c.hold;
     holdSuspended = c.holdSuspended;
@@ -298,7 +301,7 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     }
 }
 
-double DelayCore::wrapPosition (double position) const noexcept
+inline double DelayCore::wrapPosition (double position) const noexcept
 {
     // Delays are clamped into the memory, so one add or subtract is enough in practice; the
     // general modulo only guards direct calls with wild values.
@@ -312,21 +315,33 @@ double DelayCore::wrapPosition (double position) const noexcept
     return (position >= 0.0 && position < size) ? position : wrapInto (position, size);
 }
 
-static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is read four taps at a time");
+static_assert (DelayCore::interpolationTaps % 4 == 0, "the kernel is applied four taps at a time");
 
-double DelayCore::readInterpolated (int channel, double delay) const noexcept
+inline double DelayCore::readAt (int channel, double delay) const noexcept
 {
-    const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
 
     // A whole delay inside the memory (the usual case without modulation) reads one sample: the
-    // one the position arithmetic below arrives at.
+    // one the position arithmetic of readBetweenSamples arrives at.
     if (delay >= 1.0 && delay <= (double) size && (double) (int) delay == delay && writePos >= 0 && writePos < size)
     {
+        const double* ch = memory[(size_t) (channel & 1)].data();
         const int index = writePos - (int) delay;
         return ch[index < 0 ? index + size : index];
     }
 
+    return readBetweenSamples (channel, delay);
+}
+
+double DelayCore::readInterpolated (int channel, double delay) const noexcept
+{
+    return readAt (channel, delay);
+}
+
+double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
     const double p = wrapPosition ((double) writePos - delay);
     const int n = std::min ((int) p, size - 1);
     const double f = p - (double) n;
@@ -340,62 +355,122 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
         return f * ch[next] + (1.0 - f) * ch[n];
     }
 
-    const double phi = f * 256.0;
-    const int r = std::min ((int) phi, interpolationRows - 2);
-    const double t = phi - (double) r;
-    const auto& row0 = interpolationTable[(size_t) r];
-    const auto& row1 = interpolationTable[(size_t) r + 1];
-
-    const int first = n - kernelCentre;
-    const double* window = ch + first;
+    Kernel kernel;
+    blendKernel (f, kernel);
     double wrapped[interpolationTaps];
+    return applyKernel (kernel, kernelWindow (ch, n, wrapped));
+}
+
+inline void DelayCore::blendKernel (double fraction, Kernel& kernel) const noexcept
+{
+    const double phi = fraction * 256.0;
+    const int r = std::min ((int) phi, interpolationRows - 2);
+    const DoublePair blend = splat (phi - (double) r);
+    const double* row0 = interpolationTable[(size_t) r].data();
+    const double* row1 = interpolationTable[(size_t) r + 1].data();
+
+    for (size_t k = 0; k < kernel.size(); ++k)
+    {
+        const DoublePair c = loadPair (row0 + 2 * k);
+        kernel[k] = c + (loadPair (row1 + 2 * k) - c) * blend;
+    }
+}
+
+inline const double* DelayCore::kernelWindow (const double* ch, int sample, double* wrapped) const noexcept
+{
+    const int size = memorySize;
+    const int first = sample - kernelCentre;
+
+    if (first >= 0 && first + interpolationTaps <= size)
+        return ch + first;
 
     // Near either end of the memory the window wraps around: gathered into one run first.
-    if (first < 0 || first + interpolationTaps > size)
+    for (int k = 0; k < interpolationTaps; ++k)
     {
-        for (int k = 0; k < interpolationTaps; ++k)
-        {
-            int index = first + k;
+        int index = first + k;
 
-            if (index < 0)
-                index += size;
-            else if (index >= size)
-                index -= size;
+        if (index < 0)
+            index += size;
+        else if (index >= size)
+            index -= size;
 
-            wrapped[k] = ch[index];
-        }
-
-        window = wrapped;
+        wrapped[k] = ch[index];
     }
 
+    return wrapped;
+}
+
+inline double DelayCore::applyKernel (const Kernel& kernel, const double* window) noexcept
+{
     // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
     // x86-64 machine.
-    const DoublePair blend = splat (t);
     DoublePair sum0 {}, sum1 {};
 
-    for (int k = 0; k < interpolationTaps; k += 4)
+    for (size_t k = 0; k < kernel.size(); k += 2)
     {
-        const DoublePair c0 = loadPair (row0.data() + k), c1 = loadPair (row0.data() + k + 2);
-        const DoublePair d0 = loadPair (row1.data() + k) - c0, d1 = loadPair (row1.data() + k + 2) - c1;
-        sum0 += (c0 + d0 * blend) * loadPair (window + k);
-        sum1 += (c1 + d1 * blend) * loadPair (window + k + 2);
+        sum0 += kernel[k] * loadPair (window + 2 * k);
+        sum1 += kernel[k + 1] * loadPair (window + 2 * k + 2);
     }
 
     const DoublePair sum = sum0 + sum1;
     return sum[0] + sum[1];
 }
 
-void DelayCore::readLive() noexcept
+bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
+                                      double& otherRead) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
+    const double p = wrapPosition ((double) writePos - delay);
+    const double otherP = wrapPosition ((double) writePos - otherDelay);
+    const int n = std::min ((int) p, size - 1), otherN = std::min ((int) otherP, size - 1);
+    const double f = p - (double) n;
+
+    if (f == 0.0 || f != otherP - (double) otherN)
+        return false;
+
+    Kernel kernel;
+    blendKernel (f, kernel);
+    double wrapped[interpolationTaps];
+    read = applyKernel (kernel, kernelWindow (ch, n, wrapped));
+    otherRead = applyKernel (kernel, kernelWindow (ch, otherN, wrapped));
+    return true;
+}
+
+inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
+    // Two kernel reads a whole number of ticks apart (a tap's feedback and output reads) have the
+    // same fraction of a sample, and so the same kernel: it is blended once.
+    if ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0
+        && readTwoWithOneKernel (channel, delay, otherDelay, read, otherRead))
+        return;
+
+    read = readAt (channel, delay);
+    otherRead = readAt (channel, otherDelay);
+}
+
+inline void DelayCore::readLive() noexcept
 {
     const double outDelayA = std::max (delayA - latencyTicks, 1.0);
     const double outDelayB = std::max (delayB - latencyTicks, 1.0);
 
-    readA = readInterpolated (0, delayA);
-    readB = readInterpolated (1, delayB);
     // Without output latency both reads of a channel are the same read.
-    outReadA = outDelayA == delayA ? readA : readInterpolated (0, outDelayA);
-    outReadB = outDelayB == delayB ? readB : readInterpolated (1, outDelayB);
+    if (outDelayA == delayA)
+        outReadA = readA = readAt (0, delayA);
+    else
+        readTwoAt (0, delayA, outDelayA, readA, outReadA);
 
+    if (outDelayB == delayB)
+        outReadB = readB = readAt (1, delayB);
+    else
+        readTwoAt (1, delayB, outDelayB, readB, outReadB);
+
+    if (releaseFadeCount > 0 || playOut)
+        blendHeldLoopIntoReads (outDelayA, outDelayB);
+}
+
+void DelayCore::blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept
+{
     // The loop's values at the four reads, in the order readA, readB, outReadA, outReadB.
     double* const reads[4] { &readA, &readB, &outReadA, &outReadB };
     double loop[4] {};
@@ -464,7 +539,7 @@ void DelayCore::tick (double x, double& outA, double& outB) noexcept
     recordAndConvert (toMemory, memoryTick);
 }
 
-void DelayCore::updateNormaliser() noexcept
+inline void DelayCore::updateNormaliser() noexcept
 {
     // REVERB level normaliser, from the reads of the previous memory tick: fast attack, held
     // peak, slow release.
@@ -486,7 +561,7 @@ void DelayCore::updateNormaliser() noexcept
     }
 }
 
-bool DelayCore::advanceMemoryClock() noexcept
+inline bool DelayCore::advanceMemoryClock() noexcept
 {
     // Between memory ticks the reads hold their values.
     if (++clockCounter < multiply)
@@ -502,28 +577,28 @@ bool DelayCore::advanceMemoryClock() noexcept
     return true;
 }
 
-void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
+inline void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
 {
+    auto& f = feedbackFilters;
     const double readGain = normGain * outputFade;
-    voicedA = tapCascadeA.process (playbackFilterA.process (readA * readGain));
-    const double voicedB = tapCascadeB.process (playbackFilterB.process (readB * readGain));
+    const DoublePair voiced = f.voicing.process (f.playback.process (DoublePair { readA, readB } * readGain));
+    voicedA = voiced[0];
 
-    const double rolledA = runRolloff (rolloffA, voicedA);
-    const double rolledB = runRolloff (rolloffB, voicedB);
-    const double cutA = runLowCut (lowCutA, rolledA);
-    const double cutB = runLowCut (lowCutB, rolledB);
+    const DoublePair rolled = runRolloff (f, voiced);
+    const DoublePair cut = runLowCut (f, rolled);
 
     lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
     lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
 
-    const double shapedA = lowCutA.mix > 0.0 ? rolledA + (cutA - rolledA) * lowCutA.mix : rolledA;
-    const double shapedB = lowCutB.mix > 0.0 ? rolledB + (cutB - rolledB) * lowCutB.mix : rolledB;
-
-    feedbackA = (double) recircA * recirculationScale * shapedA * phaseSignA;
-    feedbackB = (double) recircB * recirculationScale * shapedB * phaseSignB;
+    const DoublePair mix { lowCutA.mix, lowCutB.mix };
+    const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
+    const DoublePair feedback = DoublePair { (double) recircA, (double) recircB } * recirculationScale * shaped
+                              * DoublePair { phaseSignA, phaseSignB };
+    feedbackA = feedback[0];
+    feedbackB = feedback[1];
 }
 
-void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
+inline void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
                                  double (&toMemory)[2]) const noexcept
 {
     const double master = inputMaster, pad = triggerSend, fade = inputFade;
@@ -556,36 +631,25 @@ void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, d
     }
 }
 
-void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
+inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
 {
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
-    double modern[2], twoStage[2];
-
-    for (size_t c = 0; c < 2; ++c)
-    {
-        modern[c] = dc10[c].process (toMemory[c], dcCoeff10);
-        twoStage[c] = dc4[c].process (dc7[c].process (toMemory[c], dcCoeff7), dcCoeff4);
-    }
+    const DoublePair input { toMemory[0], toMemory[1] };
+    const DoublePair modern = dc10.process (input, dcCoeff10);
+    const DoublePair twoStage = dc4.process (dc7.process (input, dcCoeff7), dcCoeff4);
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    double recorded[2];
+    DoublePair recorded = modern;
 
     if (hardware)
     {
         const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
         const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        recorded[0] = twoStage[0] + dither0;
-        recorded[1] = twoStage[1] + (sharedDither ? dither0 : dither1);
-    }
-    else
-    {
-        recorded[0] = modern[0];
-        recorded[1] = modern[1];
+        recorded = twoStage + DoublePair { dither0, sharedDither ? dither0 : dither1 };
     }
 
-    for (size_t c = 0; c < 2; ++c)
-        recorded[c] = recordPath[c].process (recorded[c]);
+    recorded = recordPaths.process (recorded);
 
     recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // The sample memory of the emulated delay unit and everything that sits directly around it: two
@@ -116,16 +117,25 @@ public:
     // or lets the loop play out at each tap.
     void releaseHold() noexcept;
 
-    struct RolloffFilter
-    {
-        double gain = 1.0, zero = 0.0, pole = 0.0, lastIn = 0.0, lastOut = 0.0;
-    };
-
+    // The low cut of one tap's feedback: its blend in and the corner its coefficients were made for.
     struct LowCutFilter
     {
-        double c0 = 1.0, c1 = 0.0, lastIn = 0.0, state = 0.0;
         double mix = 0.0, mixTarget = 0.0;
         double madeForHz = -1.0;   // clamped corner the coefficients were made for
+        // The settings of the last design (NaN: none yet); the same two give the same design.
+        float designedLowCutHz = std::numeric_limits<float>::quiet_NaN();
+        float designedRolloffHz = std::numeric_limits<float>::quiet_NaN();
+    };
+
+    // Both taps' feedback filters side by side (tap A in lane 0): the playback filter, the
+    // voicing, the roll-off (from setRolloff) and the low cut (from designLowCut), each lane
+    // computed exactly as one tap's filters on their own.
+    struct FeedbackFilters
+    {
+        BiquadSectionPair playback;
+        BiquadCascadePair voicing;
+        DoublePair rolloffGain = splat (1.0), rolloffZero {}, rolloffPole {}, rolloffIn {}, rolloffOut {};
+        DoublePair lowCutC0 = splat (1.0), lowCutC1 {}, lowCutIn {}, lowCutState {};
     };
 
     CalibrationTable calibration = CalibrationTable::identity();
@@ -133,12 +143,13 @@ public:
     double rate = internalSampleRate;
 
     double dcCoeff10 = 1.0;
-    std::array<DcBlocker, 2> dc10;   // per channel: the MODERN record path's 10 Hz blocker
+    // The record path runs both memory channels side by side (channel 0 in lane 0).
+    DcBlockerPair dc10;   // the MODERN record path's 10 Hz blocker
     // HARDWARE emulation: selects the DC blocker, the record dither and both converters'
     // quantiser (the converters' own flags are not consulted by the core).
     bool hardware = false;
     double dcCoeff7 = 1.0, dcCoeff4 = 1.0;
-    std::array<DcBlocker, 2> dc7, dc4;   // per channel: HARDWARE's two stages, 7.2 Hz then 4 Hz
+    DcBlockerPair dc7, dc4;   // HARDWARE's two stages, 7.2 Hz then 4 Hz
     std::array<uint64_t, 2> ditherState {};
     double ditherAmplitude = 0.0;
 
@@ -152,9 +163,9 @@ public:
     double delayA = 4096.0, delayB = 8192.0;
     float recircA = 0.0f, recircB = 0.0f;
     int32_t algorithm = classic;
-    RolloffFilter rolloffA, rolloffB;
     float rolloffHzA = -1.0f, rolloffHzB = -1.0f;
     LowCutFilter lowCutA, lowCutB;
+    FeedbackFilters feedbackFilters;
     double lowCutRampStep = 1.0;
 
     // The reads of the last memory tick: the feedback reads at the delays, the output reads at
@@ -180,9 +191,7 @@ public:
     int32_t playOutCount = 0;
     std::array<double, 4> playOutWeight { 1.0, 1.0, 1.0, 1.0 };
 
-    BiquadSection playbackFilterA, playbackFilterB;
-    BiquadCascade tapCascadeA, tapCascadeB;
-    std::array<RecordPath, 2> recordPath;   // per channel
+    RecordPathPair recordPaths;   // channel 0 in lane 0
     std::array<ConverterModel, 2> converter;
     int32_t lastMultiply = -1;
 
@@ -199,8 +208,25 @@ private:
     void recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept;
 
     void loadMultiplyFilters (int forMultiply) noexcept;
-    void designLowCut (LowCutFilter& filter, float lowCutHz, float rolloffHz) const noexcept;
+    void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
+    void designRolloff (int tap, float hz) noexcept;
     void readLive() noexcept;
+    // After a release: the held loop faded out of the live reads, or played out at each tap.
+    void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
+    double readAt (int channel, double delay) const noexcept;               // readInterpolated, inline
+    double readBetweenSamples (int channel, double delay) const noexcept;   // its path for other delays
+    // Both reads of a channel at once, exactly as two readAt calls.
+    void readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    // Its shared-kernel path for two reads between samples; false (nothing read) when their
+    // fractions differ.
+    bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+
+    // The 16-tap kernel of a fraction of a sample, two taps per register; the memory window it
+    // applies to, centred on a sample (gathered into `wrapped` at the memory's ends); the read.
+    using Kernel = std::array<DoublePair, interpolationTaps / 2>;
+    void blendKernel (double fraction, Kernel& kernel) const noexcept;
+    const double* kernelWindow (const double* channelSamples, int sample, double* wrapped) const noexcept;
+    static double applyKernel (const Kernel& kernel, const double* window) noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
     double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;

@@ -155,10 +155,8 @@ void DelayEngine::reset() noexcept
     cachedAdjustValid = false;
     modernSlewInitialised = false;
 
-    tapCascadeA.clear();
-    tapCascadeB.clear();
-    tapPlaybackA.clear();
-    tapPlaybackB.clear();
+    tapCascades.clear();
+    tapPlayback.clear();
     padFilter.clear();
     appliedVoicingMultiply = -1;
 
@@ -249,8 +247,7 @@ void DelayEngine::setMultiply (int multiply) noexcept
 
     appliedVoicingMultiply = m;
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (voicingIndexForMultiply (m)));
-    tapCascadeA.load (snapshot);
-    tapCascadeB.load (snapshot);
+    tapCascades.load (snapshot);
 }
 
 void DelayEngine::prepareSmoothers (double internalRateHz, double hostRate) noexcept
@@ -294,8 +291,7 @@ void DelayEngine::clearState() noexcept
 void DelayEngine::applyCalibrationConstants() noexcept
 {
     const auto playback = calibration.section (CalibrationTable::playbackSection);
-    tapPlaybackA.setFromSection (playback);
-    tapPlaybackB.setFromSection (playback);
+    tapPlayback.setFromSection (playback);
     padFilter.setFromSection (playback);
 }
 

@@ -426,8 +426,9 @@ private:
 
     // Signal components.
     SincResampler inputMono, inputAux, outputA, outputB;
-    BiquadCascade tapCascadeA, tapCascadeB;
-    BiquadSection tapPlaybackA, tapPlaybackB, padFilter;
+    BiquadCascadePair tapCascades;   // both taps side by side, tap A in lane 0
+    BiquadSectionPair tapPlayback;
+    BiquadSection padFilter;
     SaturationChain mainChain, echoChain;
     DelayCore core;
     TapeTransport transport;

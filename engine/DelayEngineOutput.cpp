@@ -45,7 +45,7 @@ namespace
     }
 }
 
-double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
+inline double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
 {
     const auto c = (size_t) channel;
     const double q = clipBeforeDrives (x, chain.first[c], chain.second[c], w, master);
@@ -58,7 +58,7 @@ double DelayEngine::saturate (double x, SaturationChain& chain, int channel, dou
     return limitOutput (x);
 }
 
-void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
+inline void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
 {
     const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
                          clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
@@ -270,7 +270,7 @@ bool DelayEngine::hostControlsAtRest (const HostTargets& t) const noexcept
     return resting;
 }
 
-DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const HostControls& c, bool stereo) noexcept
+inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const HostControls& c, bool stereo) noexcept
 {
     const double inL = io.mainL[i];
     const double inR = stereo ? io.mainR[i] : inL;
@@ -317,7 +317,7 @@ DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const
     return m;
 }
 
-void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
+inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
     // The negative excursions only, as the emulated output stage clips them first.
     double level = std::max (-m.mainL, -m.mainR);
@@ -341,7 +341,7 @@ void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
     latchHigh = latchHigh || overloadHigh;
 }
 
-void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
+inline void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
 {
     const double w = c.hardware;
 

@@ -475,8 +475,7 @@ void DelayEngine::applyStructuralSettings() noexcept
     // A lower multiply has a wider band; the old voicing's states would ring into it.
     if (std::clamp (appliedMultiply, 1, 8) < loadedVoicing)
     {
-        tapCascadeA.clear();
-        tapCascadeB.clear();
+        tapCascades.clear();
     }
 
     setMultiply (appliedMultiply);
@@ -589,7 +588,7 @@ bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTa
         && f[2].restsAt (s[smInMaster].lastOutput);
 }
 
-DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept
+inline DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept
 {
     auto& s = smoothers;
     const double sc = internalScFade.moveToward (sidechainTarget);
@@ -601,7 +600,7 @@ DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noe
     return g;
 }
 
-void DelayEngine::stepPitch() noexcept
+inline void DelayEngine::stepPitch() noexcept
 {
     // Pitch glide, and tune while its smoother moves.
     if (pitchStep != 0.0)
@@ -624,7 +623,7 @@ void DelayEngine::stepPitch() noexcept
         pitchRatio = pitchRatioFor (pitchCurrent, smoothers[smTune].nextValue (tuneFromKnob));
 }
 
-void DelayEngine::stepStructuralSwitch() noexcept
+inline void DelayEngine::stepStructuralSwitch() noexcept
 {
     const double fadeStep = switchFadeStep;
 
@@ -655,7 +654,7 @@ void DelayEngine::stepStructuralSwitch() noexcept
     }
 }
 
-void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
+inline void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
 {
     if (appliedEmulation == 0)
         hardwareTapDelays (delayA, delayB);
@@ -694,7 +693,7 @@ void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
     delayB = clampOrLow (slewDelayB, 1.0, memoryLength - 2.0);
 }
 
-void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
+inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
 {
     // The tape transport: ADJUST and the LFO move its speed, and each tap reads the memory where
     // the tape that passed the head `delay` ago now is.
@@ -732,7 +731,7 @@ void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
     }
 }
 
-void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
+inline void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
 {
     const double adjust = smoothers[smAdjust].nextValue (adjustFromKnob);
     const double lfoValue = lfo.tick();
@@ -765,7 +764,7 @@ void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
     delayB = 32.0 * msB * slewed (slewLfoB, lfoSlewB);
 }
 
-void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept
+inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept
 {
     auto& s = smoothers;
     double recircA, recircB;
@@ -787,7 +786,7 @@ void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bool reci
     controls.lowCutHzB = (float) lowCutB;
 }
 
-void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
+inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
 {
     tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
 
@@ -800,15 +799,16 @@ void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double
     tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
     tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
-    double voicedA = tapPlaybackA.process (gain * tapA + pad);
-    double voicedB = tapPlaybackB.process (gain * tapB + pad);
+    DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
 
     if (appliedEmulation == 0)
     {
-        voicedA += ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
-        voicedB += ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+        const double ditherA = ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
+        const double ditherB = ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+        voiced += DoublePair { ditherA, ditherB };
     }
 
-    internalA[(size_t) i] = tapCascadeA.process (voicedA) * coreControls.phaseSignA;
-    internalB[(size_t) i] = tapCascadeB.process (voicedB) * coreControls.phaseSignB;
+    const DoublePair out = tapCascades.process (voiced) * DoublePair { coreControls.phaseSignA, coreControls.phaseSignB };
+    internalA[(size_t) i] = out[0];
+    internalB[(size_t) i] = out[1];
 }

@@ -68,36 +68,11 @@ void ChannelRampPair::prepare (double newRate) noexcept
     }
 }
 
-namespace
-{
-    constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
-    constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
-
-    // One stage for a double or for both lanes of a DoublePair, with the same operations.
-    template <typename Value, typename Clamp>
-    inline Value cubicStage (Value in, Value drive, Clamp&& clampToUnit) noexcept
-    {
-        Value u = clampToUnit (in * drive);
-
-        for (int i = 0; i < 3; ++i)
-            u = 1.5 * u - 0.5 * u * u * u;
-
-        return u * stageCeiling + (1.0 - drive) * in;
-    }
-}
-
 double ChannelRampPair::saturate (double x, double drive1, double drive2) noexcept
 {
+    using namespace cubicsaturation;
     const auto unit = [] (double v) noexcept { return std::clamp (v, -1.0, 1.0); };
-    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
-}
-
-DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
-{
-    const auto unit = [] (DoublePair v) noexcept { return clampLanes (v, -1.0, 1.0); };
-    const DoublePair drive1 { stages[0].value[0], stages[0].value[1] };
-    const DoublePair drive2 { stages[1].value[0], stages[1].value[1] };
-    return cubicStage (cubicStage (x, drive1, unit), drive2, unit) * makeUp;
+    return stage<double> (stage<double> (x, drive1, unit), drive2, unit) * makeUp;
 }
 
 //==============================================================================
@@ -356,23 +331,49 @@ void HysteresisModel::finishStep (int channel, double& sample, double n, double 
 
 //==============================================================================
 // The paired solve: every lane runs the scalar code's operations in the scalar code's order, and
-// a lane whose Newton step has converged keeps its values while the other goes on.
+// a lane whose Newton step has converged keeps its values while the other goes on. Constants are
+// held with both lanes alike, so that each is one operand in memory.
 namespace
 {
     inline DoublePair gather (const double* table, int64_t left, int64_t right) noexcept
     {
         return DoublePair { table[left], table[right] };
     }
+
+    template <size_t N>
+    constexpr std::array<DoublePair, N> splatEach (const double (&values)[N]) noexcept
+    {
+        std::array<DoublePair, N> pairs {};
+
+        for (size_t i = 0; i < N; ++i)
+            pairs[i] = splat (values[i]);
+
+        return pairs;
+    }
+
+    constexpr auto knotBPairs = splatEach (knotB);
+    constexpr auto playWidthPairs = splatEach (playWidth);
+    constexpr auto playWeightPairs = splatEach (playWeight);
+    constexpr auto playInverseWidthPairs = splatEach (playInverseWidth);
+    constexpr auto playSlopePairs = splatEach (playSlope);
+    constexpr DoublePair one = splat (1.0), three = splat (3.0);
+
+    // x with its sign bit flipped where flip holds -0: multiplying by +1 or -1, bit for bit.
+    inline DoublePair flipSigns (DoublePair x, DoublePair flip) noexcept
+    {
+        return (DoublePair) ((PairMask) x ^ (PairMask) flip);
+    }
 }
 
-HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const noexcept
+inline HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const noexcept
 {
-    const DoublePair sign = selectLanes (b >= 0.0, splat (1.0), splat (-1.0));
+    // The scalar code's sign (b >= 0 ? 1 : -1, so -0 and +0 alike keep the sign) as a flip.
+    const DoublePair flip = maskLanes (~(b >= 0.0), splat (-0.0));
     const DoublePair m = absOfLanes (b);
 
     PairMask interval {};
     for (int k = 1; k < numKnots - 2; ++k)
-        interval -= m > knotB[k];   // a true lane is -1
+        interval -= m > knotBPairs[(size_t) k];   // a true lane is -1
 
     const auto i0 = interval[0], i1 = interval[1];
     const auto& p0 = channels[0].curve[(size_t) i0];
@@ -383,63 +384,43 @@ HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const n
                            + u * (DoublePair { p0.c1, p1.c1 } + u * (DoublePair { p0.c2, p1.c2 } + u * DoublePair { p0.c3, p1.c3 }));
     const DoublePair derivative = DoublePair { p0.d0, p1.d0 } + u * (DoublePair { p0.d1, p1.d1 } + u * DoublePair { p0.d2, p1.d2 });
 
+    // Beyond the last knot (rare): vacuum permeability.
     const PairMask saturated = m >= saturationB;
-    const DoublePair saturatedValue = sign * ((m - saturationB) * inverseMu0 + saturationH);
-    return { selectLanes (saturated, saturatedValue, sign * value), selectLanes (saturated, splat (inverseMu0), derivative) };
+
+    if (laneBits (saturated) == 0)
+        return { flipSigns (value, flip), derivative };
+
+    const DoublePair saturatedValue = (m - saturationB) * inverseMu0 + saturationH;
+    return { flipSigns (selectLanes (saturated, saturatedValue, value), flip),
+             selectLanes (saturated, splat (inverseMu0), derivative) };
 }
 
-HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
+inline HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
 {
     const DoublePair inverseScale = lanes.inverseScale, inverseCoupling = lanes.inverseCoupling;
     const DoublePair b = t * inverseScale;
     auto [field, slope] = inverseBHPair (b);
 
-    for (int k = 0; k < numPlays; ++k)
+    for (size_t k = 0; k < (size_t) numPlays; ++k)
     {
-        const DoublePair p = lanes.play[(size_t) k];
-        const DoublePair low = b - playWidth[k], high = b + playWidth[k];
+        const DoublePair p = lanes.play[k];
+        const DoublePair low = b - playWidthPairs[k], high = b + playWidthPairs[k];
         const DoublePair q = clampLanes (p, low, high);
-        const DoublePair f = (b - q) * playInverseWidth[k];
+        const DoublePair f = (b - q) * playInverseWidthPairs[k];
+        const DoublePair fSquared = f * f;
 
-        field += playWeight[k] * f * (3.0 - f * f);
-        slope += selectLanes ((p > low) & (p < high), playSlope[k] * (1.0 - f * f), splat (0.0));
+        field += playWeightPairs[k] * f * (three - fSquared);
+        slope += maskLanes (bothMasks (p > low, p < high), playSlopePairs[k] * (one - fSquared));
     }
 
     return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
 }
 
-void HysteresisModel::processPair (double& left, double& right) noexcept
-{
-    const DoublePair x = DoublePair { left, right } * inputGain;
-    const double d = feedbackStep;
-    const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
-
-    const DoublePair o = halfStep * lanes.lastOut + lanes.state + driveStep * x;
-    DoublePair t = (o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + 1.0);
-    DoublePair v = lastField, w = lastSlope;
-    PairMask solving { -1, -1 };
-
-    for (int i = 0; i < maxNewtonSteps; ++i)
-    {
-        const auto point = evaluatePair (t);
-        const DoublePair u = (d * point.value + t - o) / (d * point.slope + 1.0);
-        v = selectLanes (solving, point.value - u * point.slope, v);
-        w = selectLanes (solving, point.slope, w);
-        t = selectLanes (solving, t - u, t);
-        solving &= ~(absOfLanes (u) < tolerance);
-
-        if (solving[0] == 0 && solving[1] == 0)
-            break;
-    }
-
-    finishPair (left, right, (x - fieldGain * v) * rateGain, t, v, w);
-}
-
-void HysteresisModel::finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v,
-                                  DoublePair w) noexcept
+inline void HysteresisModel::finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v,
+                                         DoublePair w) noexcept
 {
     // A lane that went non-finite restarts its channel: the one-channel step handles both.
-    if (! (std::isfinite (n[0]) && std::isfinite (t[0]) && std::isfinite (n[1]) && std::isfinite (t[1])))
+    if (laneBits (bothMasks (finiteLanes (n), finiteLanes (t))) != 3)
     {
         finishStep (0, left, n[0], t[0], v[0], w[0]);
         finishStep (1, right, n[1], t[1], v[1], w[1]);
@@ -450,10 +431,10 @@ void HysteresisModel::finishPair (double& left, double& right, DoublePair n, Dou
     const DoublePair b = t * lanes.inverseScale;
 
     // std::min (b + width, std::max (play, b - width)), as MAXPD and MINPD define them.
-    for (int k = 0; k < numPlays; ++k)
+    for (size_t k = 0; k < (size_t) numPlays; ++k)
     {
-        auto& play = lanes.play[(size_t) k];
-        play = lesserOfLanes (greaterOfLanes (b - playWidth[k], play), b + playWidth[k]);
+        auto& play = lanes.play[k];
+        play = lesserOfLanes (greaterOfLanes (b - playWidthPairs[k], play), b + playWidthPairs[k]);
     }
 
     lanes.lastOut = n;
@@ -462,7 +443,37 @@ void HysteresisModel::finishPair (double& left, double& right, DoublePair n, Dou
     lanes.lastSlope = w;
 
     const DoublePair out = n * outputGain;
-    const DoublePair result = selectLanes (absOfLanes (out) < silenceThreshold, splat (0.0), out);
+    const DoublePair result = maskLanes (~(absOfLanes (out) < silenceThreshold), out);
     left = result[0];
     right = result[1];
+}
+
+void HysteresisModel::processPair (double& left, double& right) noexcept
+{
+    const DoublePair x = DoublePair { left, right } * inputGain;
+    const double d = feedbackStep;
+    const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
+
+    const DoublePair o = halfStep * lanes.lastOut + lanes.state + driveStep * x;
+    DoublePair t = (o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + one);
+
+    // The first Newton step runs in both lanes (the tangent start usually lands within the
+    // tolerance at once); the masked steps after it only when a lane has not converged.
+    auto point = evaluatePair (t);
+    DoublePair u = (d * point.value + t - o) / (d * point.slope + one);
+    DoublePair v = point.value - u * point.slope, w = point.slope;
+    t -= u;
+    PairMask solving = ~(absOfLanes (u) < tolerance);
+
+    for (int i = 1; i < maxNewtonSteps && laneBits (solving) != 0; ++i)
+    {
+        point = evaluatePair (t);
+        u = (d * point.value + t - o) / (d * point.slope + one);
+        v = selectLanes (solving, point.value - u * point.slope, v);
+        w = selectLanes (solving, point.slope, w);
+        t = selectLanes (solving, t - u, t);
+        solving &= ~(absOfLanes (u) < tolerance);
+    }
+
+    finishPair (left, right, (x - fieldGain * v) * rateGain, t, v, w);
 }

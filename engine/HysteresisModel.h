@@ -127,6 +127,35 @@ private:
     double rate = 48000.0;
 };
 
+namespace cubicsaturation
+{
+    constexpr double stageCeiling = 0.6309573444801932;   // -4 dB
+    constexpr double makeUp = 0.8820539496088724;         // brings the small-signal gain to 1
+
+    // One stage for a double or for both lanes of a DoublePair, with the same operations.
+    template <typename Value, typename Clamp>
+    inline Value stage (Value in, Value drive, Clamp&& clampToUnit) noexcept
+    {
+        const Value one = broadcast<Value> (1.0), oneAndAHalf = broadcast<Value> (1.5), half = broadcast<Value> (0.5);
+        Value u = clampToUnit (in * drive);
+
+        for (int i = 0; i < 3; ++i)
+            u = oneAndAHalf * u - half * u * u * u;
+
+        return u * broadcast<Value> (stageCeiling) + (one - drive) * in;
+    }
+}
+
+// Inline: the output stage calls it on every sample.
+inline DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
+{
+    using namespace cubicsaturation;
+    const auto unit = [] (DoublePair v) noexcept { return clampLanes (v, -1.0, 1.0); };
+    const DoublePair drive1 { stages[0].value[0], stages[0].value[1] };
+    const DoublePair drive2 { stages[1].value[0], stages[1].value[1] };
+    return stage<DoublePair> (stage<DoublePair> (x, drive1, unit), drive2, unit) * splat (makeUp);
+}
+
 //==============================================================================
 // Two channels of magnetic hysteresis: an anhysteretic B-H curve (monotone cubic Hermite through
 // nine knots, linear in vacuum permeability beyond 1.58 T) plus four play operators, integrated

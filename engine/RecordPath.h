@@ -6,16 +6,18 @@
 // setting, the record filter (section 12) and the record filter of that MULTIPLY (sections 14 to
 // 17), every coefficient rounded to single precision. The delay core runs one per channel; the
 // loop import runs the same path over a file, so that an imported loop is recorded exactly as the
-// memory records live input.
-struct RecordPath
+// memory records live input. The core runs both channels side by side (RecordPathPair), each lane
+// exactly as one RecordPath.
+template <typename Value>
+struct BasicRecordPath
 {
-    BiquadCascade voicing;
-    BiquadSection recordFilter, multiplyFilter;
+    BasicBiquadCascade<Value> voicing;
+    BasicBiquadSection<Value> recordFilter, multiplyFilter;
 
-    RecordPath() noexcept = default;
+    BasicRecordPath() noexcept = default;
 
     // A path loaded for a MULTIPLY setting, with zero states.
-    RecordPath (const CalibrationTable& calibration, int multiply) noexcept
+    BasicRecordPath (const CalibrationTable& calibration, int multiply) noexcept
     {
         loadRecordFilter (calibration);
         loadMultiply (calibration, multiply);
@@ -43,8 +45,11 @@ struct RecordPath
         multiplyFilter.clear();
     }
 
-    double process (double x) noexcept
+    Value process (Value x) noexcept
     {
         return multiplyFilter.process (recordFilter.process (voicing.process (x)));
     }
 };
+
+using RecordPath = BasicRecordPath<double>;
+using RecordPathPair = BasicRecordPath<DoublePair>;

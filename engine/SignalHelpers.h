@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -47,18 +49,23 @@ struct LinearRamp
 };
 
 // First-order DC blocker y = x - x1 + r y1; the pole r comes with every sample, so that one
-// coefficient serves every blocker of a rate.
-struct DcBlocker
+// coefficient serves every blocker of a rate. For one channel (double) or two side by side
+// (DoublePair, each lane as the one-channel blocker).
+template <typename Value>
+struct BasicDcBlocker
 {
-    double x1 = 0.0, y1 = 0.0;
+    Value x1 {}, y1 {};
 
-    double process (double x, double r) noexcept
+    Value process (Value x, double r) noexcept
     {
-        const double y = x - x1 + r * y1;
+        const Value y = x - x1 + r * y1;
         x1 = x;
         y1 = y;
         return y;
     }
 
-    void clear() noexcept { x1 = y1 = 0.0; }
+    void clear() noexcept { x1 = Value {}; y1 = Value {}; }
 };
+
+using DcBlocker = BasicDcBlocker<double>;
+using DcBlockerPair = BasicDcBlocker<DoublePair>;

@@ -225,6 +225,11 @@ void TapeTransport::advance (double s) noexcept
 
 double TapeTransport::distanceForAge (int k) const noexcept
 {
+    return distanceAt (k);
+}
+
+inline double TapeTransport::distanceAt (int k) const noexcept
+{
     if (k <= 0)
         return 0.0;
 
@@ -257,7 +262,7 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
     int steps = 0;
 
     // d0 and d1 track the distances at ages c and c + 1, so each age is probed only once.
-    double d0 = distanceForAge (c);
+    double d0 = distanceAt (c);
     double d1 = 0.0;
 
     if (c >= 1 && x < d0)
@@ -273,13 +278,13 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
             ++steps;
             --c;
             d1 = d0;
-            d0 = distanceForAge (c);
+            d0 = distanceAt (c);
         }
         while (c >= 1 && x < d0);
     }
     else
     {
-        d1 = distanceForAge (c + 1);
+        d1 = distanceAt (c + 1);
 
         while (c < hi && d1 <= x)
         {
@@ -292,7 +297,7 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
             ++steps;
             ++c;
             d0 = d1;
-            d1 = distanceForAge (c + 1);
+            d1 = distanceAt (c + 1);
         }
     }
 
@@ -306,15 +311,15 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
         {
             const int mid = (top + lo) / 2;
 
-            if (x >= distanceForAge (mid))
+            if (x >= distanceAt (mid))
                 lo = mid;
             else
                 top = mid;
         }
 
-        c = (x >= distanceForAge (top)) ? top : lo;
-        d0 = distanceForAge (c);
-        d1 = distanceForAge (c + 1);
+        c = (x >= distanceAt (top)) ? top : lo;
+        d0 = distanceAt (c);
+        d1 = distanceAt (c + 1);
     }
 
     tapCursor = c;

@@ -62,6 +62,7 @@ public:
 
 private:
     void computeSlopes() noexcept;
+    double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
 
     std::array<double, numKnots> knots {};

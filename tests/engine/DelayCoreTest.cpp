@@ -197,6 +197,41 @@ TEST (DelayCoreRead, InterpolatesAsItsKernelsSay)
     }
 }
 
+// With output latency a tap's output reads the memory that many ticks ahead of its feedback
+// read. At fractional delays both reads take the kernel (blended once for the two, as they share
+// their fraction of a sample) and must give exactly what the one read gives, also while the
+// kernel's window wraps over the ends of the memory.
+TEST (DelayCoreRead, OutputReadsAheadOfTheFeedbackByTheLatency)
+{
+    auto core = makePreparedCore();
+    std::vector<double> noise ((size_t) core->memorySize);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = std::sin (0.37 * (double) i) * std::cos (0.011 * (double) i);
+    core->writeMemory (noise.data(), core->memorySize, core->memorySize);
+    core->writePos = 0;
+
+    CoreSettings s;
+    s.delayA = 20.37;
+    s.delayB = 35.625;
+    s.latencyTicks = 3.0;
+    double expectedA = 0.0, expectedB = 0.0;
+
+    for (int i = 0; i < 60; ++i)
+    {
+        s.applyTo (*core);
+        const double nextA = core->readInterpolated (0, s.delayA - s.latencyTicks);
+        const double nextB = core->readInterpolated (1, s.delayB - s.latencyTicks);
+        double a, b;
+        core->tick (0.0, a, b);
+
+        // Each tick's outputs are the reads of the tick before.
+        ASSERT_EQ (a, expectedA) << "tick " << i;
+        ASSERT_EQ (b, expectedB) << "tick " << i;
+        expectedA = nextA;
+        expectedB = nextB;
+    }
+}
+
 // Each routing algorithm records the input, the pad send and each tap's feedback
 // (recirc x 43/110, polarity applied) into the channels its table names; the input master scales
 // input and feedback, the input fade everything, and in Series tap A's voiced signal reaches
