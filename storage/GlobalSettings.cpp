@@ -1,7 +1,7 @@
 #include "storage/GlobalSettings.h"
 
-#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
+#include "storage/ScreenedXml.h"
 #include "storage/Utf8Text.h"
 
 #include <climits>
@@ -69,22 +69,18 @@ namespace
     }
 
     // The XML form: screened so that JUCE's parser never meets what it mishandles, and every
-    // entry as JUCE will read it must survive the next write.
+    // entry as JUCE will read it must survive the next write. JUCE reads UTF-16 too; this program
+    // writes UTF-8, and the screen refuses zero bytes and anything but valid UTF-8. A text JUCE
+    // cannot parse is harmless: it reads as damaged.
     bool isReadableXmlForm (const char* data, size_t count)
     {
-        // JUCE reads UTF-16 too; the scan below needs the bytes it parses, so text with zero bytes
-        // is refused (this program writes UTF-8), as is anything but valid UTF-8.
-        const auto text = textFromUtf8 (data, count);
+        XmlScreening screening;
+        const auto doc = parseScreenedXml (data, count, maxXmlNestingDepth, screening);
 
-        if (! text.has_value())
+        if (! screening.passes (maxXmlNestingDepth))
             return false;
 
-        const int depth = xmlNestingDepth (data, count);
-
-        if (depth < 0 || depth > maxXmlNestingDepth)
-            return false;
-
-        if (const auto doc = juce::parseXML (*text); doc != nullptr && doc->hasTagName ("PROPERTIES"))
+        if (doc != nullptr && doc->hasTagName ("PROPERTIES"))
         {
             for (const auto* value : doc->getChildWithTagNameIterator ("VALUE"))
             {
