@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,9 +55,7 @@ namespace
 
         // Opening a named pipe to read blocks until something writes to it: at start-up that would
         // hang the host. Only regular files (or links to them) are read.
-        std::error_code error;
-
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        if (! platform::isRegularFile (file))
             return fail (errorOut, notRegularText);
 
         juce::FileInputStream in (file);

@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 namespace
@@ -107,9 +106,7 @@ namespace
         if (! file.exists())
             return true;
 
-        std::error_code error;
-
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        if (! platform::isRegularFile (file))
             return false;
 
         const auto size = file.getSize();

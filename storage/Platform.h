@@ -95,6 +95,12 @@ namespace platform
     // interrupted call. False at the first write that fails or writes nothing (a full disk).
     bool writeAll (int fd, const void* data, size_t size) noexcept;
 
+    // True for an existing regular file, or a symbolic link to one. False for a folder, a named
+    // pipe, a device, a socket and an empty path: opening a named pipe to read blocks until
+    // something writes to it, and a device may never end. Every reader of a file from outside asks
+    // this before it opens one.
+    bool isRegularFile (const juce::File& file);
+
     // True for an existing file that is marked read-only (no write permission for anyone, the form
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
     // or that this process may not write. The mark counts even for the superuser.

@@ -233,6 +233,31 @@ TEST (PlatformReplace, ReadOnlyMeansNoWriteBitEvenForTheSuperuser)
     EXPECT_FALSE (platform::isReadOnlyFile (juce::File()));
 }
 
+TEST (PlatformFiles, OnlyRegularFilesAndLinksToThemCountAsRegular)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto file = scratch.write ("file.txt");
+    const auto pipe = scratch.path ("pipe");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { const char* what; juce::File entry; bool regular; };
+    const Case cases[] = {
+        { "a file", file, true },
+        { "an empty file", scratch.write ("empty.txt", {}), true },
+        { "a link to a file", scratch.link ("toFile", file), true },
+        { "a folder", scratch.makeFolder ("folder"), false },
+        { "a named pipe", pipe, false },
+        { "a link to a named pipe", scratch.link ("toPipe", pipe), false },
+        { "a dangling link", scratch.link ("dangling", scratch.path ("none")), false },
+        { "a device", juce::File ("/dev/null"), false },
+        { "nothing", scratch.path ("missing"), false },
+        { "an empty path", juce::File(), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (platform::isRegularFile (c.entry), c.regular) << c.what;
+}
+
 TEST (PlatformRename, ACaseOnlyRenameGoesThroughWhenTheNameIsFree)
 {
     testsupport::ScratchFolder scratch (homeFolder());
