@@ -4,6 +4,7 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "editor/shared/FontCompat.h"
 #include "editor/shared/UiPalette.h"
 #include "processor/PluginProcessor.h"
-#include "storage/Platform.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <cmath>
 

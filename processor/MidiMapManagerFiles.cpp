@@ -2,6 +2,7 @@
 
 #include "storage/Platform.h"
 #include "storage/ScreenedXml.h"
+#include "storage/TextCompare.h"
 #include "storage/Utf8Text.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include <juce_core/juce_core.h>
 
 // The one place that knows where the plug-in's files live on this platform and how to work around
-// the file-system and locale behaviour of the JUCE version we build on. Every file location of the
-// program, every file time that is compared, every rename and every "ignoring case" comparison goes
-// through here, so a platform difference is mended once.
+// the file-system behaviour of the JUCE version we build on. Every file location of the program,
+// every file time that is compared and every rename goes through here, so a platform difference is
+// mended once. Comparisons that ignore case, and the natural order, are in storage/TextCompare.h.
 //
 // Everything here is free of shared mutable state and may be called from any thread.
 namespace platform
@@ -179,27 +179,6 @@ namespace platform
     // Hands target (a path or a web address) to "xdg-open", else to "gio open", as one argument,
     // never through a shell; a file is never run itself. Any thread.
     DesktopOpening startDesktopOpen (const juce::String& target);
-
-    //==============================================================================================
-    // Case. One simple case folding of every code point below U+10000 (Latin, Greek, Cyrillic,
-    // Armenian, Georgian, Cherokee, full-width forms...), the same in every locale; code points
-    // from U+10000 on are left as they are. Use these for every comparison that ignores case:
-    // juce::String::equalsIgnoreCase and towlower fold only ASCII in the C locale, and follow the
-    // host's locale otherwise.
-
-    juce::juce_wchar foldCase (juce::juce_wchar c) noexcept;       // to the folded (lower-case) form
-    juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept;    // the upper-case partner, if any
-    juce::String foldCase (const juce::String& text);
-    bool equalsIgnoringCase (const juce::String& a, const juce::String& b) noexcept;
-    bool startsWithIgnoringCase (const juce::String& text, const juce::String& prefix) noexcept;
-
-    // Letter or digit, the same in every locale: ASCII letters and digits, the Latin-1 and Latin
-    // Extended letters and every letter that has a case.
-    bool isLetterOrDigit (juce::juce_wchar c) noexcept;
-
-    // juce::String::compareNatural (case-insensitive) with this module's case folding and letter
-    // test: white space runs count as one, runs of digits compare by value. -1, 0 or 1.
-    int compareNatural (const juce::String& a, const juce::String& b) noexcept;
 
     //==============================================================================================
     // Paths.

@@ -2,6 +2,7 @@
 
 #include "storage/Platform.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 
