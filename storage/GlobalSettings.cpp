@@ -386,7 +386,11 @@ int moveLegacySettingsFiles()
               || ! source.isDirectory())
             continue;
 
-        auto files = source.findChildFiles (juce::File::findFiles, false, pattern, juce::File::FollowSymlinks::no);
+        juce::Array<juce::File> files;
+
+        for (const auto& entry : platform::listFolder (source))
+            if (! entry.isFolder && entry.name.matchesWildcard (pattern, false))
+                files.add (entry.file);
 
         if (files.isEmpty())
             continue;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -453,6 +454,50 @@ juce::int64 modificationTimeMs (const juce::File& file)
 {
     const auto ns = modificationTimeNs (file);
     return ns >= 0 ? ns / 1000000 : -((-ns + 999999) / 1000000);
+}
+
+//==================================================================================================
+std::vector<FolderEntry> listFolder (const juce::File& folder)
+{
+    std::vector<FolderEntry> entries;
+    DIR* const dir = folder.getFullPathName().isEmpty() ? nullptr : ::opendir (NativePath (folder).get());
+
+    if (dir == nullptr)
+        return entries;
+
+    const int dirFd = ::dirfd (dir);
+
+    while (const auto* found = ::readdir (dir))
+    {
+        const auto length = std::strlen (found->d_name);
+
+        if (std::strspn (found->d_name, ".") == length)
+            continue;
+
+        // Decided on the bytes, before JUCE makes a string of them.
+        auto name = textFromUtf8 (found->d_name, length);
+
+        if (! name.has_value())
+            continue;
+
+        FolderEntry entry;
+        entry.file = childFile (folder, *name);
+        entry.name = std::move (*name);
+
+        struct stat info;
+        const bool typeUnknown = found->d_type == DT_UNKNOWN;
+        entry.isSymbolicLink = found->d_type == DT_LNK
+                            || (typeUnknown && ::fstatat (dirFd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                                && S_ISLNK (info.st_mode));
+        entry.isFolder = found->d_type == DT_DIR
+                      || ((entry.isSymbolicLink || typeUnknown) && ::fstatat (dirFd, found->d_name, &info, 0) == 0
+                          && S_ISDIR (info.st_mode));
+
+        entries.push_back (std::move (entry));
+    }
+
+    ::closedir (dir);
+    return entries;
 }
 
 //==================================================================================================

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // The one place that knows where the plug-in's files live on this platform and how to work around
 // the file-system behaviour of the JUCE version we build on. Every file location of the program,
 // every file time that is compared and every rename goes through here, so a platform difference is
@@ -63,6 +65,28 @@ namespace platform
 
     juce::int64 modificationTimeNs (const juce::File& file);    // nanoseconds since 1970 UTC
     juce::int64 modificationTimeMs (const juce::File& file);    // the same, in whole milliseconds
+
+    //==============================================================================================
+    // Listing folders. Every listing of the program goes through here, not through JUCE's
+    // directory iterator: a name on disk is bytes, and JUCE copies a name that is not valid UTF-8
+    // into a buffer sized by the characters it decodes (an overlong form decodes to fewer bytes,
+    // an overlong zero ends the count), writing past its end, and its text walkers step past the
+    // end of a sequence cut short. Such a name is left out here before any string is made of it.
+
+    struct FolderEntry
+    {
+        juce::File file;
+        juce::String name;              // the file's name
+        bool isFolder = false;          // a folder, or a symbolic link to one
+        bool isSymbolicLink = false;
+
+        bool isHidden() const           { return name.startsWithChar ('.'); }
+    };
+
+    // What folder holds, in the order of the file system, leaving out "." and ".." (and any name
+    // made of dots alone, as JUCE's iterator does) and every name that is not valid UTF-8. Empty
+    // when the folder cannot be read.
+    std::vector<FolderEntry> listFolder (const juce::File& folder);
 
     //==============================================================================================
     // Renaming and moving.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,6 +257,51 @@ TEST (PlatformFiles, OnlyRegularFilesAndLinksToThemCountAsRegular)
 
     for (const auto& c : cases)
         EXPECT_EQ (platform::isRegularFile (c.entry), c.regular) << c.what;
+}
+
+TEST (PlatformFiles, AListingTellsFoldersAndLinksApartAndLeavesOutNamesThatAreNotText)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto file = scratch.write ("file.txt");
+    const auto folder = scratch.makeFolder ("folder");
+    scratch.link ("toFolder", folder);
+    scratch.link ("toFile", file);
+    scratch.link ("dangling", scratch.path ("none"));
+    scratch.write (".hidden");
+    scratch.makeFolder ("...");
+    const auto bytes = scratch.get().getFullPathName().toStdString() + "/";
+
+    for (const char* name : { "\xe2\xa9", "\xc1\x85", "cut\xcd" })
+        ASSERT_EQ (::mkdir ((bytes + name).c_str(), 0700), 0);
+
+    struct Expected { bool isFolder, isSymbolicLink; };
+    const std::map<juce::String, Expected> expected {
+        { "file.txt", { false, false } }, { "folder", { true, false } }, { "toFolder", { true, true } },
+        { "toFile", { false, true } },    { "dangling", { false, true } }, { ".hidden", { false, false } },
+    };
+
+    std::map<juce::String, Expected> listed;
+
+    for (const auto& entry : platform::listFolder (scratch.get()))
+    {
+        EXPECT_EQ (entry.file, scratch.path (entry.name));
+        listed[entry.name] = { entry.isFolder, entry.isSymbolicLink };
+    }
+
+    ASSERT_EQ (listed.size(), expected.size());
+
+    for (const auto& [name, what] : expected)
+    {
+        EXPECT_EQ (listed[name].isFolder, what.isFolder) << name;
+        EXPECT_EQ (listed[name].isSymbolicLink, what.isSymbolicLink) << name;
+    }
+
+    EXPECT_TRUE (platform::listFolder (file).empty());
+    EXPECT_TRUE (platform::listFolder (scratch.path ("missing")).empty());
+    EXPECT_TRUE (platform::listFolder (juce::File()).empty());
+
+    for (const char* name : { "\xe2\xa9", "\xc1\x85", "cut\xcd" })
+        ::rmdir ((bytes + name).c_str());
 }
 
 TEST (PlatformRename, ACaseOnlyRenameGoesThroughWhenTheNameIsFree)
