@@ -4,6 +4,7 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 
@@ -82,21 +83,18 @@ namespace
         juce::uint64 sum = 0;
         const auto folderText = walk.index != nullptr ? folderTextOf (folder, walk.root) : juce::String();
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                                juce::File::findFilesAndDirectories
-                                                                    | juce::File::ignoreHiddenFiles))
+        for (const auto& entry : platform::listFolder (folder))
         {
             if (walk.stop())
                 return 0;
 
-            const auto file = entry.getFile();
-
-            if (! bankindex::isVisibleEntry (file))
+            if (! bankindex::isVisibleEntry (entry))
                 continue;
 
+            const auto& file = entry.file;
             sum += (juce::uint64) file.getFullPathName().hashCode64() + (juce::uint64) platform::modificationTimeMs (file);
 
-            if (entry.isDirectory())
+            if (entry.isFolder)
                 sum += (juce::uint64) walkFolder (walk, file);
             else if (walk.index != nullptr && file.hasFileExtension (presetFileExtension))
                 addPresetEntry (walk, file, folderText);
@@ -121,9 +119,9 @@ const BankIndexEntry* BankIndex::find (const juce::String& path) const
 }
 
 //==================================================================================================
-bool bankindex::isVisibleEntry (const juce::File& entry)
+bool bankindex::isVisibleEntry (const platform::FolderEntry& entry)
 {
-    return ! entry.isSymbolicLink() && ! entry.getFileName().startsWithChar ('.');
+    return ! entry.isSymbolicLink && ! entry.isHidden();
 }
 
 juce::int64 bankindex::scanFolder (const juce::File& root, const juce::File& folder, const ExitCheck& shouldExit,
@@ -160,16 +158,13 @@ bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, Bank
 
 void bankindex::collectFolders (const juce::File& folder, juce::StringArray& list)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                            juce::File::findDirectories | juce::File::ignoreHiddenFiles))
+    for (const auto& entry : platform::listFolder (folder))
     {
-        const auto child = entry.getFile();
-
-        if (! isVisibleEntry (child))
+        if (! entry.isFolder || ! isVisibleEntry (entry))
             continue;
 
-        list.add (child.getFullPathName());
-        collectFolders (child, list);
+        list.add (entry.file.getFullPathName());
+        collectFolders (entry.file, list);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Platform.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -54,7 +56,7 @@ namespace bankindex
     using ExitCheck = std::function<bool()>;
 
     // Not a symbolic link, and a name that does not begin with ".".
-    bool isVisibleEntry (const juce::File& entry);
+    bool isVisibleEntry (const platform::FolderEntry& entry);
 
     // The walk below folder (root is the bank root, for the folder texts). Adds the hash of every
     // visible entry's full path plus its modification time in ms to the fingerprint; with an index,

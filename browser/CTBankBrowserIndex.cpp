@@ -2,6 +2,9 @@
 
 #include "storage/Favourites.h"
 #include "storage/PresetBank.h"
+#include "storage/Platform.h"
+
+#include <algorithm>
 
 // The bank index and its poll thread, and the browser's one way of re-reading the bank.
 
@@ -20,15 +23,8 @@ namespace
         if (! root.isDirectory())
             return false;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*",
-                                                                juce::File::findFilesAndDirectories
-                                                                    | juce::File::ignoreHiddenFiles))
-        {
-            juce::ignoreUnused (entry);
-            return true;
-        }
-
-        return false;
+        const auto entries = platform::listFolder (root);
+        return std::any_of (entries.begin(), entries.end(), [] (const auto& entry) { return ! entry.isHidden(); });
     }
 }
 

@@ -4,9 +4,9 @@
 #include "editor/shared/FontCompat.h"
 #include "editor/shared/UiPalette.h"
 #include "processor/PluginProcessor.h"
-#include "storage/Platform.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <cmath>
 
@@ -46,14 +46,11 @@ juce::StringArray CTBankBrowser::listPresetsInFolder (const juce::String& folder
 {
     juce::StringArray paths;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (folderPath), false, "*", juce::File::findFiles))
+    for (const auto& entry : platform::listFolder (juce::File (folderPath)))
     {
-        const auto file = entry.getFile();
-        const auto name = file.getFileName();
-
         // "._" files are the resource forks another system leaves beside each file.
-        if (name.endsWithIgnoreCase (presetFileExtension) && ! name.startsWith ("._"))
-            paths.add (file.getFullPathName());
+        if (! entry.isFolder && entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
+            paths.add (entry.file.getFullPathName());
     }
 
     bankindex::sortPaths (paths);

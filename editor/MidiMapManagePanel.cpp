@@ -2,7 +2,7 @@
 
 #include "editor/shared/FontCompat.h"
 #include "processor/MidiMapFileActions.h"
-#include "storage/Platform.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 

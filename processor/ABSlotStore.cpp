@@ -2,7 +2,7 @@
 
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
-#include "storage/Platform.h"
+#include "storage/TextCompare.h"
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -113,9 +112,7 @@ std::optional<FootswitchSettings> parseFootswitchText (const char* data, std::si
 FootswitchSettings readFootswitchFile (const juce::File& file)
 {
     // A named pipe or a device would block or never end; only a regular file is read.
-    std::error_code error;
-
-    if (file == juce::File() || ! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+    if (! platform::isRegularFile (file))
         return {};
 
     juce::FileInputStream in (file);

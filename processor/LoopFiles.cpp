@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -78,15 +77,9 @@ namespace
     //==============================================================================
     // A named pipe or a device would block the message thread or never end: only regular files
     // are opened.
-    bool isRegularFile (const juce::File& file)
-    {
-        std::error_code error;
-        return file != juce::File() && std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-    }
-
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
     {
-        return isRegularFile (file) ? openLoopAudioReader (file) : nullptr;
+        return platform::isRegularFile (file) ? openLoopAudioReader (file) : nullptr;
     }
 
     juce::String couldNotRead (const juce::File& file)
@@ -149,7 +142,7 @@ namespace
     {
         juce::StringArray lines;
 
-        if (! isRegularFile (list))
+        if (! platform::isRegularFile (list))
             return lines;
 
         juce::FileInputStream in (list);

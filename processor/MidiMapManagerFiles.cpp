@@ -1,15 +1,14 @@
 #include "processor/MidiMapManager.h"
 
-#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
+#include "storage/ScreenedXml.h"
+#include "storage/TextCompare.h"
 #include "storage/Utf8Text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,9 +56,7 @@ namespace
 
         // Opening a named pipe to read blocks until something writes to it: at start-up that would
         // hang the host. Only regular files (or links to them) are read.
-        std::error_code error;
-
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        if (! platform::isRegularFile (file))
             return fail (errorOut, notRegularText);
 
         juce::FileInputStream in (file);
@@ -108,94 +105,15 @@ namespace
         return true;
     }
 
-    // Refuses a document type declaration (its entities could expand without bound) and nesting
-    // deeper than maximumNesting. Anything else malformed is left for the parser to reject.
-    const char* checkStructure (const juce::String& text)
+    // The message for a text the XML screen refused or JUCE could not parse. Nesting beyond the
+    // map's limit is named even where the scan met a fault further on; a document type declaration
+    // (its entities could expand without bound) is named as such.
+    const char* describeRefusedXml (const XmlScreening& screening)
     {
-        auto p = text.getCharPointer();
-        int depth = 0;
+        if (screening.depth > maximumNesting)
+            return nestingText;
 
-        const auto skipPast = [&p] (const char* terminator)
-        {
-            const auto found = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-            if (found < 0)
-            {
-                p = p.findTerminatingNull();
-                return;
-            }
-
-            p += found + (int) std::strlen (terminator);
-        };
-
-        const auto startsWith = [&p] (const char* prefix)
-        {
-            return juce::CharacterFunctions::compareIgnoreCaseUpTo (p, juce::CharPointer_ASCII (prefix),
-                                                                    (int) std::strlen (prefix)) == 0;
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            if (startsWith ("<!--"))
-                skipPast ("-->");
-            else if (startsWith ("<![CDATA["))
-                skipPast ("]]>");
-            else if (startsWith ("<!DOCTYPE"))
-                return doctypeText;
-            else if (startsWith ("<?") || startsWith ("<!"))
-                skipPast (">");
-            else if (startsWith ("</"))
-            {
-                --depth;
-                skipPast (">");
-            }
-            else
-            {
-                // A start tag: '>' may stand inside a quoted attribute value.
-                ++p;
-                juce::juce_wchar quote = 0, previous = 0;
-
-                while (! p.isEmpty())
-                {
-                    const auto c = p.getAndAdvance();
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        if (previous != '/' && ++depth > maximumNesting)
-                            return nestingText;
-
-                        break;
-                    }
-
-                    previous = c;
-                }
-            }
-        }
-
-        // The tag-aware scan of the preset reader as well: it counts tags the way JUCE's parser
-        // reads them (a quote after an unquoted value cannot hide them) and refuses the forms on
-        // which that parser loops forever, such as a processing instruction inside an element.
-        const int scanned = xmlNestingDepth (text.toRawUTF8(), text.getNumBytesAsUTF8());
-
-        if (scanned < 0)
-            return notXmlText;
-
-        return scanned > maximumNesting ? nestingText : nullptr;
+        return screening.fault == XmlFault::declaration ? doctypeText : notXmlText;
     }
 
     //==============================================================================================
@@ -341,14 +259,11 @@ bool MidiMapManager::parseMapFile (const juce::File& file, Table& ccTable, Table
     if (! decodeText (data, text))
         return fail (errorOut, notTextText);
 
-    if (const auto* problem = checkStructure (text))
-        return fail (errorOut, problem);
-
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
+    XmlScreening screening;
+    const auto root = parseScreenedXml (text.toRawUTF8(), text.getNumBytesAsUTF8(), maximumNesting, screening);
 
     if (root == nullptr)
-        return fail (errorOut, notXmlText);
+        return fail (errorOut, describeRefusedXml (screening));
 
     if (! platform::equalsIgnoringCase (root->getTagName(), midiMapRootTag))
         return fail (errorOut, rootText);

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-# Prints the two case tables of storage/Platform.cpp from the Unicode data of this Python, for every
-# code point below U+10000:
+# Writes storage/CaseTables.inc, the two case tables of storage/TextCompare.cpp, from the Unicode
+# data of this Python, for every code point below U+10000:
 #  - foldRanges: simple case folding (one code point to one; a full folding such as sharp s to
 #    "ss" is left out), plus dotted capital I to i;
 #  - upperRanges: the upper-case mapping where it is a single code point.
 # Each row {first, last, delta, stride}: the code points first, first + stride, ... last map to
 # code point + delta.
+#
+#   python3 scripts/gen-case-folding.py [output file]
+#
+# The output defaults to storage/CaseTables.inc beside this script's folder. A Python with another
+# Unicode version writes other tables: say which in the commit that changes them.
+import os
+import sys
 import unicodedata
 
 
@@ -50,11 +57,29 @@ def ranges(mapping):
     return rows
 
 
-for name, mapping in (("foldRanges", fold), ("upperRanges", upper)):
-    rows = ranges(mapping)
-    print("    // Unicode %s: %d rows" % (unicodedata.unidata_version, len(rows)))
-    print("    constexpr CaseRange %s[] = {" % name)
-    for first, last, delta, stride in rows:
-        print("        { 0x%04X, 0x%04X, %d, %d }," % (first, last, delta, stride))
-    print("    };")
-    print()
+def tables():
+    lines = [
+        "// Made by scripts/gen-case-folding.py; do not edit by hand, run the script.",
+        "// Included by storage/TextCompare.cpp inside its own namespace, where CaseRange is declared.",
+        "",
+    ]
+    for name, mapping in (("foldRanges", fold), ("upperRanges", upper)):
+        rows = ranges(mapping)
+        lines.append("// Unicode %s: %d rows" % (unicodedata.unidata_version, len(rows)))
+        lines.append("constexpr CaseRange %s[] = {" % name)
+        for first, last, delta, stride in rows:
+            lines.append("    { 0x%04X, 0x%04X, %d, %d }," % (first, last, delta, stride))
+        lines.append("};")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "storage", "CaseTables.inc")
+    with open(out, "w", encoding="ascii", newline="\n") as f:
+        f.write(tables())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/ScreenedXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -17,35 +19,16 @@ inline constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 inline constexpr size_t binaryXmlHeaderBytes = 8;          // magic and length
 inline constexpr size_t binaryXmlOverheadBytes = 9;        // header and the closing zero byte
 
-// Deepest element nesting a reader accepts (the root counts as level 1). JUCE's parser recurses
-// once per level.
-inline constexpr int maxXmlNestingDepth = 64;
-
 // The container of xml, byte for byte as copyXmlToBinary writes it. Text nodes are left out:
 // JUCE's one-line writer dereferences a null pointer on an element that follows text and has
 // children or many attributes, and none of the program's files gives text a meaning. A tree read
 // from a hand-edited file may hold text, so this must never reach JUCE's writer.
 juce::MemoryBlock writeBinaryXml (const juce::XmlElement& xml);
 
-// The element nesting of an XML text, counted the way JUCE's parser will read it: tags only, so
-// that markup characters inside attribute values, text, comments, CDATA sections and processing
-// instructions count for nothing. Answers the deepest level reached (0 for no element), or -1 for
-// text this scan cannot follow safely: an unterminated tag, comment or section, a closing tag
-// without its opening one, a start tag other than a name and attributes name="value" (or
-// 'value'), a document type declaration, an entity other than the five predefined ones and
-// numeric character references of valid characters, or bytes that are not valid UTF-8 (JUCE's
-// parser reads past the end of a sequence cut short). JUCE writes none of those; the entity and
-// declaration rules also keep away JUCE's parser paths that build elements from entity text,
-// which a tag count could not see.
-//
-// bytes is the XML text alone (not a container: its length field is not text). Scanning stops at
-// count or at a zero byte, where JUCE's parser stops.
-int xmlNestingDepth (const void* bytes, size_t count) noexcept;
-
 // Reads a whole container. Refuses (none, with whyRefused set to a sentence about "what") data
 // shorter than 9 bytes, a wrong magic, a length that is 0, has bit 31 set or differs from the
-// data size minus 9, a last byte that is not zero, a zero byte or invalid UTF-8 inside the text,
-// nesting deeper than maxXmlNestingDepth, and text JUCE cannot parse. what names the data in the
+// data size minus 9, a last byte that is not zero, and text that parseScreenedXml refuses (nesting
+// deeper than maxXmlNestingDepth among it) or JUCE cannot parse. what names the data in the
 // sentences, for example "\"Bass.N75Preset\"".
 std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size, const juce::String& what,
                                                  juce::String& whyRefused);

@@ -1,8 +1,8 @@
 #include "storage/Favourites.h"
 
 #include "storage/GlobalSettings.h"
-#include "storage/Platform.h"
 #include "storage/PresetBank.h"
+#include "storage/TextCompare.h"
 
 namespace
 {

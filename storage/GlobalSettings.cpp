@@ -1,12 +1,12 @@
 #include "storage/GlobalSettings.h"
 
-#include "storage/BinaryXml.h"
 #include "storage/Platform.h"
+#include "storage/ScreenedXml.h"
+#include "storage/TextCompare.h"
 #include "storage/Utf8Text.h"
 
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 namespace
@@ -69,22 +69,18 @@ namespace
     }
 
     // The XML form: screened so that JUCE's parser never meets what it mishandles, and every
-    // entry as JUCE will read it must survive the next write.
+    // entry as JUCE will read it must survive the next write. JUCE reads UTF-16 too; this program
+    // writes UTF-8, and the screen refuses zero bytes and anything but valid UTF-8. A text JUCE
+    // cannot parse is harmless: it reads as damaged.
     bool isReadableXmlForm (const char* data, size_t count)
     {
-        // JUCE reads UTF-16 too; the scan below needs the bytes it parses, so text with zero bytes
-        // is refused (this program writes UTF-8), as is anything but valid UTF-8.
-        const auto text = textFromUtf8 (data, count);
+        XmlScreening screening;
+        const auto doc = parseScreenedXml (data, count, maxXmlNestingDepth, screening);
 
-        if (! text.has_value())
+        if (! screening.passes (maxXmlNestingDepth))
             return false;
 
-        const int depth = xmlNestingDepth (data, count);
-
-        if (depth < 0 || depth > maxXmlNestingDepth)
-            return false;
-
-        if (const auto doc = juce::parseXML (*text); doc != nullptr && doc->hasTagName ("PROPERTIES"))
+        if (doc != nullptr && doc->hasTagName ("PROPERTIES"))
         {
             for (const auto* value : doc->getChildWithTagNameIterator ("VALUE"))
             {
@@ -111,9 +107,7 @@ namespace
         if (! file.exists())
             return true;
 
-        std::error_code error;
-
-        if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        if (! platform::isRegularFile (file))
             return false;
 
         const auto size = file.getSize();
@@ -392,7 +386,11 @@ int moveLegacySettingsFiles()
               || ! source.isDirectory())
             continue;
 
-        auto files = source.findChildFiles (juce::File::findFiles, false, pattern, juce::File::FollowSymlinks::no);
+        juce::Array<juce::File> files;
+
+        for (const auto& entry : platform::listFolder (source))
+            if (! entry.isFolder && entry.name.matchesWildcard (pattern, false))
+                files.add (entry.file);
 
         if (files.isEmpty())
             continue;

@@ -1,10 +1,10 @@
 #include "storage/LoopWavFile.h"
 
 #include "storage/AiffLayout.h"
-#include "storage/BinaryXml.h"
 #include "storage/OggLayout.h"
 #include "storage/Platform.h"
 #include "storage/RiffChunks.h"
+#include "storage/ScreenedXml.h"
 #include "storage/Utf8Text.h"
 
 #include <algorithm>
@@ -177,9 +177,9 @@ namespace
         return readRiffUint32 (stream, id) && id == formType;
     }
 
-    // An XML chunk JUCE's parser can take: inside the file, and text the preset reader's nesting
-    // scan accepts (JUCE's parser hangs on some processing instructions and recurses once per
-    // level of nesting).
+    // An XML chunk JUCE's parser can take: inside the file, and text that passes the screen
+    // (JUCE's parser hangs on some processing instructions and recurses once per level of
+    // nesting). JUCE reads the chunk as text up to its first zero byte.
     bool isXmlSafeForJuce (juce::InputStream& stream, uint32_t size, juce::int64 inside)
     {
         if ((juce::int64) size > inside)
@@ -190,8 +190,7 @@ namespace
         if (size > 0 && stream.readIntoMemoryBlock (text, (ssize_t) size) != (size_t) size)
             return false;
 
-        const auto depth = xmlNestingDepth (text.getData(), text.getSize());
-        return depth >= 0 && depth <= maxXmlNestingDepth;
+        return screenXml (text.getData(), text.getSize(), XmlZeroByte::endsText).passes (maxXmlNestingDepth);
     }
 
     // Whether JUCE's reading of an INFO list would meet a text that is nothing but a UTF-8 byte

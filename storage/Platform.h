@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // The one place that knows where the plug-in's files live on this platform and how to work around
-// the file-system and locale behaviour of the JUCE version we build on. Every file location of the
-// program, every file time that is compared, every rename and every "ignoring case" comparison goes
-// through here, so a platform difference is mended once.
+// the file-system behaviour of the JUCE version we build on. Every file location of the program,
+// every file time that is compared and every rename goes through here, so a platform difference is
+// mended once. Comparisons that ignore case, and the natural order, are in storage/TextCompare.h.
 //
 // Everything here is free of shared mutable state and may be called from any thread.
 namespace platform
@@ -65,6 +67,28 @@ namespace platform
     juce::int64 modificationTimeMs (const juce::File& file);    // the same, in whole milliseconds
 
     //==============================================================================================
+    // Listing folders. Every listing of the program goes through here, not through JUCE's
+    // directory iterator: a name on disk is bytes, and JUCE copies a name that is not valid UTF-8
+    // into a buffer sized by the characters it decodes (an overlong form decodes to fewer bytes,
+    // an overlong zero ends the count), writing past its end, and its text walkers step past the
+    // end of a sequence cut short. Such a name is left out here before any string is made of it.
+
+    struct FolderEntry
+    {
+        juce::File file;
+        juce::String name;              // the file's name
+        bool isFolder = false;          // a folder, or a symbolic link to one
+        bool isSymbolicLink = false;
+
+        bool isHidden() const           { return name.startsWithChar ('.'); }
+    };
+
+    // What folder holds, in the order of the file system, leaving out "." and ".." (and any name
+    // made of dots alone, as JUCE's iterator does) and every name that is not valid UTF-8. Empty
+    // when the folder cannot be read.
+    std::vector<FolderEntry> listFolder (const juce::File& folder);
+
+    //==============================================================================================
     // Renaming and moving.
 
     // Renames or moves a file, folder or symbolic link to a path where nothing stands. Never
@@ -94,6 +118,12 @@ namespace platform
     // Writes all of data to an open file descriptor, going on after a partial write or an
     // interrupted call. False at the first write that fails or writes nothing (a full disk).
     bool writeAll (int fd, const void* data, size_t size) noexcept;
+
+    // True for an existing regular file, or a symbolic link to one. False for a folder, a named
+    // pipe, a device, a socket and an empty path: opening a named pipe to read blocks until
+    // something writes to it, and a device may never end. Every reader of a file from outside asks
+    // this before it opens one.
+    bool isRegularFile (const juce::File& file);
 
     // True for an existing file that is marked read-only (no write permission for anyone, the form
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
@@ -173,27 +203,6 @@ namespace platform
     // Hands target (a path or a web address) to "xdg-open", else to "gio open", as one argument,
     // never through a shell; a file is never run itself. Any thread.
     DesktopOpening startDesktopOpen (const juce::String& target);
-
-    //==============================================================================================
-    // Case. One simple case folding of every code point below U+10000 (Latin, Greek, Cyrillic,
-    // Armenian, Georgian, Cherokee, full-width forms...), the same in every locale; code points
-    // from U+10000 on are left as they are. Use these for every comparison that ignores case:
-    // juce::String::equalsIgnoreCase and towlower fold only ASCII in the C locale, and follow the
-    // host's locale otherwise.
-
-    juce::juce_wchar foldCase (juce::juce_wchar c) noexcept;       // to the folded (lower-case) form
-    juce::juce_wchar toUpperCase (juce::juce_wchar c) noexcept;    // the upper-case partner, if any
-    juce::String foldCase (const juce::String& text);
-    bool equalsIgnoringCase (const juce::String& a, const juce::String& b) noexcept;
-    bool startsWithIgnoringCase (const juce::String& text, const juce::String& prefix) noexcept;
-
-    // Letter or digit, the same in every locale: ASCII letters and digits, the Latin-1 and Latin
-    // Extended letters and every letter that has a case.
-    bool isLetterOrDigit (juce::juce_wchar c) noexcept;
-
-    // juce::String::compareNatural (case-insensitive) with this module's case folding and letter
-    // test: white space runs count as one, runs of digits compare by value. -1, 0 or 1.
-    int compareNatural (const juce::String& a, const juce::String& b) noexcept;
 
     //==============================================================================================
     // Paths.

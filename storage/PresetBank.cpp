@@ -2,6 +2,7 @@
 
 #include "storage/Platform.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 
@@ -125,11 +126,24 @@ void countFolderContents (const juce::File& folder, int& presets, int& otherFile
     if (! folder.isDirectory())
         return;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*",
-                                                            juce::File::findFiles | juce::File::ignoreHiddenFiles,
-                                                            juce::File::FollowSymlinks::no))
+    // Hidden entries are not counted, nor is anything inside a hidden folder or behind a link to
+    // a folder.
+    for (const auto& entry : platform::listFolder (folder))
     {
-        if (entry.getFile().hasFileExtension (presetFileExtension))
+        if (entry.isHidden())
+            continue;
+
+        if (entry.isFolder)
+        {
+            if (! entry.isSymbolicLink)
+            {
+                int innerPresets = 0, innerOthers = 0;
+                countFolderContents (entry.file, innerPresets, innerOthers);
+                presets += innerPresets;
+                otherFiles += innerOthers;
+            }
+        }
+        else if (entry.file.hasFileExtension (presetFileExtension))
             ++presets;
         else
             ++otherFiles;
@@ -189,9 +203,9 @@ juce::String getOnDiskFileName (const juce::File& file)
 
     juce::String lastMatch;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& entry : platform::listFolder (folder))
     {
-        const auto entryName = entry.getFile().getFileName();
+        const auto& entryName = entry.name;
 
         if (entryName == name)
             return entryName;

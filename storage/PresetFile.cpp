@@ -4,6 +4,7 @@
 #include "storage/Platform.h"
 #include "storage/PresetBank.h"
 #include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #include "storage/PresetNames.h"
 
-#include "storage/Platform.h"
+#include "storage/TextCompare.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "FuzzHarnesses.h"
 #include "FuzzSupport.h"
 
-#include "storage/BinaryXml.h"
+#include "storage/ScreenedXml.h"
 
 #include <cstring>
 

@@ -1,8 +1,11 @@
 #include "BankFixture.h"
 
+#include "browser/BankIndex.h"
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // The browser's lists, loading and the three views, driven through its own list rows, hooks and
 // handlers over a bank the tests build.
@@ -834,4 +837,75 @@ TEST_F (BankBrowser, TwoSpellingsOfOneNameAreTwoPresetsEachFoundByItsOwnPath)
     EXPECT_EQ (loadedPath(), lower.getFullPathName());
     EXPECT_EQ (browser->getFolderIndex (getBankRoot().getChildFile ("pads").getFullPathName()),
                browser->getFolderIndex (getBankRoot().getChildFile ("Pads").getFullPathName()));
+}
+
+//==================================================================================================
+TEST_F (BankBrowser, NamesOnDiskThatAreNotUtf8AreLeftOutOfEveryListing)
+{
+    // Names on disk are bytes. JUCE's directory iterator copied such a name into a buffer sized by
+    // the characters it decodes (an overlong form decodes to fewer bytes, an overlong zero ends the
+    // count), and its text walkers step past the end of a sequence cut short.
+    const auto rootBytes = getBankRoot().getFullPathName().toStdString() + "/";
+    const std::string tail (40, 'x');
+    const std::string folders[] = { "\xe2\xa9", "\xcd", "Keys\xfc" };
+    const std::string presets[] = { "\xfc", "\xc1\x85", std::string ("\xc0\x80", 2) + tail, "cut \xe2\xa9" };
+
+    const auto organ = addPreset ("Keys/Organ"), inside = addPreset ("Keys/Inside");
+    const auto cafe = addPreset (juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    const auto model = organ.getFullPathName().toStdString();
+
+    for (const auto& name : folders)
+    {
+        ASSERT_EQ (::mkdir ((rootBytes + name).c_str(), 0700), 0);
+        std::filesystem::copy_file (model, rootBytes + name + "/Inside.N75Preset");
+    }
+
+    for (const auto& name : presets)
+        std::filesystem::copy_file (model, rootBytes + name + ".N75Preset");
+
+    const juce::StringArray everyPreset { getDefaultPresetFile().getFullPathName(), cafe.getFullPathName(),
+                                          inside.getFullPathName(), organ.getFullPathName() };
+
+    BankIndex index;
+    ASSERT_TRUE (bankindex::build (getBankRoot(), {}, index, nullptr));
+    juce::StringArray indexed;
+
+    for (const auto& entry : index.entries)
+        indexed.add (entry.path);
+
+    // The index holds whole-path order; the browser's own lists put the Default first.
+    EXPECT_EQ (indexed, juce::StringArray (cafe.getFullPathName(), getDefaultPresetFile().getFullPathName(),
+                                           inside.getFullPathName(), organ.getFullPathName()));
+
+    juce::StringArray collected;
+    bankindex::collectFolders (getBankRoot(), collected);
+    EXPECT_EQ (collected, juce::StringArray (getBankRoot().getChildFile ("Keys").getFullPathName()));
+
+    browser->refreshBank();
+    const juce::StringArray bankFolders { getBankRoot().getFullPathName(), getBankRoot().getChildFile ("Keys").getFullPathName() };
+    const juce::StringArray rootPresets { getDefaultPresetFile().getFullPathName(), cafe.getFullPathName() };
+    EXPECT_EQ (browser->folderPaths, bankFolders);
+    EXPECT_EQ (CTBankBrowser::listPresetsInFolder (getBankRoot().getFullPathName()), rootPresets);
+    EXPECT_EQ (browser->collectAllPresets(), everyPreset);
+
+    for (int i = 0; i <= everyPreset.size(); ++i)
+    {
+        browser->stepPreset (1);
+        EXPECT_EQ (loadedPath(), everyPreset[i % everyPreset.size()]) << i;
+    }
+
+    runPass();
+    search ("caf");
+    EXPECT_EQ (browser->listedPaths, juce::StringArray (cafe.getFullPathName()));
+    search ("cut");
+    EXPECT_TRUE (browser->listedPaths.isEmpty());
+    search ("xxx");
+    EXPECT_TRUE (browser->listedPaths.isEmpty());
+
+    // The fixture's cleaning lists the bank through JUCE: these go first.
+    for (const auto& name : folders)
+        std::filesystem::remove_all (rootBytes + name);
+
+    for (const auto& name : presets)
+        std::filesystem::remove (rootBytes + name + ".N75Preset");
 }

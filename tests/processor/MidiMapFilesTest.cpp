@@ -200,6 +200,10 @@ TEST_F (MidiMapFiles, RefusedFilesChangeNothing)
           "The file is not a MIDI map: its root element is not N75MIDIMAP." },
         { "document type with entities", entities, "The file is not a MIDI map: it holds a document type declaration." },
         { "deep nesting", "<N75MIDIMAP>" + deep, "The file is not a MIDI map: its elements are nested too deeply." },
+        { "deep nesting before damage", "<N75MIDIMAP>" + juce::String::repeatedString ("<a>", 20) + "&bad;",
+          "The file is not a MIDI map: its elements are nested too deeply." },
+        { "a lower-case document type", "<!doctype N75MIDIMAP><N75MIDIMAP/>",
+          "The file is not a MIDI map: it holds a document type declaration." },
         // JUCE's parser ends the element at the unquoted value and recurses through what a scan
         // that took the quote as a value would skip; on the second it loops forever.
         { "deep nesting behind a quote", "<N75MIDIMAP><x a=b \"" + deep + "\">",
