@@ -19,6 +19,9 @@ namespace n75fuzz
             { "recent_loops", recentLoops },
             { "number_reader", numberReader },
             { "xml_nesting", xmlNesting },
+            { "bank_index", bankIndex },
+            { "search_text", searchText },
+            { "typed_value", typedValue },
         };
         return list;
     }

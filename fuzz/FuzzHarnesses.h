@@ -5,7 +5,7 @@
 #include <vector>
 
 // One harness per reader of outside data. Each takes one input as the reader would meet it (a
-// file under the temporary HOME, a host's state block, a text), runs the reader and checks what
+// file under the temporary HOME, a host's state block, a typed text), runs the reader and checks what
 // must hold afterwards through n75fuzz::check: the file read is unchanged, a refusal is a
 // sentence, and what was accepted survives being written and read again. libFuzzer calls them
 // through fuzz/FuzzMain.cpp; the replay test calls them on every file of fuzz/regression.
@@ -27,6 +27,9 @@ namespace n75fuzz
     void recentLoops (const uint8_t* data, size_t size);     // "Recent Loops.txt", read and then added to
     void numberReader (const uint8_t* data, size_t size);    // platform::readDouble
     void xmlNesting (const uint8_t* data, size_t size);      // the XML nesting scan, then JUCE's parser
+    void bankIndex (const uint8_t* data, size_t size);       // a bank file as the browser's index reads and searches it
+    void searchText (const uint8_t* data, size_t size);      // the browser's search box
+    void typedValue (const uint8_t* data, size_t size);      // a value typed into the panel, a MIDI mapping search
 
     struct Harness
     {

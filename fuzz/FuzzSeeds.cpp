@@ -14,6 +14,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -208,6 +209,63 @@ namespace
         for (const char* text : { "0.5", "-1.25e-3", "1e99999", "inf", " +7 dB", "3.000000000000000000001" })
             numbers.add ("number-" + juce::String (++n) + ".txt", juce::String (text));
     }
+
+    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+    void writeBankSeeds (const juce::File& folder, const PluginProcessor& processor)
+    {
+        const SeedFolder bank (folder, "bank_index"), search (folder, "search_text");
+        const auto file = n75fuzz::scratchFolder ("seeds").getChildFile ("Bank.N75Preset");
+
+        struct Described { const char* name; const char* note; juce::StringArray tags; };
+        int n = 0;
+
+        for (const auto& [name, note, tags] : { Described { "Warm Pad", "A slow, warm pad", { "pad", "warm" } },
+                                               Described { "Lead 10", "Bright lead \xe2\x80\x94 \xe2\x80\x9cwide\xe2\x80\x9d", { "Lead", "#1", "\xc3\x89t\xc3\xa9" } },
+                                               Described { "Plain", "", {} } })
+        {
+            auto preset = processor.capturePresetData (name, utf8 (note));
+            preset.tags = tags;
+            writePresetFile (file, preset, &processor);
+            bank.addFile ("preset-" + juce::String (++n) + ".N75Preset", file);
+        }
+
+        file.deleteFile();
+        bank.add ("paths.txt", utf8 ("Pads/Wide 2.N75Preset\nPads/wide 10.N75Preset\npads/Wide 02.N75Preset\n"
+                                     "\xc3\x89t\xc3\xa9/a.b.N75Preset\n.hidden\nA  B/x\nA B/x\n007 Bond\n7 Bond\n"));
+
+        n = 0;
+
+        for (const char* text : { "warm pad", "#lead", "\xc3\x89t\xc3\xa9  # 10", "\xe2\x80\x9cwide\xe2\x80\x9d \xe2\x80\x94 2",
+                                  "  Pads/Wide\t#" })
+            search.add ("search-" + juce::String (++n) + ".txt", utf8 (text));
+    }
+
+    // Each parameter's own texts of its least, default and greatest value, after the two bytes
+    // that pick the parameter the value chip edits and the mode switches (all off, all on).
+    void writeTypedValueSeeds (const juce::File& folder, const PluginProcessor& processor)
+    {
+        const SeedFolder typed (folder, "typed_value");
+        const auto& parameters = processor.getParameters();
+
+        for (int i = 0; i < parameters.size(); ++i)
+            for (const float v : { 0.0f, parameters[i]->getDefaultValue(), 1.0f })
+                for (const uint8_t modes : { 0, 7 })
+                {
+                    const auto text = parameters[i]->getText (v, 0);
+                    juce::MemoryBlock bytes;
+                    bytes.append (std::array<uint8_t, 2> { (uint8_t) i, modes }.data(), 2);
+                    bytes.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+                    typed.add (juce::String (i) + "-" + juce::String (v) + "-" + juce::String (modes) + ".txt", bytes);
+                }
+    }
+
+    void writeWindowSeeds (const juce::File& folder)
+    {
+        PluginProcessor processor;
+        writeBankSeeds (folder, processor);
+        writeTypedValueSeeds (folder, processor);
+    }
 }
 
 namespace n75fuzz
@@ -219,5 +277,6 @@ namespace n75fuzz
         writeLoopSeeds (folder);
         writeMapSeeds (folder);
         writeTextFileSeeds (folder);
+        writeWindowSeeds (folder);
     }
 }

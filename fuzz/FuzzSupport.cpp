@@ -1,5 +1,10 @@
 #include "FuzzSupport.h"
 
+#include "storage/Utf8Text.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,5 +76,32 @@ namespace n75fuzz
         const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("n75-fuzz").getChildFile (name);
         folder.createDirectory();
         return folder;
+    }
+
+    juce::StringArray textLines (const uint8_t* data, size_t size, int maxLines)
+    {
+        juce::StringArray lines;
+
+        for (size_t start = 0; start <= size && lines.size() < maxLines;)
+        {
+            const auto* const stop = std::find (data + start, data + size, (uint8_t) '\n');
+            const auto length = (size_t) (stop - (data + start));
+
+            if (auto text = textFromUtf8 (data + start, length))
+                lines.add (*text);
+
+            start += length + 1;
+        }
+
+        return lines;
+    }
+
+    juce::String typedIntoTextBox (const juce::String& text)
+    {
+        // One box for the whole run; never destroyed.
+        static auto* const box = new juce::TextEditor();
+        box->clear();
+        box->insertTextAtCaret (text);
+        return box->getText();
     }
 }

@@ -49,4 +49,13 @@ namespace n75fuzz
 
     // A scratch folder below HOME for a harness's own files; created when missing.
     juce::File scratchFolder (const char* name);
+
+    // The input's lines (split at '\n') that are valid UTF-8, through the program's checked
+    // conversion, as the texts of a harness that wants several; lines that are not are left out.
+    // At most maxLines.
+    juce::StringArray textLines (const uint8_t* data, size_t size, int maxLines);
+
+    // What a one-line text box of the window holds once text is typed or pasted into it empty.
+    // Message thread.
+    juce::String typedIntoTextBox (const juce::String& text);
 }

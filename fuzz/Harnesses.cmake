@@ -8,5 +8,6 @@ list(APPEND N75_FUZZ_HARNESS_SOURCES
     ${PROJECT_SOURCE_DIR}/tests/support/TempHome.cpp)
 
 # The folders the harness code includes from: its own, and the test support it shares (the
-# temporary HOME and the bare processor with the plug-in's parameter layout).
+# temporary HOME and the bare processor with the plug-in's parameter layout). Both builds link the
+# harness code with the window libraries as well.
 set(N75_FUZZ_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/tests)

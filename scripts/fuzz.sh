@@ -18,7 +18,7 @@ shift || true
 jobs="${N75_FUZZ_JOBS:-4}"
 
 all=(binary_xml host_state preset_file loop_wav loop_aiff loop_flac loop_ogg loop_header midi_map
-     footswitch settings recent_loops number_reader xml_nesting)
+     footswitch settings recent_loops number_reader xml_nesting bank_index search_text typed_value)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 
