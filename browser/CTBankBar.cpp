@@ -1,7 +1,7 @@
 #include "browser/CTBankBar.h"
 
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/UiPalette.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "browser/CTBankBrowser.h"
 
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/MillisecondCounter.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/MillisecondCounter.h"
+#include "windowkit/UiPalette.h"
 #include "processor/PluginProcessor.h"
 
 // The browser window: construction and destruction, opening and closing, and the 250 ms timer.

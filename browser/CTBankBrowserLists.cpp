@@ -1,8 +1,8 @@
 #include "browser/BrowserGlyphs.h"
 #include "browser/CTBankBrowser.h"
 
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/UiPalette.h"
 #include "processor/PluginProcessor.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"

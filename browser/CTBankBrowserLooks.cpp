@@ -1,8 +1,8 @@
 #include "browser/BrowserGlyphs.h"
 #include "browser/CTBankBrowser.h"
 
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/UiPalette.h"
 
 // The browser's three look-and-feels: its colour table and button font, the star button, and the
 // confirm and cancel buttons of the inline panels.

@@ -1,8 +1,8 @@
 #include "browser/CTBankBrowser.h"
 
-#include "editor/shared/InlineMenu.h"
-#include "editor/shared/MillisecondCounter.h"
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/InlineMenu.h"
+#include "windowkit/MillisecondCounter.h"
+#include "windowkit/TooltipStrip.h"
 #include "storage/Platform.h"
 #include "storage/PresetFile.h"
 

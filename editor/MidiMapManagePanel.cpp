@@ -1,6 +1,6 @@
 #include "editor/MidiMapManagePanel.h"
 
-#include "editor/shared/FontCompat.h"
+#include "windowkit/FontCompat.h"
 #include "processor/MidiMapFileActions.h"
 #include "storage/TextCompare.h"
 

@@ -1,7 +1,7 @@
 #include "editor/ModKeysCard.h"
 
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/UiPalette.h"
 
 #include <cmath>
 

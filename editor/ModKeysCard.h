@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/shared/EmbeddedFonts.h"
-#include "editor/shared/InlineMenu.h"
+#include "windowkit/EmbeddedFonts.h"
+#include "windowkit/InlineMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -32,6 +32,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
 {
     tooltipStrip.setAlpha (1.0f);
     tooltipStrip.setInterceptsMouseClicks (false, false);
+    tooltipStrip.helpLinesOn = [] { return tooltipsEnabled.load(); };
 
     int storedWidth = 0;
     {

@@ -7,12 +7,12 @@
 #include "editor/ModKeysCard.h"
 #include "editor/SettingsMenu.h"
 #include "editor/VersionWindowGui.h"
-#include "editor/shared/EditorServices.h"
-#include "editor/shared/InlineMenu.h"
-#include "editor/shared/N75FontLookAndFeel.h"
-#include "editor/shared/PhosphorLookAndFeel.h"
-#include "editor/shared/PhosphorTheme.h"
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/EditorServices.h"
+#include "windowkit/InlineMenu.h"
+#include "windowkit/N75FontLookAndFeel.h"
+#include "windowkit/PhosphorLookAndFeel.h"
+#include "windowkit/PhosphorTheme.h"
+#include "windowkit/TooltipStrip.h"
 #include "panel/ButtonLAF.h"
 #include "panel/N75Panel.h"
 #include "storage/Platform.h"
@@ -264,3 +264,6 @@ private:
 // Makes PluginProcessor::createEditor build this editor. The plug-in's entry calls it before it
 // makes its first processor.
 void installPluginEditorFactory();
+
+// The help line of an A/B key by its component name ("tt_ab", "tt_abcopy"); empty for any other.
+juce::String getAbSlotHelpText (PluginProcessor& processor, const juce::String& key);

@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/shared/MillisecondCounter.h"
+#include "windowkit/MillisecondCounter.h"
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"
 

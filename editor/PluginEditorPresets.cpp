@@ -22,6 +22,18 @@ namespace
 }
 
 //==================================================================================================
+juce::String getAbSlotHelpText (PluginProcessor& processor, const juce::String& key)
+{
+    if (key == "tt_ab")
+        return "A/B slots. Click to switch. Not saved in presets.";
+
+    if (key == "tt_abcopy")
+        return processor.abSlots.currentIndex() == 1 ? "Copies this setting into A." : "Copies this setting into B.";
+
+    return {};
+}
+
+//==================================================================================================
 // The keys.
 
 void PluginEditor::setAbButtonStyle (juce::ToggleButton& key, LAFs::ButtonLAF& look)

@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/ProductSettings.h"
-#include "editor/shared/MillisecondCounter.h"
+#include "windowkit/MillisecondCounter.h"
 #include "processor/MidiMapFileActions.h"
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"

@@ -1,6 +1,6 @@
 #include "editor/SettingsMenu.h"
 
-#include "editor/shared/MenuHelpText.h"
+#include "windowkit/MenuHelpText.h"
 
 namespace settingsmenu
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shared/InlineMenu.h"
+#include "windowkit/InlineMenu.h"
 
 // The settings menu behind the panel's gear key: its row ids and its seven pages, built from the
 // settings as they are at the moment it opens. The editor runs the chosen row

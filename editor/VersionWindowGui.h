@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shared/PhosphorTheme.h"
+#include "windowkit/PhosphorTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

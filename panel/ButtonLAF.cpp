@@ -1,6 +1,6 @@
 #include "panel/ButtonLAF.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shared/ToastMessage.h"
+#include "windowkit/ToastMessage.h"
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
 #include "panel/Lamp.h"

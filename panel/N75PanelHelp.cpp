@@ -1,8 +1,8 @@
 #include "panel/N75Panel.h"
 
-#include "editor/shared/EditorServices.h"
-#include "editor/shared/MillisecondCounter.h"
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/EditorServices.h"
+#include "windowkit/MillisecondCounter.h"
+#include "windowkit/TooltipStrip.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>

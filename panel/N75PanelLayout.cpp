@@ -1,6 +1,6 @@
 #include "panel/N75Panel.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 #include "panel/PanelSkin.h"
 
 namespace

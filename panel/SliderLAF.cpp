@@ -1,6 +1,6 @@
 #include "panel/SliderLAF.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 
 #include <cmath>
 

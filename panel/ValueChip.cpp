@@ -1,6 +1,6 @@
 #include "panel/ValueChip.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 #include "panel/MappableSlider.h"
 #include "processor/PluginProcessor.h"
 

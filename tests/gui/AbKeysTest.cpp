@@ -225,3 +225,15 @@ TEST_F (AbKeys, AHostStateLoadIsFollowedWithinOneTick)
         close();
     }
 }
+
+//==================================================================================================
+TEST (HelpTexts, AbKeysNameTheOtherSlot)
+{
+    PluginProcessor processor;
+
+    EXPECT_EQ (getAbSlotHelpText (processor, "tt_ab"), "A/B slots. Click to switch. Not saved in presets.");
+    EXPECT_EQ (getAbSlotHelpText (processor, "tt_abcopy"), "Copies this setting into B.");
+    processor.abSlots.current = 1;
+    EXPECT_EQ (getAbSlotHelpText (processor, "tt_abcopy"), "Copies this setting into A.");
+    EXPECT_EQ (getAbSlotHelpText (processor, "other"), "");
+}

@@ -1,7 +1,7 @@
 #include "BankFixture.h"
 #include "EditorFixture.h"
 
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/TooltipStrip.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
 

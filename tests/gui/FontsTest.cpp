@@ -1,9 +1,9 @@
 #include "GuiTest.h"
 
-#include "editor/shared/EmbeddedFonts.h"
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/N75FontLookAndFeel.h"
-#include "editor/shared/PhosphorTheme.h"
+#include "windowkit/EmbeddedFonts.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/N75FontLookAndFeel.h"
+#include "windowkit/PhosphorTheme.h"
 
 #include <gtest/gtest.h>
 

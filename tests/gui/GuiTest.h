@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shared/N75FontLookAndFeel.h"
+#include "windowkit/N75FontLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "GuiTest.h"
 
-#include "editor/shared/EmbeddedFonts.h"
-#include "editor/shared/InlineMenu.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/EmbeddedFonts.h"
+#include "windowkit/InlineMenu.h"
+#include "windowkit/UiPalette.h"
 
 #include <gtest/gtest.h>
 

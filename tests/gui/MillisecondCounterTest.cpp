@@ -1,4 +1,4 @@
-#include "editor/shared/MillisecondCounter.h"
+#include "windowkit/MillisecondCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "GuiTest.h"
 
 #include "editor/ModKeysCard.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/UiPalette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "editor/ProductSettings.h"
-#include "editor/shared/MenuHelpText.h"
+#include "windowkit/MenuHelpText.h"
 #include "processor/MidiMapFileActions.h"
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"

@@ -1,6 +1,6 @@
 #include "PanelFixture.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 #include "panel/FilmStrip.h"
 
 #include "N75SkinData.h"

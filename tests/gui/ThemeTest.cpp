@@ -1,8 +1,8 @@
 #include "GuiTest.h"
 
-#include "editor/shared/PhosphorLookAndFeel.h"
-#include "editor/shared/PhosphorTheme.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/PhosphorLookAndFeel.h"
+#include "windowkit/PhosphorTheme.h"
+#include "windowkit/UiPalette.h"
 
 #include <gtest/gtest.h>
 

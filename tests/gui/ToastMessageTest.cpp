@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "editor/shared/ToastMessage.h"
+#include "windowkit/ToastMessage.h"
 
 #include <gtest/gtest.h>
 

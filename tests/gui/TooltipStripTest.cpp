@@ -1,7 +1,7 @@
 #include "GuiTest.h"
 
-#include "editor/shared/PhosphorTheme.h"
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/PhosphorTheme.h"
+#include "windowkit/TooltipStrip.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,11 @@ namespace
 {
     struct StripFixture : ::testing::Test
     {
-        StripFixture() { strip.setBounds (0, 0, 2057, 42); }
+        StripFixture()
+        {
+            strip.setBounds (0, 0, 2057, 42);
+            strip.helpLinesOn = [] { return tooltipsEnabled.load(); };     // as the editor sets it
+        }
 
         void tick (int times = 1)
         {
@@ -235,17 +239,6 @@ TEST (TooltipStripLayout, WordsFillTwoLines)
 }
 
 //==================================================================================================
-TEST (HelpTexts, AbKeysNameTheOtherSlot)
-{
-    PluginProcessor processor;
-
-    EXPECT_EQ (getAbSlotHelpText (processor, "tt_ab"), "A/B slots. Click to switch. Not saved in presets.");
-    EXPECT_EQ (getAbSlotHelpText (processor, "tt_abcopy"), "Copies this setting into B.");
-    processor.abSlots.current = 1;
-    EXPECT_EQ (getAbSlotHelpText (processor, "tt_abcopy"), "Copies this setting into A.");
-    EXPECT_EQ (getAbSlotHelpText (processor, "other"), "");
-}
-
 TEST (HelpTexts, TheProcessWideCheckIsOneFunctionThatStartsEmpty)
 {
     auto& check = getTooltipsEnabledCheck();

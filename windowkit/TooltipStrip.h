@@ -1,12 +1,10 @@
 #pragma once
 
-#include "editor/shared/PhosphorTheme.h"
+#include "windowkit/PhosphorTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-
-class PluginProcessor;
 
 // Texts of the help lines that the panel builds its lines with.
 inline constexpr const char* helpLinesOffText = "Click here to turn these help lines off.";
@@ -17,7 +15,8 @@ inline constexpr const char* rightClickOptionsText = " R-click for options.";
 // the shown one at once: the old text fades out (10 ticks), then the new one fades in (18 ticks).
 // It takes no mouse clicks, so they reach what lies under it.
 //
-// Message thread only; the help-lines switch (tooltipsEnabled) is read atomically in paint.
+// Message thread only. Whether help lines are on is asked of helpLinesOn in paint: with them off
+// an empty strip draws nothing at all.
 class TooltipStrip : public juce::Component,
                      public PhosphorTheme::Listener,
                      public juce::MultiTimer
@@ -41,6 +40,10 @@ public:
     static bool layoutText (const juce::Font& font, const juce::String& text, float maxWidth,
                             float extraPerCharacter, juce::String& line1, juce::String& line2);
 
+    // Whether the user has help lines on; empty means on. The editor points it at the help-lines
+    // switch, so the strip itself needs nothing of the processor.
+    std::function<bool()> helpLinesOn;
+
     const juce::String& getCurrentText() const noexcept     { return currentText; }
     const juce::String& getPendingText() const noexcept     { return pendingText; }
     float getAlpha() const noexcept                         { return alpha; }
@@ -63,6 +66,3 @@ private:
 // The process-wide check that tells whether help lines are on. Empty until an editor sets it (it
 // then captures nothing, so it stays valid after that editor is gone); an empty check means on.
 std::function<bool()>& getTooltipsEnabledCheck();
-
-// The help line of an A/B key by its component name ("tt_ab", "tt_abcopy"); empty for any other.
-juce::String getAbSlotHelpText (PluginProcessor& processor, const juce::String& key);

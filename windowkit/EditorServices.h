@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/shared/InlineMenu.h"
+#include "windowkit/InlineMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "editor/shared/PhosphorTheme.h"
+#include "windowkit/PhosphorTheme.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,6 @@
-#include "editor/shared/TooltipStrip.h"
+#include "windowkit/TooltipStrip.h"
 
-#include "editor/shared/FontCompat.h"
-#include "processor/PluginProcessor.h"
+#include "windowkit/FontCompat.h"
 
 #include <cmath>
 
@@ -144,7 +143,7 @@ void TooltipStrip::paint (juce::Graphics& g)
 {
     auto* t = theme.get();
 
-    if (t == nullptr || (currentText.isEmpty() && ! tooltipsEnabled.load()))
+    if (t == nullptr || (currentText.isEmpty() && helpLinesOn != nullptr && ! helpLinesOn()))
         return;
 
     const auto font = makeStripFont();
@@ -171,15 +170,4 @@ std::function<bool()>& getTooltipsEnabledCheck()
 {
     static std::function<bool()> check;
     return check;
-}
-
-juce::String getAbSlotHelpText (PluginProcessor& processor, const juce::String& key)
-{
-    if (key == "tt_ab")
-        return "A/B slots. Click to switch. Not saved in presets.";
-
-    if (key == "tt_abcopy")
-        return processor.abSlots.currentIndex() == 1 ? "Copies this setting into A." : "Copies this setting into B.";
-
-    return {};
 }

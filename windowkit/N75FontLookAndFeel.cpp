@@ -1,6 +1,6 @@
-#include "editor/shared/N75FontLookAndFeel.h"
+#include "windowkit/N75FontLookAndFeel.h"
 
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 
 N75FontLookAndFeel::N75FontLookAndFeel()
     : pixelTypeface (createEmbeddedTypeface (EmbeddedFont::pixel)),

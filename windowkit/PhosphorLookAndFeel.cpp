@@ -1,4 +1,4 @@
-#include "editor/shared/PhosphorLookAndFeel.h"
+#include "windowkit/PhosphorLookAndFeel.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "editor/shared/FontCompat.h"
+#include "windowkit/FontCompat.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "editor/shared/EmbeddedFonts.h"
+#include "windowkit/EmbeddedFonts.h"
 
 #include "BinaryData.h"
 

@@ -1,4 +1,4 @@
-#include "editor/shared/MenuHelpText.h"
+#include "windowkit/MenuHelpText.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "editor/shared/InlineMenu.h"
+#include "windowkit/InlineMenu.h"
 
-#include "editor/shared/EmbeddedFonts.h"
-#include "editor/shared/FontCompat.h"
-#include "editor/shared/UiPalette.h"
+#include "windowkit/EmbeddedFonts.h"
+#include "windowkit/FontCompat.h"
+#include "windowkit/UiPalette.h"
 
 #include <cmath>
 

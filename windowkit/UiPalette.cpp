@@ -1,4 +1,4 @@
-#include "editor/shared/UiPalette.h"
+#include "windowkit/UiPalette.h"
 
 #include <utility>
 

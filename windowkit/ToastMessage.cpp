@@ -1,6 +1,6 @@
-#include "editor/shared/ToastMessage.h"
+#include "windowkit/ToastMessage.h"
 
-#include "editor/shared/FontCompat.h"
+#include "windowkit/FontCompat.h"
 
 namespace
 {
