@@ -8,6 +8,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/VersionWindowGui.h"
 #include "windowkit/EditorServices.h"
+#include "windowkit/EmbeddedWindowInput.h"
 #include "windowkit/InlineMenu.h"
 #include "windowkit/N75FontLookAndFeel.h"
 #include "windowkit/PhosphorLookAndFeel.h"
@@ -245,6 +246,9 @@ public:
 
     // Holds the panel's toast at the panel's scale while an overlay hides the panel; takes no clicks.
     juce::Component toastLayer;
+
+    // Keeps the mouse and the keys reaching the window inside a host's window on Linux.
+    EmbeddedWindowInput windowInput { *this };
 
 private:
     juce::uint32 now() const;

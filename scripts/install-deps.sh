@@ -5,10 +5,11 @@
 set -euo pipefail
 
 # The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
-# The window test runs on an X server of its own (xvfb), reads the drawn pixels back through
-# Xlib (libx11-dev) and moves the server's pointer through its test extension (libxtst-dev).
+# The window tests run on an X server of their own (xvfb) with a window manager beside it
+# (openbox, which the test program starts), read the drawn pixels back through Xlib (libx11-dev)
+# and send the pointer, the buttons and the keys through the server's test extension (libxtst-dev).
 packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb libx11-dev
-          libxtst-dev fonts-inter fonts-dseg fonts-3270)
+          libxtst-dev openbox fonts-inter fonts-dseg fonts-3270)
 
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

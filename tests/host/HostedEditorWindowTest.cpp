@@ -1,155 +1,32 @@
 #include "host/HostedBundle.h"
+#include "host/XServerSession.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <functional>
 #include <memory>
 
-// The built VST3 bundle's editor in a real window, on the X server the test command started: the
-// host side is JUCE's VST3 hosting (as in the hosted plug-in tests); the plug-in draws into its own
-// X window inside it, so what it shows is read back from the server.
+// The built VST3 bundle's editor in a real window, on the X server the test command started, with
+// a window manager beside it as users have one: the host side is JUCE's VST3 hosting (as in the
+// hosted plug-in tests); the plug-in draws into its own X window inside the host's, so what it
+// shows is read back from the server, and the mouse and the keys go through the server as a
+// user's do. Every step waits for what the window shows, the host hears or the server reports;
+// none waits for a time.
 
 namespace
 {
     constexpr int designWidth = 1142, designHeight = 372;
 
-    // X errors are reported, not fatal: neither this program nor the plug-in is a JUCE application,
-    // so nothing else installs a handler, and Xlib's default one ends the process. A bare server
-    // runs no window manager, so reading or writing a window property by an atom that only a
-    // window manager makes fails with BadAtom; that is no fault of the window.
-    int reportXError (Display* display, XErrorEvent* event)
+    // Only a wait whose event never comes runs into this bound; it fails the step.
+    constexpr int eventTimeoutMs = 20000;
+
+    bool pumpUntil (const std::function<bool()>& done)
     {
-        constexpr int changePropertyRequest = 18, getPropertyRequest = 20;
-
-        if (event->error_code == BadAtom
-            && (event->request_code == changePropertyRequest || event->request_code == getPropertyRequest))
-            return 0;
-
-        char text[256] {};
-        XGetErrorText (display, event->error_code, text, (int) sizeof (text));
-        ADD_FAILURE() << "X error: " << text << " (request " << (int) event->request_code << ")";
-        return 0;
+        return realwindow::pumpUntil (done, eventTimeoutMs);
     }
-
-    // Runs the message loop (which also drives the plug-in's own events through the host's run
-    // loop) until done() holds or the time is up.
-    bool pumpUntil (const std::function<bool()>& done, int maximumMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maximumMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
-    }
-
-    void pumpFor (int ms)
-    {
-        pumpUntil ([] { return false; }, ms);
-    }
-
-    // A connection of the test's own to the X server, to read pixels and send mouse presses.
-    struct XConnection
-    {
-        XConnection() : display (openDisplay()) {}
-
-        // A server that is still starting refuses connections for a moment: a few tries, then none.
-        static Display* openDisplay()
-        {
-            for (int attempt = 0; attempt < 50; ++attempt)
-            {
-                if (auto* opened = XOpenDisplay (nullptr))
-                    return opened;
-
-                juce::Thread::sleep (100);
-            }
-
-            return nullptr;
-        }
-
-        ~XConnection() { if (display != nullptr) XCloseDisplay (display); }
-
-        juce::Colour pixelAt (juce::Point<int> screen) const
-        {
-            XImage* image = XGetImage (display, DefaultRootWindow (display), screen.x, screen.y, 1, 1, AllPlanes, ZPixmap);
-
-            if (image == nullptr)
-                return {};
-
-            const auto pixel = XGetPixel (image, 0, 0);
-            XDestroyImage (image);
-            return juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                 (juce::uint8) (pixel & 0xff));
-        }
-
-        // The deepest window under a screen point, and the point in its coordinates.
-        Window windowAt (juce::Point<int> screen, int& x, int& y) const
-        {
-            Window root = DefaultRootWindow (display), from = root, child = 0, found = root;
-            int fx = screen.x, fy = screen.y;
-
-            while (XTranslateCoordinates (display, root, from, screen.x, screen.y, &fx, &fy, &child) && child != 0)
-            {
-                from = child;
-                found = child;
-            }
-
-            XTranslateCoordinates (display, root, found, screen.x, screen.y, &x, &y, &child);
-            return found;
-        }
-
-        void click (juce::Point<int> screen) const
-        {
-            int x = 0, y = 0;
-            const auto target = windowAt (screen, x, y);
-
-            for (const int type : { ButtonPress, ButtonRelease })
-            {
-                XEvent event {};
-                event.xbutton.type = type;
-                event.xbutton.display = display;
-                event.xbutton.window = target;
-                event.xbutton.root = DefaultRootWindow (display);
-                event.xbutton.x = x;
-                event.xbutton.y = y;
-                event.xbutton.x_root = screen.x;
-                event.xbutton.y_root = screen.y;
-                event.xbutton.button = Button1;
-                event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-                event.xbutton.same_screen = True;
-                event.xbutton.time = CurrentTime;
-                XSendEvent (display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-            }
-
-            XFlush (display);
-        }
-
-        // The server's own pointer (XTEST): the plug-in then sees a button that stays down, where
-        // a sent event lasts only until it asks the server for the pointer's state.
-        void movePointer (juce::Point<int> screen) const
-        {
-            XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-            XFlush (display);
-        }
-
-        void setButtonDown (bool down) const
-        {
-            XTestFakeButtonEvent (display, Button1, down ? True : False, CurrentTime);
-            XFlush (display);
-        }
-
-        Display* display;
-    };
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
     {
@@ -163,30 +40,66 @@ namespace
         return c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60;
     }
 
-    const juce::Point<int> delayAKnob (240, 196);         // in editor coordinates at the design size
-    const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
-    const juce::Colour browserColour (0xff252525);        // the bank browser's panel
+    // Text on the browser's dark panel, and its grey hint text.
+    bool isText (juce::Colour c)
+    {
+        return c.getBrightness() > 0.3f;
+    }
 
+    // Places in editor coordinates at the design size.
+    const juce::Point<int> delayAKnob (240, 196);
+    const juce::Point<int> delayALabel (250, 234);        // the value label under DELAY A, shown while hovered
+    const juce::Rectangle<int> delayALabelArea (219, 228, 62, 12);
+    const juce::Point<int> inputInCap (466, 190);         // the input mix IN fader's cap
     const juce::Point<int> barName { 140, 16 };           // the preset bar's name
+    const juce::Point<int> settingsKey { 1119, 17 };      // the gear
+    const juce::Point<int> firstMenuRow { 1107, 44 };     // the settings menu's first row, right of its text
+
     const juce::Point<int> inBrowser { 324, 200 };        // the browser's panel, between its two lists
                                                           // (the panel's DELAY A knob lies under the browser)
+    const juce::Point<int> searchBox { 300, 51 };
+    const juce::Rectangle<int> searchHint { 150, 44, 200, 14 };   // the empty box's grey hint text, right of the caret
+    const juce::Rectangle<int> searchCount { 740, 42, 90, 18 };   // "matches / all", right of the star
+    const juce::Point<int> browserClose { 770, 346 };     // its CLOSE key
 
+    const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
+    const juce::Colour browserColour (0xff252525);        // the bank browser's panel
+    const juce::Colour menuColour (0xff2a2a2a);           // the settings menu's body
+    const juce::Colour selectedText (0xff1a5f94);         // a value label's selected text while it is edited
+
+    //==============================================================================================
+    // One window manager for the whole program, started beside the X server unless one runs.
+    class WindowManagerEnvironment : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            realwindow::installXErrorHandler ([] (const std::string& error) { ADD_FAILURE() << error; });
+            const auto problem = manager.start (N75_OPENBOX);
+            ASSERT_TRUE (problem.empty()) << problem;
+        }
+
+        void TearDown() override { manager.stop(); }
+
+    private:
+        realwindow::WindowManager manager;
+    };
+
+    [[maybe_unused]] const auto* const windowManagerEnvironment
+        = ::testing::AddGlobalTestEnvironment (new WindowManagerEnvironment);
+
+    //==============================================================================================
     class HostedEditorWindow : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            XSetErrorHandler (reportXError);
-
-            description = describeBuiltBundle();
-        }
-
+        static void SetUpTestSuite() { description = describeBuiltBundle(); }
         static void TearDownTestSuite() { description.reset(); }
 
         void SetUp() override
         {
             ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run under an X server (the test command uses xvfb-run)";
-            ASSERT_NE (x.display, nullptr);
+            ASSERT_TRUE (x.isOpen());
+            ASSERT_TRUE (realwindow::WindowManager::isAnnounced (x.display)) << "no window manager runs";
             ASSERT_NE (description, nullptr) << "no single plug-in found in " << N75_VST3_BUNDLE;
 
             juce::VST3PluginFormat format;
@@ -201,7 +114,8 @@ namespace
             plugin.reset();
         }
 
-        // The plug-in's editor in a window of its own at the screen's top-left corner.
+        // The plug-in's editor in a window of its own, which the window manager places; returns
+        // once the plug-in has drawn its panel there.
         juce::AudioProcessorEditor& openWindow()
         {
             editor.reset (plugin->createEditorIfNeeded());
@@ -212,48 +126,110 @@ namespace
             window->setBounds (editor->getLocalBounds());
             window->addToDesktop (0);
             window->setVisible (true);
-            pumpFor (200);
+
+            EXPECT_TRUE (showsRed (delayAKnob)) << "the panel was not drawn";
+            pluginWindow = x.windowAt (onScreen (delayAKnob));
             return *editor;
         }
 
+        // Returns once the plug-in's X window is gone. JUCE's embedding posts calls that must not
+        // outlive the host's window, so the host first handles what it was sent.
         void closeWindow()
         {
-            if (editor != nullptr)
-                plugin->editorBeingDeleted (editor.get());
+            if (editor == nullptr)
+                return;
 
+            EXPECT_TRUE (realwindow::settleHost (eventTimeoutMs));
+            plugin->editorBeingDeleted (editor.get());
             editor.reset();
             window.reset();
-            pumpFor (100);
+
+            EXPECT_TRUE (pumpUntil ([&] { return ! x.windowExists (pluginWindow); })) << "the plug-in's window stayed";
+            pluginWindow = 0;
         }
 
-        // Resizes the way a host does when the user drags its window.
+        // Resizes the way a host does when the user drags its window; returns once the plug-in's
+        // own X window has the size the host settled on and the host has handled what followed.
         void hostResize (int width, int height)
         {
             editor->setSize (width, height);
             window->setSize (editor->getWidth(), editor->getHeight());
-            pumpFor (100);
+            EXPECT_TRUE (pumpUntil ([&] { return x.windowSize (pluginWindow) == editor->getLocalBounds(); }))
+                << "the plug-in's window stayed at " << x.windowSize (pluginWindow).toString();
+            EXPECT_TRUE (realwindow::settleHost (eventTimeoutMs));
         }
 
-        juce::Point<int> onScreen (juce::Point<int> editorPoint) const
+        // A point given at the design size, on the screen at the editor's size.
+        juce::Point<int> onScreen (juce::Point<int> designPoint) const
         {
-            return editor->localPointToGlobal (editorPoint);
+            const auto scale = (float) editor->getWidth() / (float) designWidth;
+            return editor->localPointToGlobal ((designPoint.toFloat() * scale).roundToInt());
         }
 
-        bool shows (juce::Point<int> editorPoint, juce::Colour colour)
+        juce::Rectangle<int> onScreen (juce::Rectangle<int> designArea) const
         {
-            return pumpUntil ([&] { return near (x.pixelAt (onScreen (editorPoint)), colour); });
+            return designArea + onScreen (juce::Point<int>());
         }
 
-        bool showsRed (juce::Point<int> editorPoint)
+        juce::Colour pixelAt (juce::Point<int> designPoint) const
         {
-            return pumpUntil ([&] { return isRed (x.pixelAt (onScreen (editorPoint))); });
+            return x.pixelAt (onScreen (designPoint));
+        }
+
+        bool shows (juce::Point<int> designPoint, juce::Colour colour)
+        {
+            return pumpUntil ([&] { return near (pixelAt (designPoint), colour); });
+        }
+
+        bool showsRed (juce::Point<int> designPoint)
+        {
+            return pumpUntil ([&] { return isRed (pixelAt (designPoint)); });
+        }
+
+        bool changesFrom (juce::Point<int> designPoint, juce::Colour before)
+        {
+            return pumpUntil ([&] { return ! near (pixelAt (designPoint), before); });
+        }
+
+        bool showsIn (juce::Rectangle<int> designArea, const std::function<bool (juce::Colour)>& test)
+        {
+            return pumpUntil ([&] { return x.anyPixelIn (onScreen (designArea), test); });
+        }
+
+        bool showsNoneIn (juce::Rectangle<int> designArea, const std::function<bool (juce::Colour)>& test)
+        {
+            return pumpUntil ([&] { return ! x.anyPixelIn (onScreen (designArea), test); });
+        }
+
+        juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+        {
+            for (auto* parameter : plugin->getParameters())
+                if (parameter->getName (256) == name)
+                    return parameter;
+
+            return nullptr;
+        }
+
+        bool reaches (juce::AudioProcessorParameter& parameter, float value)
+        {
+            return pumpUntil ([&] { return std::abs (parameter.getValue() - value) < 1.0e-4f; });
+        }
+
+        // Opens the bank browser from the preset bar and closes it with its CLOSE key.
+        void openAndCloseTheBrowser()
+        {
+            x.click (onScreen (barName));
+            ASSERT_TRUE (shows (inBrowser, browserColour)) << pixelAt (inBrowser).toDisplayString (false);
+            x.click (onScreen (browserClose));
+            ASSERT_TRUE (showsRed (delayAKnob)) << pixelAt (delayAKnob).toDisplayString (false);
         }
 
         static inline std::unique_ptr<juce::PluginDescription> description;
-        XConnection x;
+        realwindow::XServerSession x;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<juce::Component> window;
+        realwindow::XWindow pluginWindow = 0;
     };
 }
 
@@ -265,10 +241,10 @@ TEST_F (HostedEditorWindow, OpensAtTheDesignSizeAndPaints)
 
     EXPECT_EQ (e.getWidth(), designWidth);
     EXPECT_EQ (e.getHeight(), designHeight);
+    EXPECT_EQ (x.windowSize (pluginWindow), e.getLocalBounds());
 
     // The plug-in drew into its window: the panel (its red DELAY A knob), and slot A lit on the A/B key.
-    EXPECT_TRUE (showsRed (delayAKnob)) << x.pixelAt (onScreen (delayAKnob)).toDisplayString (false);
-    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << x.pixelAt (onScreen ({ 307, 17 })).toDisplayString (false);
+    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << pixelAt ({ 307, 17 }).toDisplayString (false);
 }
 
 TEST_F (HostedEditorWindow, AHostResizeKeepsTheRatioAndTheMinimum)
@@ -286,8 +262,8 @@ TEST_F (HostedEditorWindow, AHostResizeKeepsTheRatioAndTheMinimum)
     EXPECT_EQ (e.getWidth(), 571);
     EXPECT_EQ (e.getHeight(), 186);
 
-    // The new size is drawn too: the A/B key's lit segment at half scale.
-    EXPECT_TRUE (shows ({ 154, 9 }, abAccent)) << x.pixelAt (onScreen ({ 154, 9 })).toDisplayString (false);
+    // The new size is drawn too: the A/B key's lit segment, now at half scale.
+    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << pixelAt ({ 307, 17 }).toDisplayString (false);
 }
 
 TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
@@ -306,30 +282,23 @@ TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
 TEST_F (HostedEditorWindow, TheBrowserOpensAndClosesThroughTheWindow)
 {
     openWindow();
-    ASSERT_TRUE (showsRed (delayAKnob));
 
-    x.click (onScreen (barName));
-    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+    // The bar opens it; its CLOSE key closes it; the panel shows again where it stood.
+    openAndCloseTheBrowser();
 
-    // A click elsewhere in the window closes it; the panel shows again where it stood.
-    x.click (onScreen ({ 1000, 200 }));
-    EXPECT_TRUE (showsRed (delayAKnob)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
-
-    // Once the rest of a double click would be over, the bar opens it again, and closes it.
-    pumpFor (500);
+    // Opened again, a click elsewhere in the window closes it.
     x.click (onScreen (barName));
     EXPECT_TRUE (shows (inBrowser, browserColour));
-    x.click (onScreen (barName));
-    EXPECT_TRUE (showsRed (delayAKnob));
+    x.click (onScreen (juce::Point<int> (1000, 200)));
+    EXPECT_TRUE (showsRed (delayAKnob)) << pixelAt (inBrowser).toDisplayString (false);
 }
 
 TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 {
     openWindow();
-    ASSERT_TRUE (showsRed (delayAKnob));
 
     x.click (onScreen (barName));
-    EXPECT_TRUE (shows (inBrowser, browserColour)) << x.pixelAt (onScreen (inBrowser)).toDisplayString (false);
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << pixelAt (inBrowser).toDisplayString (false);
 
     closeWindow();
 
@@ -342,7 +311,6 @@ TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
 
     auto& reopened = openWindow();
     EXPECT_EQ (reopened.getWidth(), designWidth);
-    EXPECT_TRUE (showsRed (delayAKnob));
 }
 
 namespace
@@ -362,26 +330,83 @@ namespace
 TEST_F (HostedEditorWindow, ClosingDuringADragLeavesNoGestureOpen)
 {
     openWindow();
-    ASSERT_TRUE (showsRed (delayAKnob));
+    auto* inputIn = findParameter ("Input Mix In");
+    ASSERT_NE (inputIn, nullptr);
 
     GestureCounter gestures;
     plugin->addListener (&gestures);
 
     // Press on the input mix IN fader's cap and drag it down; the button stays held.
-    const juce::Point<int> cap (466, 190);
-    x.movePointer (onScreen (cap));
-    pumpFor (100);
+    x.movePointer (onScreen (inputInCap));
     x.setButtonDown (true);
-    x.movePointer (onScreen (cap + juce::Point<int> (0, 20)));
     ASSERT_TRUE (pumpUntil ([&] { return gestures.begun > 0; })) << "the press opened no gesture";
-    pumpFor (200);
+
+    const float pressed = inputIn->getValue();
+    x.movePointer (onScreen (inputInCap + juce::Point<int> (0, 20)));
+    ASSERT_TRUE (pumpUntil ([&] { return inputIn->getValue() < pressed; })) << "the drag moved nothing";
     EXPECT_EQ (gestures.ended, 0) << "the drag ended while the button was held";
 
     closeWindow();
-    EXPECT_TRUE (pumpUntil ([&] { return gestures.ended == gestures.begun; }, 2000))
+    EXPECT_TRUE (pumpUntil ([&] { return gestures.ended == gestures.begun; }))
         << gestures.begun << " gestures opened, " << gestures.ended << " closed";
 
     plugin->removeListener (&gestures);
     x.setButtonDown (false);
-    pumpFor (100);
+    x.sync();
+}
+
+//==================================================================================================
+// The keys under the window manager: it moves the X focus to the host's top-level window around
+// every click, and whatever takes typing in the plug-in must still get the keys.
+
+TEST_F (HostedEditorWindow, TheFirstClickOnAValueLabelEditsItsParameter)
+{
+    openWindow();
+    auto* delayA = findParameter ("Delay A");
+    ASSERT_NE (delayA, nullptr);
+    const float typed = delayA->getValueForText ("200");
+    ASSERT_GT (std::abs (typed - delayA->getValue()), 0.01f);
+
+    // The label fades in while the pointer rests on it (its text ends up pure white); then one
+    // click opens its editor with the text selected.
+    x.movePointer (onScreen (delayALabel));
+    ASSERT_TRUE (showsIn (delayALabelArea, [] (juce::Colour c) { return near (c, juce::Colours::white, 3); }))
+        << "the value label did not show";
+    x.click (onScreen (delayALabel));
+    ASSERT_TRUE (showsIn (delayALabelArea, [] (juce::Colour c) { return near (c, selectedText, 12); }))
+        << "the first click opened no editor";
+
+    x.typeKeys ({ XK_2, XK_0, XK_0, XK_Return });
+    EXPECT_TRUE (reaches (*delayA, typed)) << delayA->getCurrentValueAsText();
+}
+
+TEST_F (HostedEditorWindow, TheSearchBoxTakesTypingAfterItsFirstClick)
+{
+    openWindow();
+    x.click (onScreen (barName));
+    ASSERT_TRUE (shows (inBrowser, browserColour));
+
+    // With the keyboard focus the box drops its grey hint text; what is typed then searches.
+    ASSERT_TRUE (showsIn (searchHint, isText));
+    x.click (onScreen (searchBox));
+    ASSERT_TRUE (showsNoneIn (searchHint, isText)) << "the search box did not take the keyboard focus";
+
+    x.typeKeys ({ XK_z, XK_q });
+    EXPECT_TRUE (showsIn (searchCount, isText)) << "the search box took no typing";
+}
+
+TEST_F (HostedEditorWindow, AfterTheBrowserHasClosedTheSettingsMenuTakesKeys)
+{
+    openWindow();
+    openAndCloseTheBrowser();
+
+    const auto panel = pixelAt (firstMenuRow);
+    x.click (onScreen (settingsKey));
+    ASSERT_TRUE (shows (firstMenuRow, menuColour)) << "the settings menu did not open";
+
+    // Down highlights the first row; Escape closes the menu.
+    x.typeKeys ({ XK_Down });
+    EXPECT_TRUE (changesFrom (firstMenuRow, menuColour)) << "Down did not reach the menu";
+    x.typeKeys ({ XK_Escape });
+    EXPECT_TRUE (shows (firstMenuRow, panel)) << "Escape did not reach the menu";
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+struct _XDisplay;     // Xlib's Display; Xlib's own header stays out of the tests (its macros meet GoogleTest's names)
+
+// The real-window test's own side of the X server the test command started: what it reads back
+// (pixels, windows, the X input focus) and what it sends as a user would, through the server's
+// test extension (the pointer, the buttons and the keys go through the server, so the window
+// manager sees them as it sees a user's). Message thread of the test only.
+namespace realwindow
+{
+    using XWindow = unsigned long;       // an X window id
+    using XKeySym = unsigned long;
+
+    class XServerSession
+    {
+    public:
+        XServerSession();
+        ~XServerSession();
+
+        bool isOpen() const noexcept { return display != nullptr; }
+
+        juce::Colour pixelAt (juce::Point<int> screen) const;
+
+        // What the screen area shows (one read); empty when it cannot be read.
+        juce::Image grab (juce::Rectangle<int> screenArea) const;
+
+        // True when some pixel of the screen area satisfies test.
+        bool anyPixelIn (juce::Rectangle<int> screenArea, const std::function<bool (juce::Colour)>& test) const;
+
+        // The deepest window under a screen point.
+        XWindow windowAt (juce::Point<int> screen) const;
+
+        // Whether the window still exists, and its size (empty when it does not).
+        bool windowExists (XWindow window) const;
+        juce::Rectangle<int> windowSize (XWindow window) const;
+
+        // The window that holds the X input focus, and whether it is window or lies inside it.
+        XWindow focusWindow() const;
+        bool focusIsInside (XWindow window) const;
+
+        void movePointer (juce::Point<int> screen) const;
+        void setButtonDown (bool down) const;
+        void click (juce::Point<int> screen) const;      // moves there, presses and releases
+        void typeKeys (std::initializer_list<XKeySym> keys) const;
+
+        // Returns once the server has handled everything sent so far.
+        void sync() const;
+
+        _XDisplay* const display;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XServerSession)
+    };
+
+    //==============================================================================================
+    // The window manager beside the X server: when none runs yet, openbox (click to focus, as
+    // Debian configures it) is started and waited for until it announces itself on the root
+    // window (_NET_SUPPORTING_WM_CHECK); it is stopped again at the end.
+    class WindowManager
+    {
+    public:
+        WindowManager() = default;
+        ~WindowManager() { stop(); }
+
+        // An empty text once a window manager runs; otherwise what went wrong.
+        std::string start (const std::string& program);
+        void stop();
+
+        // Whether a window manager announces itself on the display's root window.
+        static bool isAnnounced (_XDisplay* display);
+
+    private:
+        pid_t started = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (WindowManager)
+    };
+
+    // Runs the test's message loop (which also drives the plug-in's own events through the host's
+    // run loop) until done() holds; false when the bound passes first.
+    bool pumpUntil (const std::function<bool()>& done, int maximumMs);
+
+    // Returns once the host (JUCE's hosting in this program) has handled every event the server
+    // had sent it and the messages those handlers posted: JUCE's embedding posts a call that
+    // must not outlive the host's window. False when the bound passes first.
+    bool settleHost (int maximumMs);
+
+    // X errors are reported, not fatal: neither this program nor the plug-in is a JUCE
+    // application, so nothing else installs a handler, and Xlib's default one ends the process.
+    // Errors that a window that went or a property never set give are expected and counted;
+    // others are handed to onUnexpected.
+    void installXErrorHandler (std::function<void (const std::string&)> onUnexpected);
+}
