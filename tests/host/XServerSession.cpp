@@ -13,7 +13,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,20 +54,6 @@ namespace realwindow
             unexpectedXError (std::string ("X error: ") + text + " (request " + std::to_string ((int) error->request_code)
                               + ")");
             return 0;
-        }
-
-        // A server that is still starting refuses connections for a moment.
-        ::Display* openDisplay()
-        {
-            for (int attempt = 0; attempt < 100; ++attempt)
-            {
-                if (auto* opened = XOpenDisplay (nullptr))
-                    return opened;
-
-                std::this_thread::sleep_for (std::chrono::milliseconds (50));
-            }
-
-            return nullptr;
         }
 
         juce::Colour toColour (unsigned long pixel)
@@ -181,7 +166,8 @@ namespace realwindow
     }
 
     //==============================================================================================
-    XServerSession::XServerSession() : display (openDisplay()) {}
+    // The test command (xvfb-run) starts the program once its server takes connections.
+    XServerSession::XServerSession() : display (XOpenDisplay (nullptr)) {}
 
     XServerSession::~XServerSession()
     {

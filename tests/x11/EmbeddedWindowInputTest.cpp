@@ -107,9 +107,9 @@ namespace
 
         // Shows the component in a window of its own, or inside a window of the test's own as a
         // host embeds a plug-in's window; returns once the server maps it.
-        void show (juce::Component& window, realwindow::XWindow host = 0)
+        void show (juce::Component& window, realwindow::XWindow inside = 0)
         {
-            window.addToDesktop (0, host != 0 ? (void*) host : nullptr);
+            window.addToDesktop (0, inside != 0 ? (void*) inside : nullptr);
             window.setVisible (true);
             ASSERT_TRUE (pumpUntil ([&] { return isViewable (windowOf (window)); }));
             ASSERT_TRUE (settle());
@@ -172,6 +172,17 @@ namespace
             ASSERT_TRUE (settle());
         }
 
+        // Shows the fields inside a host's top-level window, as a plug-in's window is, and clicks
+        // B with the pointer resting on it.
+        void embedAndClickB (TwoFields& window)
+        {
+            host = makeTopLevel ({ 40, 260, 300, 150 });
+            window.setTopLeftPosition (0, 0);
+            show (window, host);
+            clickWithThePointer (window, { 150, 20 });
+            ASSERT_TRUE (window.b.hasKeyboardFocus (false));
+        }
+
         // The X focus goes to another application's window; returns once JUCE has heard of it.
         void takeTheXFocusAway()
         {
@@ -194,6 +205,7 @@ namespace
 
         realwindow::XServerSession x;
         std::vector<realwindow::XWindow> ownWindows;
+        realwindow::XWindow host = 0;           // the top-level window embedAndClickB made
     };
 }
 
@@ -256,15 +268,9 @@ TEST_F (EmbeddedWindowInputTest, AFocusTheClickGaveToAnotherWindowStaysThere)
 
 TEST_F (EmbeddedWindowInputTest, TheFieldAClickFocusedKeepsTheKeysWhenTheHostTakesTheXFocus)
 {
-    // The window inside a host's top-level window, as a plug-in's is.
-    const auto host = makeTopLevel ({ 40, 260, 300, 150 });
     TwoFields window;
-    window.setTopLeftPosition (0, 0);
     EmbeddedWindowInput input (window);
-    show (window, host);
-
-    clickWithThePointer (window, { 150, 20 });
-    ASSERT_TRUE (window.b.hasKeyboardFocus (false));
+    embedAndClickB (window);
 
     // The host answers the click by putting the X focus on its own window; the pointer still
     // rests on B. The field asks for the focus again, and the X focus comes back with it.
@@ -278,38 +284,33 @@ TEST_F (EmbeddedWindowInputTest, TheFieldAClickFocusedKeepsTheKeysWhenTheHostTak
     EXPECT_FALSE (x.focusIsInside (windowOf (window)));
 }
 
-TEST_F (EmbeddedWindowInputTest, AnotherApplicationKeepsTheXFocusItTakes)
+TEST_F (EmbeddedWindowInputTest, AnXFocusMoveThatIsNoAnswerToTheClickStays)
 {
-    const auto host = makeTopLevel ({ 40, 260, 300, 150 });
-    TwoFields window;
-    window.setTopLeftPosition (0, 0);
-    EmbeddedWindowInput input (window);
-    show (window, host);
+    struct Case
+    {
+        const char* what;
+        std::function<void (TwoFields&)> move;
+    };
 
-    clickWithThePointer (window, { 150, 20 });
-    ASSERT_TRUE (window.b.hasKeyboardFocus (false));
+    const Case cases[] {
+        { "another application's window", [this] (TwoFields&) { takeTheXFocusAway(); } },
+        { "the host's window once the pointer has gone on to the host's own part", [this] (TwoFields& w)
+          {
+              x.movePointer (w.localPointToGlobal (juce::Point<int> (250, 120)));
+              x.sync();
+              ASSERT_TRUE (settle());
+              moveTheXFocusTo (host);
+          } },
+    };
 
-    takeTheXFocusAway();
-    EXPECT_FALSE (window.b.hasKeyboardFocus (false));
-    EXPECT_FALSE (x.focusIsInside (windowOf (window)));
-}
+    for (const auto& c : cases)
+    {
+        TwoFields window;
+        EmbeddedWindowInput input (window);
+        embedAndClickB (window);
 
-TEST_F (EmbeddedWindowInputTest, TheHostKeepsTheXFocusOnceThePointerHasLeftTheWindow)
-{
-    const auto host = makeTopLevel ({ 40, 260, 300, 150 });
-    TwoFields window;
-    window.setTopLeftPosition (0, 0);
-    EmbeddedWindowInput input (window);
-    show (window, host);
-
-    clickWithThePointer (window, { 150, 20 });
-    ASSERT_TRUE (window.b.hasKeyboardFocus (false));
-
-    // The pointer goes on to the host's own part of its window, where the user clicks next.
-    x.movePointer (window.localPointToGlobal (juce::Point<int> (250, 120)));
-    x.sync();
-    ASSERT_TRUE (settle());
-    moveTheXFocusTo (host);
-    EXPECT_FALSE (window.b.hasKeyboardFocus (false));
-    EXPECT_FALSE (x.focusIsInside (windowOf (window)));
+        c.move (window);
+        EXPECT_FALSE (window.b.hasKeyboardFocus (false)) << c.what;
+        EXPECT_FALSE (x.focusIsInside (windowOf (window))) << c.what;
+    }
 }
