@@ -26,6 +26,8 @@ namespace
     }
 
     // Runs JUCE's message loop, which reads JUCE's X connection when its socket turns readable.
+    // Not the real-window tests' pump: that one wakes JUCE's connection itself, which here is the
+    // connection under test.
     bool pumpUntil (const std::function<bool()>& done)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) eventTimeoutMs;
