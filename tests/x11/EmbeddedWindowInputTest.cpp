@@ -50,17 +50,28 @@ namespace
     }
 
     // Returns once JUCE has handled every event the server had sent its connection and every
-    // message posted while it did.
+    // message posted while it did, including the events that its own answers (a focus it asked
+    // for) brought: the round is repeated until one brings nothing new.
     bool settle()
     {
-        XSync (juceDisplay(), False);
+        for (;;)
+        {
+            XSync (juceDisplay(), False);
 
-        if (! pumpUntil ([] { return XEventsQueued (juceDisplay(), QueuedAfterReading) == 0; }))
-            return false;
+            if (! pumpUntil ([] { return XEventsQueued (juceDisplay(), QueuedAfterReading) == 0; }))
+                return false;
 
-        auto ran = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([ran] { *ran = true; });
-        return pumpUntil ([ran] { return *ran; });
+            auto ran = std::make_shared<bool> (false);
+            juce::MessageManager::callAsync ([ran] { *ran = true; });
+
+            if (! pumpUntil ([ran] { return *ran; }))
+                return false;
+
+            XSync (juceDisplay(), False);
+
+            if (XEventsQueued (juceDisplay(), QueuedAlready) == 0 && ! socketIsReadable (juceDisplay()))
+                return true;
+        }
     }
 
     struct Field : juce::Component
