@@ -164,7 +164,7 @@ public:
     LAFs::ButtonLAF reverseLook { LAFs::ButtonLAF::syncKey };
     LAFs::ButtonLAF ramLook { LAFs::ButtonLAF::ramKey };
     LAFs::ButtonLAF emulationLook { LAFs::ButtonLAF::emulationKey };
-    LAFs::ButtonLAF settingsLook { LAFs::ButtonLAF::helpMenuKey };
+    LAFs::ButtonLAF settingsLook { LAFs::ButtonLAF::settingsKey };
     LAFs::ButtonLAF powerLook { LAFs::ButtonLAF::powerKey };
     LAFs::ButtonLAF muteALook { LAFs::ButtonLAF::outputMuteKey };
     LAFs::ButtonLAF muteBLook { LAFs::ButtonLAF::outputMuteKey };

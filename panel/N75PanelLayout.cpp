@@ -66,7 +66,7 @@ namespace
             withLook (slider, [&] (LAFs::SliderLAF& look) { look.labelLift = lift; });
         }
 
-        void setSwitchImages (PanelSkin::Key key, juce::Image off, juce::Image on, int mode) override
+        void setSwitchImages (PanelSkin::Key key, juce::Image off, juce::Image on, PanelSkin::ImageMode mode) override
         {
             if (auto* look = dynamic_cast<LAFs::ButtonLAF*> (&keyFor (key).getLookAndFeel()))
                 look->setSwitchImages (off, on, mode);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panel/ButtonLAF.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // Which skin image goes to which panel control, and the order in which the panel hands them out
@@ -22,9 +24,8 @@ namespace PanelSkin
         fx, snapMode, phaseIn, phaseA, phaseB, delayBypass, echoOut
     };
 
-    // How a key with images chooses its frame: 0 the toggle state (a press previews the
-    // opposite), 1 the inverse of 0, 2 the pressed frame only while held down.
-    enum DisplayMode { followsState = 0, invertsState = 1, showsPress = 2 };
+    // How a key with images chooses its frame: the key look's own modes.
+    using ImageMode = LAFs::ButtonLAF::ImageMode;
 
     struct Receiver
     {
@@ -34,7 +35,7 @@ namespace PanelSkin
         virtual void setThumbImage (Slider, juce::Image cap, float anchorX, float anchorY) = 0;
         virtual void setKnobInset (Slider, int inset) = 0;
         virtual void setLabelLift (Slider, int lift) = 0;
-        virtual void setSwitchImages (Key, juce::Image off, juce::Image on, int mode) = 0;
+        virtual void setSwitchImages (Key, juce::Image off, juce::Image on, ImageMode mode) = 0;
         virtual void setHitRect (Key, juce::Rectangle<int> area) = 0;
     };
 

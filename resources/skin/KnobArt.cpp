@@ -1,3 +1,4 @@
+#include "KnobColours.h"
 #include "SkinArt.h"
 #include "SkinDrawings.h"
 
@@ -171,8 +172,8 @@ namespace skinart
         k.centre = { 43.0f, 43.0f };
         k.skirtRadius = 36.0f;
         k.capRadius = 24.0f;
-        k.capBright = juce::Colour (0xff6fb4e8);
-        k.capDark = juce::Colour (0xff1a5f94);
+        k.capBright = juce::Colour (knobcolours::blue.bright);
+        k.capDark = juce::Colour (knobcolours::blue.dark);
         k.flutes = 18;
         k.knurls = 54;
         k.pointerFrom = 0.2f;
@@ -187,8 +188,8 @@ namespace skinart
         KnobLook k;
         k.centre = { 38.5f, 38.5f };
         k.capRadius = 31.0f;
-        k.capBright = juce::Colour (0xff6fb4e8);
-        k.capDark = juce::Colour (0xff1a5f94);
+        k.capBright = juce::Colour (knobcolours::blue.bright);
+        k.capDark = juce::Colour (knobcolours::blue.dark);
         k.flutes = 20;
         k.pointerFrom = 0.2f;
         k.pointerTo = 0.95f;
@@ -247,7 +248,7 @@ namespace skinart
 
             // The ring's flat top between wall and knurls.
             const auto top = annulus (c, inner, outer - 6.5f);
-            fillLit (g, top, area, juce::Colour (0xff6fb4e8), juce::Colour (0xff1a5f94));
+            fillLit (g, top, area, juce::Colour (knobcolours::blue.bright), juce::Colour (knobcolours::blue.dark));
             strokeRim (g, circle (c, outer - 6.5f), area, 1.0f, 0.4f, 0.5f);
             strokeRim (g, circle (c, inner), area, 1.0f, 0.1f, 0.0f);
             strokeRim (g, circle (c, outer - 0.5f), area, 1.0f, 0.35f, 0.6f);
@@ -298,8 +299,8 @@ namespace skinart
             KnobLook k;
             k.centre = c;
             k.capRadius = 35.0f;
-            k.capBright = juce::Colour (0xff6fb4e8);
-            k.capDark = juce::Colour (0xff1a5f94);
+            k.capBright = juce::Colour (knobcolours::blue.bright);
+            k.capDark = juce::Colour (knobcolours::blue.dark);
             k.pointerFrom = 0.15f;
             k.pointerTo = 0.92f;
             k.pointerWidth = 4.0f;

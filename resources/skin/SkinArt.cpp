@@ -1,5 +1,7 @@
 #include "SkinArt.h"
 
+#include "FilmStripLayout.h"
+
 namespace skinart
 {
     namespace
@@ -68,9 +70,10 @@ namespace skinart
 
         for (int i = 0; i < count; ++i)
         {
+            const auto frame = filmstrip::frameArea (width, frameHeight, i);
             juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (0, i * frameHeight, width, frameHeight);
-            g.setOrigin (0, i * frameHeight);
+            g.reduceClipRegion (frame);
+            g.setOrigin (frame.getPosition());
             draw (g, i);
         }
 

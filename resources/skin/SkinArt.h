@@ -22,8 +22,8 @@ namespace skinart
     enum class Weight { regular, semiBold, bold, segments };
     juce::Font font (Weight weight, float height, float tracking = 0.0f);
 
-    // A vertical film strip: `draw` paints frame i (0..count-1) into a context whose origin is
-    // the frame's top-left corner and whose clip is the frame.
+    // A film strip laid out as FilmStripLayout.h says: `draw` paints frame i (0..count-1) into a
+    // context whose origin is the frame's top-left corner and whose clip is the frame.
     juce::Image makeStrip (int width, int frameHeight, int count,
                            const std::function<void (juce::Graphics&, int)>& draw);
 
