@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <variant>
+
 // Which skin image goes to which panel control, and the order in which the panel hands them out
 // when it is built. The panel names its controls to this code through the two enums and receives
 // the images through a `PanelSkin::Receiver` that forwards each call to the control's
@@ -23,6 +25,9 @@ namespace PanelSkin
         repeatHold, mute, reverse, delaySync, vcoSync, power, muteA, muteB,
         fx, snapMode, phaseIn, phaseA, phaseB, delayBypass, echoOut
     };
+
+    // A control's slot in the skin: one of its sliders or keys, or none.
+    using Slot = std::variant<std::monostate, Slider, Key>;
 
     // How a key with images chooses its frame: the key look's own modes.
     using ImageMode = LAFs::ButtonLAF::ImageMode;

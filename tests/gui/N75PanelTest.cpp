@@ -220,7 +220,28 @@ TEST_F (PanelAlone, RestingOnAControlWithCtrlAndAltHeldOverridesIt)
 
     update (false, true, -1);                   // Alt released
     EXPECT_EQ (processor.overrideMask.load(), 0);
-    EXPECT_EQ (panel.overrideHoverIndex, -1);
+
+    update (true, true, 8);                     // held again: the rest starts anew
+    EXPECT_EQ (processor.overrideMask.load(), 0);
+}
+
+TEST_F (PanelAlone, EachOverrideBitNamesOneControl)
+{
+    struct Case { int bit; N75Panel::MappableSlider& control; };
+
+    const Case cases[] {
+        { 0, panel.inputIn }, { 1, panel.inputAux }, { 2, panel.inputMaster }, { 3, panel.outputIn },
+        { 4, panel.outputAux }, { 5, panel.outputA }, { 6, panel.outputB }, { 7, panel.outputMaster },
+        { 8, panel.panA }, { 9, panel.panB }, { 10, panel.tune }, { 11, panel.pitch }, { 12, panel.adjust },
+        { 13, panel.rate }, { 14, panel.depth }, { 15, panel.rolloffA }, { 16, panel.rolloffB },
+        { 17, panel.lowCutA }, { 18, panel.lowCutB }, { 19, panel.recirculateA }, { 20, panel.recirculateB },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panel.getControlSlider (c.bit), &c.control) << c.bit;
+
+    for (const int outside : { -1, N75Panel::numOverrideControls, 31 })
+        EXPECT_EQ (panel.getControlSlider (outside), nullptr) << outside;
 }
 
 TEST_F (PanelAlone, TheRestIsMeasuredAcrossTheCountersWrap)
