@@ -76,7 +76,7 @@ namespace panelparts
     {
         auto* editor = owner.findParentComponentOfClass<EditorServices>();
 
-        if (editor != nullptr && editor->isInlineMenuOpen())
+        if (editor != nullptr && (editor->isInlineMenuOpen() || editor->isStatusMessageHeld()))
         {
             forgetLastLine();
             return;

@@ -26,7 +26,8 @@ namespace panelparts
     // product tagline, or the help-off hint while the mouse is over the strip's part of the panel;
     // with help lines off an empty line. A line is sent once until it changes.
     //
-    // While the editor's menu is open nothing is sent and the last line is forgotten, so the first
+    // While the editor's menu is open or one of its status messages holds the strip, nothing is
+    // sent and the last line is forgotten: the strip would drop a line sent then, so the first
     // update after it sends the current line again.
     //
     // It reaches the editor through EditorServices, found among the owner's parents; without one

@@ -44,6 +44,9 @@ public:
     // Hover help; dropped while a status message is held.
     virtual void showHelpText (const juce::String& text) = 0;
 
+    // A status message holds the strip: hover help sent now is dropped.
+    virtual bool isStatusMessageHeld() const = 0;
+
     // Whether text fits on one line of the strip.
     virtual bool fitsTooltipStrip (const juce::String& text) const = 0;
 

@@ -383,6 +383,27 @@ TEST_F (EditorOverlays, TheLearnTimerRunsWhileMidiLearnIsOnAndStopsItself)
     EXPECT_FALSE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
 }
 
+TEST_F (EditorOverlays, ALearnConflictShowsOverTheMidiMappingManagerThatHidesThePanel)
+{
+    auto& e = open();
+    processor.midiMap.learnActive = true;
+    e.panel.onMidiMapEdited (true);
+    e.showMidiMapManagePanel();
+    ASSERT_FALSE (e.panel.isVisible());
+
+    processor.midiMap.conflictTarget = 0;
+    processor.midiMap.conflictParam = 1;
+    processor.midiMap.conflictNote = 60;
+    tick (PluginEditor::midiLearnTimerId);
+    EXPECT_TRUE (e.panel.toast.isShowing());
+    EXPECT_TRUE (e.panel.toast.getText().isNotEmpty());
+    EXPECT_EQ (e.panel.toast.getParentComponent(), &e.toastLayer);
+    EXPECT_TRUE (e.toastLayer.isVisible());
+
+    processor.midiMap.learnActive = false;
+    tick (PluginEditor::midiLearnTimerId);
+}
+
 TEST_F (EditorOverlays, AnEditorOpenedWhileLearnIsOnStartsTheLearnTimer)
 {
     processor.midiMap.learnActive = true;
