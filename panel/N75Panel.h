@@ -146,7 +146,8 @@ private:
     PluginProcessor& processor;
 
 public:
-    // Every slider's look and every key's look, owned here and declared before all widgets.
+    // The looks, owned here and declared before all widgets: one a slider (the labelled ones are
+    // listed again in valueLabelLooks) and one a key.
     juce::OwnedArray<LAFs::SliderLAF> sliderLooks;
     juce::Array<LAFs::SliderLAF*> valueLabelLooks;     // not owned: the labelled knobs and the faders
 
