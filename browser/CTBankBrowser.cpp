@@ -146,9 +146,9 @@ void CTBankBrowser::setOpen (bool open)
 void CTBankBrowser::closeSavePanel()
 {
     savePanel.setVisible (false);
-    renaming = false;
-    editingDescription = false;
-    folderPanel = false;
+    savePanel.renaming = false;
+    savePanel.editingDescription = false;
+    savePanel.folderPanel = false;
 }
 
 bool CTBankBrowser::isInlinePanelOpen() const

@@ -39,7 +39,8 @@ class PluginProcessor;
 // CTBankBrowserStepping.cpp (stepping), CTBankBrowserStatus.cpp (status line, hints, outside
 // click), CTBankBrowserLayout.cpp (colours, painting, layout) and CTBankBrowserLooks.cpp
 // (look-and-feels). The bank operations change the disk, record it with noteFileChanged or
-// noteFolderChanged, re-read with refreshBank and report with showStatus.
+// noteFolderChanged, re-read with refreshBank and report with showStatus; the SavePanel keeps
+// what it is open for.
 //
 // CT: the maker's initials (Corvane Tessly), as in the parameter IDs' "ct_n75_".
 class CTBankBrowser : public juce::Component,
@@ -108,6 +109,12 @@ public:
     class SavePanel : public juce::Component
     {
     public:
+        // What the panel is open for (at most one is set; none: saving a preset).
+        bool renaming = false, editingDescription = false, folderPanel = false;
+
+        // The folder being renamed, and the folder that receives a new folder.
+        juce::String pendingFolderPath, newFolderParent;
+
         juce::String statusText;
     };
 
@@ -313,8 +320,6 @@ public:
 
     SavePanel savePanel;
     OutsideCatcher outsideCatcher { *this };
-    bool renaming = false, editingDescription = false, folderPanel = false;     // what the SavePanel is open for
-    juce::String pendingFolderPath, newFolderParent;
     WarningInlinePanel warningPanel;
     bool folderListActive = false;      // the folder list was acted on last: RENAME and DELETE act on its folder
     int dropHighlightRow = -1;          // the folder row under a drag

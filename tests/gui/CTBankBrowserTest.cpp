@@ -317,12 +317,12 @@ TEST_F (BankBrowser, OpeningShowsTheLoadedPresetsFolderAndClosingStopsEverything
 TEST_F (BankBrowser, ClosingTheSavePanelForgetsWhatItWasOpenFor)
 {
     browser->savePanel.setVisible (true);
-    browser->renaming = browser->editingDescription = browser->folderPanel = true;
+    browser->savePanel.renaming = browser->savePanel.editingDescription = browser->savePanel.folderPanel = true;
     EXPECT_TRUE (browser->isInlinePanelOpen());
 
     browser->closeSavePanel();
     EXPECT_FALSE (browser->savePanel.isVisible());
-    EXPECT_FALSE (browser->renaming || browser->editingDescription || browser->folderPanel);
+    EXPECT_FALSE (browser->savePanel.renaming || browser->savePanel.editingDescription || browser->savePanel.folderPanel);
     EXPECT_FALSE (browser->isInlinePanelOpen());
 
     browser->warningPanel.setVisible (true);
