@@ -73,7 +73,6 @@ PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
     addChildComponent (modKeysCard.backdrop);
     addChildComponent (modKeysCard);
     modKeysCard.setSections (buildModKeysSections());
-    getTooltipsEnabledCheck() = [] { return tooltipsEnabled.load(); };
 
     bankBrowser = std::make_unique<CTBankBrowser> (&pluginProcessor);
     addChildComponent (*bankBrowser);
@@ -90,7 +89,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
     if (name.isNotEmpty())
     {
         bankBar->setPresetName (name);
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
     }
 
     panel.addHelpText (bankBar.get(), [] { return juce::String (bankBarHelpText); });
@@ -165,7 +164,7 @@ void PluginEditor::wireHooks()
         if (bankBar != nullptr)
             bankBar->setPresetName (name);
 
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
     };
 
     bankBrowser->onStatus = [this] (const juce::String& text) { showStatusMessage (text, browserStatusMs); };

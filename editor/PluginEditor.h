@@ -108,6 +108,7 @@ public:
     void showStatusMessage (const juce::String& text, int milliseconds) override;
     void showHelpText (const juce::String& text) override;
     bool isStatusMessageHeld() const override;
+    bool areHelpLinesOn() const override;
     bool fitsTooltipStrip (const juce::String& text) const override;
     juce::Rectangle<int> getTooltipStripArea() const override;
     juce::Component& getEditorComponent() override { return *this; }

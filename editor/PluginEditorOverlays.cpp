@@ -84,7 +84,7 @@ void PluginEditor::followStateLoad()
 
     if (bankBrowser != nullptr)
     {
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
         bankBrowser->closeSavePanel();
     }
 
@@ -120,6 +120,11 @@ void PluginEditor::showMenuItemHelp (const juce::String& helpText)
 {
     if (tooltipsEnabled.load())
         showHelpText (helpText);
+}
+
+bool PluginEditor::areHelpLinesOn() const
+{
+    return tooltipsEnabled.load();
 }
 
 bool PluginEditor::fitsTooltipStrip (const juce::String& text) const
