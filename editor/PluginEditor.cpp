@@ -136,7 +136,6 @@ void PluginEditor::addStripAndOverlays()
     addChildComponent (modKeysCard.backdrop);
     addChildComponent (modKeysCard);
     modKeysCard.setSections (buildModKeysSections());
-    getTooltipsEnabledCheck() = [] { return tooltipsEnabled.load(); };
 }
 
 void PluginEditor::addBrowserAndBar()
@@ -159,7 +158,7 @@ void PluginEditor::showInitialPresetName()
     if (name.isNotEmpty())
     {
         bankBar->setPresetName (name);
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
     }
 }
 
@@ -186,7 +185,7 @@ void PluginEditor::wireBrowserAndBar()
         if (bankBar != nullptr)
             bankBar->setPresetName (name);
 
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
     };
 
     bankBrowser->onStatus = [this] (const juce::String& text) { showStatusMessage (text, browserStatusMs); };

@@ -109,6 +109,7 @@ public:
     juce::Point<int> getInlineMenuPlacementPoint() const override;
     void showStatusMessage (const juce::String& text, int milliseconds) override;
     void showHelpText (const juce::String& text) override;
+    bool areHelpLinesOn() const override;
     bool fitsTooltipStrip (const juce::String& text) const override;
     juce::Rectangle<int> getTooltipStripArea() const override;
     juce::Component& getEditorComponent() override { return *this; }

@@ -86,7 +86,7 @@ void PluginEditor::followStateLoad()
 
     if (bankBrowser != nullptr)
     {
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
         bankBrowser->closeSavePanel();
     }
 
@@ -119,6 +119,11 @@ void PluginEditor::showMenuItemHelp (const juce::String& helpText)
 {
     if (tooltipsEnabled.load())
         showHelpText (helpText);
+}
+
+bool PluginEditor::areHelpLinesOn() const
+{
+    return tooltipsEnabled.load();
 }
 
 bool PluginEditor::fitsTooltipStrip (const juce::String& text) const

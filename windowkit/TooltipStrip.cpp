@@ -167,10 +167,3 @@ void TooltipStrip::paint (juce::Graphics& g)
     const auto baseline = juce::roundToInt ((float) getHeight() / 2.0f + (font.getAscent() - font.getDescent()) / 2.0f);
     g.drawSingleLineText (line1, (int) textInset, baseline);
 }
-
-//==================================================================================================
-std::function<bool()>& getTooltipsEnabledCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}

@@ -67,7 +67,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TooltipStrip)
 };
-
-// The process-wide check that tells whether help lines are on. Empty until an editor sets it (it
-// then captures nothing, so it stays valid after that editor is gone); an empty check means on.
-std::function<bool()>& getTooltipsEnabledCheck();
