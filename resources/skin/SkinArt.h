@@ -36,6 +36,11 @@ namespace skinart
 
     juce::Point<float> polar (juce::Point<float> centre, float radius, float angle);
 
+    // A closed outline round centre through steps + 1 points at equal angles clockwise from
+    // straight up (the last lying on the first), each at radiusAt (its angle) from the centre:
+    // a knob's fluted or toothed edge.
+    juce::Path outlineAround (juce::Point<float> centre, int steps, const std::function<float (float angle)>& radiusAt);
+
     void dropShadow (juce::Graphics& g, const juce::Path& shape, float alpha, int radius,
                      juce::Point<int> offset);
 
