@@ -15,7 +15,7 @@ namespace
 
     constexpr int label = Control::valueLabel, heard = Control::heard, fine = Control::fineDrag,
                   fixed = Control::fixedDrag, disc = Control::roundHighlight, switchState = Control::followsSwitch,
-                  hidden = Control::hidden;
+                  hidden = Control::hidden, ownMenu = Control::ownMenu;
 }
 
 //==================================================================================================
@@ -64,8 +64,8 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::key,         &phaseInKey,     ParamIds::phaseIn,      Code::phaseInKey,     SkinKey::phaseIn,          -1, { 1950, 345, 120, 80 } },
         { Role::key,         &phaseAKey,      ParamIds::phaseA,       Code::phaseAKey,      SkinKey::phaseA,           -1, { 1950, 399, 120, 80 } },
         { Role::key,         &phaseBKey,      ParamIds::phaseB,       Code::phaseBKey,      SkinKey::phaseB,           -1, { 1950, 453, 120, 80 } },
-        { Role::key,         &holdKey,        ParamIds::hold,         Code::holdKey,        SkinKey::repeatHold,       -1, { 444, 189, 78, 72 },     switchState },
-        { Role::key,         &muteKey,        ParamIds::mute,         Code::muteKey,        SkinKey::mute,             -1, { 525, 189, 78, 72 },     switchState },
+        { Role::key,         &holdKey,        ParamIds::hold,         Code::holdKey,        SkinKey::repeatHold,       -1, { 444, 189, 78, 72 },     switchState | ownMenu },
+        { Role::key,         &muteKey,        ParamIds::mute,         Code::muteKey,        SkinKey::mute,             -1, { 525, 189, 78, 72 },     switchState | ownMenu },
         { Role::key,         &muteAKey,       ParamIds::muteOutA,     Code::outputMuteKey,  SkinKey::muteA,            -1, { 1740, 535, 81, 78 } },
         { Role::key,         &muteBKey,       ParamIds::muteOutB,     Code::outputMuteKey,  SkinKey::muteB,            -1, { 1807, 535, 81, 78 } },
         { Role::key,         &delayBypassKey, ParamIds::delayBypass,  Code::delayBypassKey, SkinKey::delayBypass,      -1, { 1950, 508, 120, 80 },   switchState },
