@@ -52,10 +52,14 @@ namespace panelparts
     }
 
     // JUCE's slider handles the press before its listeners hear it, so the look's setup of the
-    // right button would come too late for the press itself: it is made here first.
-    void MappableSlider::prepareRightDrag()
+    // drag mode would come too late for the press itself: it is made here first. A right drag is
+    // a velocity drag; a left one with Ctrl too, unless no modifier may make one (fixedDragMode).
+    void MappableSlider::prepareDragMode (const juce::MouseEvent& e)
     {
-        setVelocityModeParameters (0.01, 0, 0.1, true, juce::ModifierKeys::rightButtonModifier);
+        if (e.mods.isRightButtonDown())
+            setVelocityModeParameters (0.01, 0, 0.1, true, juce::ModifierKeys::rightButtonModifier);
+        else
+            setVelocityModeParameters (0.01, 0, 0.1, ! fixedDragMode, juce::ModifierKeys::ctrlModifier);
     }
 
     void MappableSlider::mouseDown (const juce::MouseEvent& e)
@@ -73,8 +77,6 @@ namespace panelparts
                 pressOpenedMenu = true;
                 return;
             }
-
-            prepareRightDrag();
         }
         else if (isLearnActive())
         {
@@ -84,6 +86,7 @@ namespace panelparts
             return;
         }
 
+        prepareDragMode (e);
         setDragDistances (e);
 
         if (valueChip != nullptr && isEnabledWithParent (*this))

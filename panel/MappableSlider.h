@@ -82,7 +82,7 @@ namespace panelparts
 
     private:
         void setDragDistances (const juce::MouseEvent&);
-        void prepareRightDrag();
+        void prepareDragMode (const juce::MouseEvent&);
         bool isOverValueLabel (int x, int y) const;
 
         bool dragOpen = false;

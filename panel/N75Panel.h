@@ -90,6 +90,10 @@ public:
     // Where the mouse sources are; the desktop's sources unless a test puts its own here.
     std::function<std::vector<MouseSpot>()> mouseSpots;
 
+    // The millisecond counter that times the override's rest; juce::Time's unless a test puts its
+    // own here.
+    std::function<juce::uint32()> millisecondCounter;
+
     //==============================================================================================
     // Registers a control's help line; while the mouse is over it the panel sends provider's text.
     void addHelpText (juce::Component* component, std::function<juce::String()> provider);
@@ -333,9 +337,14 @@ private:
     // One row per control, in the order the controls are built and lie (N75PanelControls.cpp).
     std::vector<Control> controls;
 
-    // MIDI learn: the controls it reaches, and the long press that opens their menus.
+    // MIDI learn: the controls it reaches.
     std::vector<LearnableControl> learnableControls;
+
+public:
+    // The long press that opens a control's menu, hearing every press on the panel.
     HoldToMenu menuHold;
+
+private:
 
     std::vector<Control> makeControlTable();
     const Control* findControl (const PanelSkin::Slot& skin) const;

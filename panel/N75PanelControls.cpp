@@ -52,10 +52,10 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::fader,       &outputMaster,   ParamIds::outMixMaster, Kind::masterFader,    SkinSlider::outputMaster,   7, { 1869, 312, 76, 251 },   label | heard | fine },
 
         // A roll-off and the low cut of the same tap share one track.
-        { Role::bandSlider,  &rolloffA,       ParamIds::rolloffA,     Kind::rolloffABand,   SkinSlider::rolloffA,      15, { 1322, 296, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &rolloffB,       ParamIds::rolloffB,     Kind::rolloffBBand,   SkinSlider::rolloffB,      16, { 1322, 364, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &lowCutA,        ParamIds::lowCutA,      Kind::lowCutABand,    SkinSlider::lowCutA,       17, { 1322, 296, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &lowCutB,        ParamIds::lowCutB,      Kind::lowCutBBand,    SkinSlider::lowCutB,       18, { 1322, 364, 246, 78 },   heard | fine },
+        { Role::bandSlider,  &rolloffA,       ParamIds::rolloffA,     Kind::rolloffABand,   SkinSlider::rolloffA,      15, { 1322, 296, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &rolloffB,       ParamIds::rolloffB,     Kind::rolloffBBand,   SkinSlider::rolloffB,      16, { 1322, 364, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &lowCutA,        ParamIds::lowCutA,      Kind::lowCutABand,    SkinSlider::lowCutA,       17, { 1322, 296, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &lowCutB,        ParamIds::lowCutB,      Kind::lowCutBBand,    SkinSlider::lowCutB,       18, { 1322, 364, 246, 78 },   heard | fine | fixed },
 
         { Role::pitchSlider, &pitch,          ParamIds::pitch,        Kind::pitchSlider,    SkinSlider::pitch,         11, { 55, 297, 164, 295 },    fine },
 

@@ -165,7 +165,7 @@ void N75Panel::updateOverrideMask()
     const bool any = mods.isCtrlDown() || mods.isAltDown();
     const int candidate = both ? findOverrideCandidate (getMouseSpots()) : -1;
 
-    updateOverrideMask (both, any, candidate, juce::Time::getMillisecondCounter());
+    updateOverrideMask (both, any, candidate, millisecondCounter ? millisecondCounter() : juce::Time::getMillisecondCounter());
 }
 
 void N75Panel::updateOverrideMask (bool both, bool any, int candidate, juce::uint32 now)
