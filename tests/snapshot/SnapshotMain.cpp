@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width]: draws the editor
-// of a fresh instance, headless, at the given window width (the design width 1142 when none is
-// given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
-// few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
+// n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser] <output.png> [width]: draws
+// the editor of a fresh instance, headless, at the given window width (the design width 1142 when
+// none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager
+// (with a few example mappings), the panel in MIDI learn mode (the same mappings labelled, one
+// control armed) or the bank browser (over a small example bank, one preset loaded) is open.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -66,6 +67,20 @@ namespace
         browser.updateSelectionHint (browser.getSelectedPresetRow());
     }
 
+    // A few controllers and notes mapped, as a user might have learned them.
+    void addExampleMappings (MidiMapManager& map)
+    {
+        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
+                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 },
+                                                         { "ct_n75_outmixa_s", 12 }, { "ct_n75_rolloffa_s", 71 } };
+
+        for (const auto& [id, cc] : controllers)
+            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+
+        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
+        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -80,15 +95,16 @@ namespace
             return;
         }
 
-        auto& map = processor.midiMap;
-        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
-                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 } };
+        addExampleMappings (processor.midiMap);
 
-        for (const auto& [id, cc] : controllers)
-            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+        if (what == "midi-learn")
+        {
+            // Learn mode on, as a click on the MIDI LEARN key turns it on, with DELAY B armed.
+            editor.panel.midiLearnKey.setToggleState (true, juce::sendNotification);
+            editor.panel.setMidiLearnTarget (processor.midiMap.indexOfParameterId ("ct_n75_delayb_s"));
+            return;
+        }
 
-        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
-        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
         editor.showMidiMapManagePanel();
     }
 
@@ -135,9 +151,9 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser" }).contains (open)))
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "midi-learn", "browser" }).contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
