@@ -24,48 +24,47 @@ namespace panelparts
 
             return { map.getCcForParameter (index), map.getNoteForParameter (index), map.isPitchParameter (index) };
         }
+
+        // How one form writes the parts. The pitch slider's note names no "Note " but its range
+        // (after rangeGap), unless the form leaves the range out.
+        struct Form
+        {
+            const char* ccPrefix;
+            const char* notePrefix;
+            const char* rangeGap;
+            const char* separator;
+            bool withoutRange;
+        };
+
+        juce::String nameMapping (const MidiMapManager& map, int index, const Form& form)
+        {
+            const auto m = findMapping (map, index);
+            juce::StringArray parts;
+
+            if (m.cc >= 0)
+                parts.add (form.ccPrefix + juce::String (m.cc));
+
+            if (m.note >= 0 && (! m.pitch || form.withoutRange))
+                parts.add (form.notePrefix + midiNoteName (m.note));
+            else if (m.note >= 0)
+                parts.add (midiNoteName (m.note) + form.rangeGap + plusMinus() + juce::String (pitchReach));
+
+            return parts.joinIntoString (form.separator);
+        }
     }
 
     juce::String describeMidiMapping (const MidiMapManager& map, int index)
     {
-        const auto m = findMapping (map, index);
-        juce::StringArray parts;
-
-        if (m.cc >= 0)
-            parts.add ("CC " + juce::String (m.cc));
-
-        if (m.note >= 0)
-            parts.add (m.pitch ? midiNoteName (m.note) + " " + plusMinus() + juce::String (pitchReach)
-                               : "Note " + midiNoteName (m.note));
-
-        return parts.joinIntoString (", ");
+        return nameMapping (map, index, { "CC ", "Note ", " ", ", ", false });
     }
 
     juce::String describeMidiMappingPlainly (const MidiMapManager& map, int index)
     {
-        const auto m = findMapping (map, index);
-        juce::StringArray parts;
-
-        if (m.cc >= 0)
-            parts.add ("CC " + juce::String (m.cc));
-
-        if (m.note >= 0)
-            parts.add ("Note " + midiNoteName (m.note));
-
-        return parts.joinIntoString (", ");
+        return nameMapping (map, index, { "CC ", "Note ", "", ", ", true });
     }
 
     juce::String labelMidiMapping (const MidiMapManager& map, int index)
     {
-        const auto m = findMapping (map, index);
-        juce::StringArray parts;
-
-        if (m.cc >= 0)
-            parts.add ("CC" + juce::String (m.cc));
-
-        if (m.note >= 0)
-            parts.add (midiNoteName (m.note) + (m.pitch ? plusMinus() + juce::String (pitchReach) : juce::String()));
-
-        return parts.joinIntoString (" ");
+        return nameMapping (map, index, { "CC", "", "", " ", false });
     }
 }

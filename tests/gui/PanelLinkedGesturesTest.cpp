@@ -31,6 +31,12 @@ namespace
         LinkedDrags() { openAt (PluginEditor::designWidth); }
 
         int pairCode() { return processor.engine.linkedPairCode.load(); }
+
+        void setValues (std::initializer_list<std::pair<const char*, float>> values)
+        {
+            for (const auto& [id, value] : values)
+                setParameter (id, value);
+        }
         double valueOf (const char* id) { return rawValue (id); }
 
         // A point of a fader's track at proportion p (0 bottom, 1 top).
@@ -208,10 +214,7 @@ TEST_F (LinkedDrags, AShiftDragOfAControlWithoutPartnerMovesOnlyIt)
 TEST_F (LinkedDrags, ACtrlDragBalancesTheOtherFadersOfItsGroupAndCtrlAltStartsNone)
 {
     guitest::GestureLog gestures (processor);
-    setParameter (ParamIds::outMixA, 0.5f);
-    setParameter (ParamIds::outMixB, 0.95f);
-    setParameter (ParamIds::outMixIn, 0.5f);
-    setParameter (ParamIds::outMixAux, 0.05f);
+    setValues ({ { ParamIds::outMixA, 0.5f }, { ParamIds::outMixB, 0.95f }, { ParamIds::outMixIn, 0.5f }, { ParamIds::outMixAux, 0.05f } });
 
     {
         HeldKeys ctrl (Mods::ctrlModifier);
@@ -238,10 +241,8 @@ TEST_F (LinkedDrags, ACtrlDragBalancesTheOtherFadersOfItsGroupAndCtrlAltStartsNo
 TEST_F (LinkedDrags, AShiftDragOfARollOffCarriesTheOtherAndEachTapStopsAnOctaveAboveItsLowCut)
 {
     guitest::GestureLog gestures (processor);
-    setParameter (ParamIds::rolloffA, 8000.0f);
-    setParameter (ParamIds::lowCutA, 1000.0f);
-    setParameter (ParamIds::rolloffB, 1600.0f);
-    setParameter (ParamIds::lowCutB, 500.0f);
+    setValues ({ { ParamIds::rolloffA, 8000.0f }, { ParamIds::lowCutA, 1000.0f }, { ParamIds::rolloffB, 1600.0f },
+                 { ParamIds::lowCutB, 500.0f } });
     auto& band = panel().rolloffA;
     HeldKeys shift (Mods::shiftModifier);
 
@@ -290,10 +291,8 @@ TEST_F (LinkedDrags, BandGroupsMoveAllFourOrWidenATapSymmetrically)
 
     for (const auto& c : cases)
     {
-        setParameter (ParamIds::rolloffA, 8000.0f);
-        setParameter (ParamIds::lowCutA, 250.0f);
-        setParameter (ParamIds::rolloffB, 6000.0f);
-        setParameter (ParamIds::lowCutB, 100.0f);
+        setValues ({ { ParamIds::rolloffA, 8000.0f }, { ParamIds::lowCutA, 250.0f }, { ParamIds::rolloffB, 6000.0f },
+                     { ParamIds::lowCutB, 100.0f } });
         std::map<const char*, double> before;
 
         for (const auto* id : { ParamIds::rolloffA, ParamIds::lowCutA, ParamIds::rolloffB, ParamIds::lowCutB })
