@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+
 namespace panelparts
 {
     //==============================================================================================
@@ -12,18 +14,6 @@ namespace panelparts
     {
     public:
         HeldGesture() = default;
-        HeldGesture (HeldGesture&& other) noexcept : parameter (std::exchange (other.parameter, nullptr)) {}
-        HeldGesture& operator= (HeldGesture&& other) noexcept
-        {
-            if (this != &other)
-            {
-                close();
-                parameter = std::exchange (other.parameter, nullptr);
-            }
-
-            return *this;
-        }
-
         ~HeldGesture() { close(); }
 
         void open (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId)
@@ -40,8 +30,6 @@ namespace panelparts
             if (auto* p = std::exchange (parameter, nullptr))
                 p->endChangeGesture();
         }
-
-        bool isOpen() const noexcept { return parameter != nullptr; }
 
     private:
         juce::RangedAudioParameter* parameter = nullptr;

@@ -34,9 +34,14 @@ namespace panelparts
     {
         std::vector<MouseSpot> spots;
 
+        // A mouse's buttons as the system has them now: a release that went to another window
+        // (the host took the mouse away) never reached JUCE's own record of the source.
+        const bool mouseButtonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
         for (auto& source : juce::Desktop::getInstance().getMouseSources())
             if (! source.isTouch() || source.isDragging())
-                spots.push_back ({ source.getComponentUnderMouse(), source.getScreenPosition(), source.isDragging() });
+                spots.push_back ({ source.getComponentUnderMouse(), source.getScreenPosition(),
+                                   source.isTouch() || mouseButtonDown });
 
         return spots;
     }

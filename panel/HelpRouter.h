@@ -17,7 +17,8 @@ namespace panelparts
         bool buttonDown = false;
     };
 
-    // The desktop's mouse sources (a touch source only while it drags).
+    // The desktop's mouse sources (a touch source only while it drags), each with whether a button
+    // is down on it.
     std::vector<MouseSpot> readDesktopMouseSpots();
 
     // Visible with all its parents. (Showing on the screen as well, in a window; a window hidden

@@ -152,8 +152,6 @@ namespace panelparts
         void endBalanceDrag()   { balance.end(); }
         void endAll();
 
-        BandGroupDrag& getBandGroup() noexcept { return bandGroup; }
-
     private:
         LinkedControls controls;
         PairLink pairLink { controls };
