@@ -75,13 +75,6 @@ namespace
     }
 
     //==============================================================================
-    // A named pipe or a device would block the message thread or never end: only regular files
-    // are opened.
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
-    {
-        return platform::isRegularFile (file) ? openLoopAudioReader (file) : nullptr;
-    }
-
     juce::String couldNotRead (const juce::File& file)
     {
         return "Could not read " + file.getFileName();
@@ -141,33 +134,20 @@ namespace
     std::optional<juce::StringArray> readRecentLoopsLines (const juce::File& list)
     {
         juce::StringArray lines;
+        const auto read = platform::readFileBytes (list, (size_t) maxRecentLoopsFileBytes, true);
 
-        if (! platform::isRegularFile (list))
+        if (read.status != platform::ReadStatus::read || read.bytes.isEmpty())
             return lines;
 
-        juce::FileInputStream in (list);
-
-        if (in.failedToOpen())
-            return lines;
-
-        juce::MemoryBlock bytes;
-        const auto got = in.readIntoMemoryBlock (bytes, maxRecentLoopsFileBytes);
-
-        if (got == 0 || in.getStatus().failed())
-            return lines;
-
-        auto size = bytes.getSize();
+        const auto* data = static_cast<const char*> (read.bytes.getData());
+        auto size = read.bytes.getSize();
 
         // The cut may fall inside a character: only whole lines are decoded.
-        if (! in.isExhausted())
-        {
-            const auto* data = static_cast<const char*> (bytes.getData());
-
+        if (read.cut)
             while (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r')
                 --size;
-        }
 
-        const auto text = textFromUtf8 (bytes.getData(), size);
+        const auto text = textFromUtf8 (data, size);
 
         if (! text.has_value())
             return std::nullopt;
@@ -410,7 +390,7 @@ juce::String importLoop (const LoopFileContext& context, const juce::File& file,
 LoopFileInfo readLoopFileInfo (const juce::File& file)
 {
     LoopFileInfo info;
-    const auto reader = openReader (file);
+    const auto reader = openLoopAudioReader (file);
 
     if (reader == nullptr)
     {
@@ -428,7 +408,7 @@ LoopFileInfo readLoopFileInfo (const juce::File& file)
 LoopFileData readLoopFile (const juce::File& file, int ramMode, int multiplyChoice)
 {
     LoopFileData r;
-    const auto reader = openReader (file);
+    const auto reader = openLoopAudioReader (file);
 
     if (reader == nullptr)
     {

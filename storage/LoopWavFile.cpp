@@ -418,11 +418,13 @@ bool appendExactCopyChunk (const juce::File& file, const float* samples, int cou
 juce::Array<float> readExactCopyChunk (const juce::File& file)
 {
     juce::Array<float> result;
-    juce::FileInputStream in (file);
+    const auto opened = platform::openFileForReading (file);
     RiffForm form;
 
-    if (! in.openedOk() || in.getTotalLength() < 12 || ! readRiffForm (in, form))
+    if (opened == nullptr || opened->getTotalLength() < 12 || ! readRiffForm (*opened, form))
         return result;
+
+    auto& in = *opened;
 
     if (form.id != riffId ("RIFF") || form.formType != riffId ("WAVE"))
         return result;
@@ -541,10 +543,11 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
     juce::int64 checkedFrames = -1;
 
     {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        // Never a blocking open: a named pipe or a device under the name is no audio file.
+        auto stream = platform::openFileForReading (file);
         RiffForm form;
 
-        if (! stream->openedOk())
+        if (stream == nullptr)
             return {};
 
         const bool isWave = readRiffForm (*stream, form) && form.formType == riffId ("WAVE")
@@ -577,11 +580,15 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
         }
     }
 
+    // Any other format JUCE knows, from a descriptor opened the same way.
     if (reader == nullptr && checkedFrames < 0)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (file));
+        if (auto stream = platform::openFileForReading (file))
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            reader.reset (formats.createReaderFor (std::move (stream)));
+        }
     }
 
     if (reader == nullptr)

@@ -271,12 +271,6 @@ bool replaceFileWithData (const juce::File& target, const void* data, size_t siz
     return tempFile.getSize() == (juce::int64) size && replaceFileAtomically (tempFile, target);
 }
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info;
-    return file.getFullPathName().isNotEmpty() && ::stat (NativePath (file).get(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 bool isReadOnlyFile (const juce::File& file)
 {
     struct stat info;
