@@ -7,7 +7,6 @@
 #include "storage/Platform.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -99,16 +98,6 @@ namespace
 
             child = next;
         }
-    }
-
-    // A stored number a float can hold; anything else counts as not a number.
-    bool toFiniteFloat (double x, float& result) noexcept
-    {
-        if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
-            return false;
-
-        result = (float) x;
-        return true;
     }
 
     // A stored integer. Casting a var holding a long digit run overflows silently, so go through a

@@ -42,16 +42,6 @@ namespace
         return code < 1 ? 0 : code;
     }
 
-    // A stored value that a float can hold; anything else counts as missing.
-    bool toFiniteFloat (double x, float& result) noexcept
-    {
-        if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
-            return false;
-
-        result = (float) x;
-        return true;
-    }
-
     bool isTag (const juce::XmlElement& e, const char* tag)
     {
         // Exact: XmlElement::hasTagName ignores case (and asserts when only the case differs).
@@ -500,6 +490,15 @@ juce::String formatParameterValueText (float value, const juce::RangedAudioParam
         return formatValueTrimmed (snapped);
 
     return formatValueWithDecimals (snapped, std::max (stepDecimals, startDecimals));
+}
+
+bool toFiniteFloat (double x, float& result) noexcept
+{
+    if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
+        return false;
+
+    result = (float) x;
+    return true;
 }
 
 juce::RangedAudioParameter* findRangedParameter (const juce::AudioProcessor& processor, const juce::String& id)

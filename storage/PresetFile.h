@@ -129,6 +129,10 @@ juce::String formatValueTrimmed (double x);
 // The PARAM text of value: from the parameter's range when given, else as JUCE writes a double.
 juce::String formatParameterValueText (float value, const juce::RangedAudioParameter* parameter);
 
+// A stored number (of a preset or a host state) as a float: false, with result untouched, for one
+// that is not finite or lies beyond the float range; such a value counts as missing.
+bool toFiniteFloat (double x, float& result) noexcept;
+
 // The ranged parameter of processor with this parameter ID, or null.
 juce::RangedAudioParameter* findRangedParameter (const juce::AudioProcessor& processor, const juce::String& id);
 
