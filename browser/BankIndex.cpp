@@ -233,6 +233,21 @@ int bankindex::indexOfPath (const juce::StringArray& paths, const juce::String& 
     return -1;
 }
 
+int bankindex::findExactPath (const juce::StringArray& paths, const juce::String& path, bool lastMatch)
+{
+    if (path.isEmpty())
+        return -1;
+
+    if (! lastMatch)
+        return paths.indexOf (path);
+
+    for (int i = paths.size(); --i >= 0;)
+        if (paths[i] == path)
+            return i;
+
+    return -1;
+}
+
 juce::String bankindex::presetNameOf (const juce::String& path)
 {
     const auto fileName = path.fromLastOccurrenceOf ("/", false, false);

@@ -92,6 +92,9 @@ namespace bankindex
     // Where path stands in paths: the exact text, else the first that differs only in case; -1.
     int indexOfPath (const juce::StringArray& paths, const juce::String& path);
 
+    // Where path stands in paths exactly, the first or the last time; an empty path matches nothing.
+    int findExactPath (const juce::StringArray& paths, const juce::String& path, bool lastMatch);
+
     //==============================================================================================
     // Names and texts.
 

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "browser/BankIndex.h"
+#include "browser/BrowserListing.h"
+#include "browser/BrowserPoll.h"
+#include "browser/BrowserStatus.h"
 #include "browser/BrowserWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+class EditorServices;
 class PluginProcessor;
 
 //==================================================================================================
@@ -25,30 +26,36 @@ class PluginProcessor;
 // the status line, or in the editor's help strip while the browser is closed.
 //
 // Sizes are design units of a browser 720 units wide, scaled with its width. Message thread only,
-// but for the poll thread; the processor outlives the browser.
+// but for the poll thread; the processor outlives the browser. It reaches the editor only through
+// EditorServices, found among its parents, and the hooks the editor fills.
 //
-// The topics live in their own files: CTBankBrowser.cpp (window, opening, timer),
-// CTBankBrowserIndex.cpp (bank index and poll), CTBankBrowserLists.cpp (folder and preset lists),
-// CTBankBrowserViews.cpp (controls, views, search, loading), CTBankBrowserStepping.cpp (stepping),
-// CTBankBrowserStatus.cpp (status line, hints, outside click), CTBankBrowserLayout.cpp (colours,
-// painting, layout) and CTBankBrowserLooks.cpp (look-and-feels).
+// Its mechanisms are member objects with one job each: the poll (BrowserPoll: the poll thread,
+// the adopted index, the fingerprint and the records of the browser's own changes), the status
+// (BrowserStatus: the message, the hints and their cache) and the listing (BrowserListing: the
+// folders, the presets on show with their view, the favourites and the step neighbours). The
+// browser's topic files wire them to its components: CTBankBrowser.cpp (window, opening, timer),
+// CTBankBrowserIndex.cpp (re-reading the bank and the poll's results), CTBankBrowserLists.cpp
+// (the two lists' rows and selection), CTBankBrowserViews.cpp (controls, views, search, loading),
+// CTBankBrowserStepping.cpp (stepping), CTBankBrowserStatus.cpp (status line, hints, outside
+// click), CTBankBrowserLayout.cpp (colours, painting, layout) and CTBankBrowserLooks.cpp
+// (look-and-feels). The bank operations change the disk, record it with noteFileChanged or
+// noteFolderChanged, re-read with refreshBank and report with showStatus; the SavePanel keeps
+// what it is open for.
+//
+// CT: the maker's initials (Corvane Tessly), as in the parameter IDs' "ct_n75_".
 class CTBankBrowser : public juce::Component,
                       public juce::DragAndDropContainer,
                       public juce::Timer,
                       public juce::ListBoxModel
 {
 public:
-    enum ViewMode
-    {
-        folderView = 0,
-        favouritesView = 1,
-        searchView = 2
-    };
+    using ViewMode = BrowserListing::ViewMode;
+    using enum BrowserListing::ViewMode;
 
     static constexpr int timerIntervalMs = 250;
-    static constexpr int statusHoldMs = 4000;
+    static constexpr int statusHoldMs = BrowserStatus::statusHoldMs;
     static constexpr int pollEveryTicks = 6;             // a pass every 1500 ms while open
-    static constexpr int searchListLimit = 500;          // matches listed; the rest are only counted
+    static constexpr int searchListLimit = BrowserListing::searchListLimit;
     static constexpr int outsideClickSwallowMs = 400;
     static constexpr float designWidth = 720.0f;
 
@@ -102,6 +109,12 @@ public:
     class SavePanel : public juce::Component
     {
     public:
+        // What the panel is open for (at most one is set; none: saving a preset).
+        bool renaming = false, editingDescription = false, folderPanel = false;
+
+        // The folder being renamed, and the folder that receives a new folder.
+        juce::String pendingFolderPath, newFolderParent;
+
         juce::String statusText;
     };
 
@@ -128,25 +141,6 @@ public:
 
         CTBankBrowser* browser;
         juce::uint32 swallowUntilMs = 0;
-    };
-
-    // The thread "N75 preset bank poll": one pass over the bank per start. It reads only its own
-    // members, which the message thread writes before starting it, and hands the new index back
-    // through a posted call.
-    class FingerprintThread : public juce::Thread
-    {
-    public:
-        explicit FingerprintThread (CTBankBrowser& owner);
-        ~FingerprintThread() override;
-
-        void run() override;
-
-        CTBankBrowser* owner;
-        std::shared_ptr<BankIndex> previousIndex;
-        int startMutationCount = 0;
-        int startRefreshCount = 0;
-        juce::Component::SafePointer<CTBankBrowser> ownerPointer;       // made on the message thread
-        std::function<void (std::function<void()>)> post;
     };
 
     //==============================================================================================
@@ -183,65 +177,53 @@ public:
     bool isInlinePanelOpen() const;
 
     void setLoadedName (const juce::String& name);
+    const juce::String& getLoadedName() const noexcept     { return loadedName; }
 
     //==============================================================================================
     // The bank index and the poll (CTBankBrowserIndex.cpp).
-
-    // The fingerprint below folder, filling index (may be null) as bankindex::scanFolder does;
-    // thread (may be null) is asked whether it should exit. 0 when it was asked.
-    static juce::int64 scanBankFolder (const juce::File& root, const juce::File& folder, juce::Thread* thread,
-                                       BankIndex* index, const BankIndex* previous, int& budget);
-    static bool buildBankIndex (const juce::File& root, juce::Thread* thread, BankIndex& index, const BankIndex* previous);
-
-    // Every visible folder below folder, depth first (hidden ones, names beginning with "." and
-    // symbolic links left out). Unsorted.
-    static void collectBankFolders (const juce::File& folder, juce::StringArray& list);
 
     // Starts a pass unless one is running.
     void startPoll();
 
     // The message-thread side of a pass: adopts the index and, when the bank changed since the
     // browser last looked (and it did not look itself while the pass ran), re-reads and says so.
-    void applyPollResult (juce::int64 fingerprint, std::shared_ptr<BankIndex> index, int startMutationCount,
-                          int startRefreshCount);
+    void applyPollResult (const BrowserPoll::PassResult& result);
 
     // Re-reads the folders, the favourites and the view on show, keeping the folder and the
     // selected preset, and stores the bank's fingerprint as it now is.
     void refreshBank();
 
     // Records of the browser's own changes, which the search honours until a later pass saw them.
-    void noteFileChanged (const juce::String& path);
-    void noteFolderChanged (const juce::String& folderPath);
-    bool isChangedSinceIndex (const juce::String& path) const;
+    void noteFileChanged (const juce::String& path)         { poll.noteFileChanged (path); }
+    void noteFolderChanged (const juce::String& folderPath) { poll.noteFolderChanged (folderPath); }
+    bool isChangedSinceIndex (const juce::String& path) const { return poll.isChangedSinceIndex (path); }
 
     //==============================================================================================
     // The lists (CTBankBrowserLists.cpp).
 
-    // The preset files directly in a folder, in natural order with "Default" first.
-    static juce::StringArray listPresetsInFolder (const juce::String& folderPath);
+    static juce::StringArray listPresetsInFolder (const juce::String& folderPath)
+    {
+        return BrowserListing::listPresetsInFolder (folderPath);
+    }
 
-    // Every preset of the bank in step order: the folders as folderPaths lists them, each folder's
-    // presets in list order. Read from the disk on every call.
-    juce::StringArray collectAllPresets() const;
+    juce::StringArray collectAllPresets() const                { return listing.collectAllPresets(); }
+    int getFolderIndex (const juce::String& path) const        { return listing.getFolderIndex (path); }
+    juce::String getFolderLabel (int folderIndex) const        { return listing.getFolderLabel (folderIndex); }
+    bool isStarred (const juce::String& path) const            { return listing.isStarred (path); }
 
     void showFolder (int folderIndex);
-    int getFolderIndex (const juce::String& path) const;
-    int getFolderDepth (int folderIndex) const;
-    juce::String getFolderLabel (int folderIndex) const;
 
-    // Shows the folder that holds path (when it is one of folderPaths) and selects its row.
+    // Shows the folder that holds path (when it is one of the listed folders) and selects its row.
     bool showFolderOfPath (const juce::String& path);
 
     static juce::Rectangle<int> getStarBoxBounds (int rowHeight);
     bool isInStarBox (int row, const juce::MouseEvent& e) const;
-    bool isStarred (const juce::String& path) const;
-    bool isRowStarred (int row) const;
 
     void updateSelectionHint (int row);
     void ensureSelection (bool selectFirstRow);
 
-    // The row of listedPaths equal to path (the exact path, else one that differs only in case),
-    // selected; false when it is not listed.
+    // The listed row of path (the exact path, else one that differs only in case), selected; false
+    // when it is not listed.
     bool selectPresetPath (const juce::String& path);
     void selectLoadedPreset();
 
@@ -254,7 +236,7 @@ public:
     bool loadPresetAtRow (int row, bool closeAfter);
 
     void showFavourites();
-    void reloadFavourites();
+    void reloadFavourites()                                    { listing.reloadFavourites(); }
     void runSearch();
     void clearSearch();
     void toggleStar (int row);
@@ -268,7 +250,7 @@ public:
     // folder view, through the list on show otherwise. Says so when there is nothing to step to.
     void stepPreset (int delta);
 
-    void updateStepNeighbours (int row);
+    void updateStepNeighbours (int row)                        { listing.updateStepNeighbours (row, getStepOrderKey()); }
     juce::String getStepOrderKey() const;
     juce::String getViewName() const;
     static bool isSamePresetName (const juce::String& name, const juce::String& path);
@@ -289,7 +271,6 @@ public:
     juce::String getStatusLineText() const;
 
     void updateHint();
-    static juce::String getPresetHintText (const juce::StringArray& tags, const juce::String& description);
     void updateSavePanelHint();
     void updateOutsideCatcher();
 
@@ -322,10 +303,8 @@ public:
 
     //==============================================================================================
     BrowserLAF look;
-    int previousSelectedRow = -1, lastSelectedRow = -1;
-    bool selectionByMouse = false;
-    PluginProcessor* processor;
 
+    // The folder list; "cats" for categories, as the bank's folders were once called.
     CatListBox cats { "cats" };
     BrowserListBox files { "files", this };
     CatModel catModel;
@@ -333,82 +312,53 @@ public:
     juce::TextButton newFolderButton { "NEW FOLDER" }, saveButton { "SAVE" }, saveAsButton { "SAVE AS" },
                      renameButton { "RENAME" }, deleteButton { "DELETE" }, closeButton { "CLOSE" };
 
-    juce::StringArray folderPaths;      // index 0 the bank root
-    juce::StringArray listedPaths;      // the presets on show, row by row
-    int currentFolder = 0;
-    int viewMode = folderView;
-    juce::StringArray favourites;       // bank-relative paths of the starred presets
-    bool bankHasEntries = false;
-
-    juce::String prevStepPath, nextStepPath, stepOrderKey;
-    const juce::StringArray* stepOrderList = nullptr;     // lent by a bank walk while it loads
-
-    juce::String loadedName { "INIT" };
-    juce::String selectionHint;
-    juce::String statusText;
-    juce::uint32 statusUntilMs = 0;     // 0 = no message
-    juce::String hoverHint;
-    std::map<juce::String, std::pair<juce::int64, juce::String>> hintCache;   // path: (file time, suffix)
-    int tickCount = 0;
-
-    std::shared_ptr<BankIndex> bankIndex;
-    std::unordered_set<juce::String> changedPaths;
-    std::vector<juce::String> movedFolders;             // each with a trailing "/"
-    int mutationCount = 0;
-    int refreshCount = 0;                               // fingerprints stored by refreshBank
-
     SearchEditor searchBox;
     juce::TextButton tagsButton { "TAGS" };
     GlyphFitLAF glyphLook;
     juce::TextButton starButton;
     juce::Label searchCountLabel;
-    bool favouritesOnly = false;
-    int searchMatchCount = 0;
 
     SavePanel savePanel;
-    juce::uint32 panelStatusUntilMs = 0;
     OutsideCatcher outsideCatcher { *this };
-    bool renaming = false, editingDescription = false, folderPanel = false;
-    juce::String pendingFolderPath, newFolderParent;
     WarningInlinePanel warningPanel;
-    bool folderListActive = false;
-    int dropHighlightRow = -1;
-    juce::int64 bankFingerprint = 0;
+    bool folderListActive = false;      // the folder list was acted on last: RENAME and DELETE act on its folder
+    int dropHighlightRow = -1;          // the folder row under a drag
 
-    FingerprintThread pollThread { *this };
+    BrowserListing listing;
+    BrowserStatus status;
+    BrowserPoll poll;
 
 private:
     // Folder view's list of one folder, favourites' and the search's lists go through here: the
     // rows replaced, nothing selected, no hint.
-    void replaceListedPaths (juce::StringArray paths);
+    void showListedPaths();
 
     // The row of path selected again after the list was rebuilt, without scrolling.
     void reselectPresetPath (const juce::String& path);
-
-    void buildFolderCaches();
-    juce::String getFolderColumnText (const juce::String& presetPath) const;
-    juce::String getListedRelativePath (const juce::String& presetPath) const;
+    juce::String getSelectedPresetPath() const;
 
     void folderRowClicked (int row, const juce::MouseEvent&);
     void folderRowChosenByKey (int row);
     void presetRowChosenByKey (int row);
     void holdCompleted (BrowserListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e);
     void starToggled();
+    void followFavouritesElsewhere();
 
     void stepAcrossBank (int delta);
     void stepInList (int delta);
-    int findInBank (const juce::StringArray& all, const juce::String& loadedPath) const;
-    int findByNeighbours (const juce::StringArray& order, int delta, bool lastMatch) const;
 
     juce::String findHoverHint (juce::Point<int> mouse) const;
-    juce::String getPresetHoverSuffix (const juce::String& path);
+    EditorServices* findEditor() const;
+    bool areHelpLinesOff() const;
 
-    void closeFromOutside();
     void wireChildren();
     int scaled (float designUnits) const;
 
-    juce::StringArray folderRelative;                            // per folder: its path below the root
-    std::unordered_map<juce::String, int, BankIndex::PathHash> folderIndexByPath;
+    PluginProcessor* processor;
+    juce::String loadedName { "INIT" };
+    int previousSelectedRow = -1, lastSelectedRow = -1;   // the preset list's selection before and after its last change
+    bool selectionByMouse = false;                        // a mouse button was down at that change
+    int tickCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CTBankBrowser)
 };

@@ -38,7 +38,7 @@ void CTBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
         showFavourites();
     else if (row == 1)
         searchBox.grabKeyboardFocus();
-    else if (! (viewMode == folderView && currentFolder == row - 2))
+    else if (! (listing.viewMode() == folderView && listing.currentFolder() == row - 2))
     {
         showFolder (row - 2);
         clearSearch();
@@ -95,7 +95,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
         if (thisClickSelected)
         {
-            if (! juce::isPositiveAndBelow (previous, listedPaths.size()) || previous == row)
+            if (! listing.isListedRow (previous) || previous == row)
                 files.deselectAllRows();
             else
                 files.selectRow (previous, true);
@@ -143,9 +143,9 @@ void CTBankBrowser::holdCompleted (BrowserListBox& list, juce::ListBoxModel& mod
 
 void CTBankBrowser::starToggled()
 {
-    favouritesOnly = starButton.getToggleState();
+    listing.setFavouritesOnly (starButton.getToggleState());
 
-    if (viewMode == searchView)
+    if (listing.viewMode() == searchView)
     {
         runSearch();
         files.updateContent();
@@ -163,20 +163,10 @@ void CTBankBrowser::tagsClicked()
 //==================================================================================================
 // Views.
 
-void CTBankBrowser::reloadFavourites()
-{
-    favourites = loadFavouritesList();
-}
-
 void CTBankBrowser::showFavourites()
 {
-    viewMode = favouritesView;
-    juce::StringArray paths;
-
-    for (const auto& file : getFavouriteFiles())
-        paths.add (file.getFullPathName());
-
-    replaceListedPaths (std::move (paths));
+    listing.listFavourites();
+    showListedPaths();
 }
 
 void CTBankBrowser::runSearch()
@@ -189,47 +179,27 @@ void CTBankBrowser::runSearch()
         return;
     }
 
-    viewMode = searchView;
-    searchMatchCount = 0;
-    juce::StringArray matches;
+    // The browser's own changes since the index was built make their entries stale.
+    listing.listSearchMatches (poll.bankIndex().get(), words,
+                               [this] (const juce::String& path) { return poll.isChangedSinceIndex (path); });
 
-    if (bankIndex != nullptr)
-    {
-        for (const auto& entry : bankIndex->entries)
-        {
-            // The browser's own changes since the index was built make its entry stale.
-            if (isChangedSinceIndex (entry.path) || (favouritesOnly && ! isStarred (entry.path)))
-                continue;
-
-            const bool matchesAll = std::all_of (words.begin(), words.end(), [&entry] (const juce::String& word)
-                                                 { return matchesSearchWord (word, entry.searchText, entry.lowerTags); });
-
-            if (! matchesAll)
-                continue;
-
-            ++searchMatchCount;
-
-            if (matches.size() < searchListLimit)
-                matches.add (entry.path);
-        }
-    }
-
-    searchCountLabel.setText (juce::String (matches.size()) + " / " + juce::String (searchMatchCount),
+    searchCountLabel.setText (juce::String (listing.listedPaths().size()) + " / "
+                                  + juce::String (listing.searchMatchCount()),
                               juce::dontSendNotification);
-    replaceListedPaths (std::move (matches));
+    showListedPaths();
     cats.repaint();
 }
 
 void CTBankBrowser::clearSearch()
 {
     searchBox.setText ({}, false);
-    searchMatchCount = 0;
+    listing.forgetSearchMatches();
     searchCountLabel.setText ({}, juce::dontSendNotification);
 
-    if (viewMode == searchView)
+    if (listing.viewMode() == searchView)
     {
-        showFolder (currentFolder);
-        cats.selectRow (currentFolder + 2);
+        showFolder (listing.currentFolder());
+        cats.selectRow (listing.currentFolder() + 2);
     }
 
     cats.repaint();
@@ -238,10 +208,10 @@ void CTBankBrowser::clearSearch()
 
 void CTBankBrowser::toggleStar (int row)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+    if (! listing.isListedRow (row))
         return;
 
-    const auto path = listedPaths[row];
+    const auto path = listing.listedPaths()[row];
     juce::String error;
     const bool starred = toggleFavourite (juce::File (path), error);
 
@@ -253,7 +223,7 @@ void CTBankBrowser::toggleStar (int row)
 
     reloadFavourites();
 
-    if (viewMode == folderView)
+    if (listing.viewMode() == folderView)
         files.repaintRow (row);
     else
         postViewRefresh();
@@ -271,10 +241,10 @@ void CTBankBrowser::postViewRefresh()
                          {
                              auto* b = browser.getComponent();
 
-                             if (b == nullptr || b->viewMode == folderView)
+                             if (b == nullptr || b->listing.viewMode() == folderView)
                                  return;
 
-                             if (b->viewMode == favouritesView)
+                             if (b->listing.viewMode() == favouritesView)
                                  b->showFavourites();
                              else
                                  b->runSearch();
@@ -289,10 +259,10 @@ void CTBankBrowser::postViewRefresh()
 
 bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()) || processor == nullptr)
+    if (! listing.isListedRow (row) || processor == nullptr)
         return false;
 
-    const auto path = listedPaths[row];
+    const auto path = listing.listedPaths()[row];
     PresetData data;
 
     if (! readPresetFile (juce::File (path), data))

@@ -273,6 +273,14 @@ private:
 
     // block set-up and the internal-rate loop
     void beginBlock() noexcept;
+    void initialiseSwitchState() noexcept;   // the first block: the settings in force, no fade
+    bool structuralSettingsChanged() const noexcept;
+    bool jumpMovesModulation() const noexcept;   // a preset jump that moves ADJUST or the LFO depth
+    void startFadedSwitchIfNeeded() noexcept;
+    void setUpBlockLfo() noexcept;
+    void updatePitchGlide() noexcept;
+    void snapPitchToTarget() noexcept;
+    void setHeldLoopSpan() noexcept;
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
     void runInternalLoop (int count) noexcept;

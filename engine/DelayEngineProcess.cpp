@@ -205,39 +205,64 @@ void DelayEngine::updateDelayTimes() noexcept
 
 void DelayEngine::beginBlock() noexcept
 {
-    const auto& p = params;
-
     if (! initialised)
-    {
-        adoptStructuralSettings();
-        outputFade = inputFade = 1.0;
-        jumpOnly = false;
-        transitionState = 0;
+        initialiseSwitchState();
 
-        hardwareWeight.value = appliedEmulation == 0 ? 1.0 : 0.0;
-        phaseIn.value = p.phaseIn ? 1.0 : 0.0;
-        phaseA.value = p.phaseA ? 1.0 : 0.0;
-        phaseB.value = p.phaseB ? 1.0 : 0.0;
-        initialised = true;
-    }
+    startFadedSwitchIfNeeded();
+    setMultiply (appliedMultiply);
 
-    // Structural settings change only through the faded switch.
-    const bool wasRunning = transitionState != 0;
-    const bool structural = p.multiply != appliedMultiply || p.delayAStep != appliedStepA
-                            || p.delayBStep != appliedStepB || (p.delaySync != 0) != appliedSync
-                            || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
+    overRangeA = overRangeB = false;
+    updateDelayTimes();
+    setUpBlockLfo();
+    currentBpm.store ((float) params.bpm, std::memory_order_relaxed);
 
-    if (structural)
-        transitionState = 1;
+    runHoldSteps();
+    updatePitchGlide();
+    setHeldLoopSpan();
+}
 
-    // A preset load that moves ADJUST or the LFO depth would sweep the pitch of everything in
-    // the memory; it is set behind a dip of the wet signal instead.
+void DelayEngine::initialiseSwitchState() noexcept
+{
+    const auto& p = params;
+    adoptStructuralSettings();
+    outputFade = inputFade = 1.0;
+    jumpOnly = false;
+    transitionState = 0;
+
+    hardwareWeight.value = appliedEmulation == 0 ? 1.0 : 0.0;
+    phaseIn.value = p.phaseIn ? 1.0 : 0.0;
+    phaseA.value = p.phaseA ? 1.0 : 0.0;
+    phaseB.value = p.phaseB ? 1.0 : 0.0;
+    initialised = true;
+}
+
+bool DelayEngine::structuralSettingsChanged() const noexcept
+{
+    const auto& p = params;
+    return p.multiply != appliedMultiply || p.delayAStep != appliedStepA || p.delayBStep != appliedStepB
+        || (p.delaySync != 0) != appliedSync || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
+}
+
+bool DelayEngine::jumpMovesModulation() const noexcept
+{
+    const auto& p = params;
     const auto& adjust = smoothers[smAdjust];
     const auto& depth = smoothers[smLfoDepth];
 
-    if (p.paramJumpStart && adjust.initialised
+    return p.paramJumpStart && adjust.initialised
         && ((double) p.adjust != adjust.valueTarget || (double) p.lfoDepth != depth.valueTarget
-            || ! adjust.settled || ! depth.settled))
+            || ! adjust.settled || ! depth.settled);
+}
+
+void DelayEngine::startFadedSwitchIfNeeded() noexcept
+{
+    // Structural settings change only through the faded switch.
+    const bool wasRunning = transitionState != 0;
+    const bool structural = structuralSettingsChanged();
+
+    // A preset load that moves ADJUST or the LFO depth would sweep the pitch of everything in
+    // the memory; it is set behind a dip of the wet signal instead.
+    if (jumpMovesModulation())
     {
         if (! jumpPending && ! wasRunning && ! structural)
             jumpOnly = true;
@@ -248,16 +273,15 @@ void DelayEngine::beginBlock() noexcept
     if (structural)
         jumpOnly = false;
 
-    if (jumpPending)
+    if (structural || jumpPending)
         transitionState = 1;
+}
 
-    setMultiply (appliedMultiply);
-
-    overRangeA = overRangeB = false;
-    updateDelayTimes();
-
-    // LFO set-up; its smoothed rate and depth are loaded once the targets are known. In sync the
-    // note and the tempo fix the frequency for the whole sub-block.
+void DelayEngine::setUpBlockLfo() noexcept
+{
+    // The smoothed rate and depth are loaded once the targets are known. In sync the note and
+    // the tempo fix the frequency for the whole sub-block.
+    const auto& p = params;
     const double syncBeats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
     syncedLfoFrequency = p.bpm / (syncBeats * 60.0);
     lfo.frozen = p.lfoSync && ! p.isPlaying;
@@ -271,12 +295,12 @@ void DelayEngine::beginBlock() noexcept
     squareShape = shape == Lfo::square;
     samplesPerCycle = internalRate / clampedFrequency;
     lfo.setParameters ((float) clampedFrequency, clampOrLow (p.lfoDepth, 0.0f, 1.0f), shape);
+}
 
-    currentBpm.store ((float) p.bpm, std::memory_order_relaxed);
-
-    runHoldSteps();
-
-    // Pitch glide of the held loop and the pad voice.
+void DelayEngine::updatePitchGlide() noexcept
+{
+    // The pitch glide of the held loop and the pad voice.
+    const auto& p = params;
     const double target = std::isfinite (p.pitch) ? (double) p.pitch : pitchTarget;
 
     if (! pitchInitialised)
@@ -290,25 +314,27 @@ void DelayEngine::beginBlock() noexcept
         pitchTarget = target;
 
         if (p.snapMode)
-        {
-            pitchCurrent = target;
-            pitchStep = 0.0;
-        }
+            snapPitchToTarget();
         else
-        {
-            const double glide = clampOrLow (p.glideMs / 1000.0, 0.005, 5.0);
-            pitchStep = (target - pitchCurrent) / (glide * internalRate);
-        }
+            pitchStep = (target - pitchCurrent) / (clampOrLow (p.glideMs / 1000.0, 0.005, 5.0) * internalRate);
     }
     else if (p.snapMode && pitchStep != 0.0)
     {
-        pitchCurrent = target;
-        pitchStep = 0.0;
+        snapPitchToTarget();
     }
 
     pitchRatioStep = std::exp2 (pitchStep / 12.0);
+}
 
-    // Trim and loop length of the held loop.
+void DelayEngine::snapPitchToTarget() noexcept
+{
+    pitchCurrent = pitchTarget;
+    pitchStep = 0.0;
+}
+
+void DelayEngine::setHeldLoopSpan() noexcept
+{
+    // The trim window and the loop length of the held loop.
     core.trimStart = (float) std::clamp (trimStartInForce, 0.0, 1.0);
     core.trimEnd = std::max (core.trimStart, (float) std::min (trimEndInForce, 1.0));
     core.loopLength = std::clamp (effectiveHold ? heldLength : memoryTicks, 16, core.memorySize);

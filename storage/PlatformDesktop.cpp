@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -52,10 +53,16 @@ namespace
         return argv;
     }
 
-    void waitForChild (pid_t child, int& status) noexcept
+    // False when there was no status to wait for.
+    bool waitForChild (pid_t child, int& status) noexcept
     {
-        while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+        for (;;)
         {
+            if (::waitpid (child, &status, 0) == child)
+                return true;
+
+            if (errno != EINTR)
+                return false;
         }
     }
 
@@ -93,6 +100,10 @@ namespace
     [[noreturn]] void runOpenerWatcher (char* const* argv, int report) noexcept
     {
         ::setsid();
+
+        // A host that ignores SIGCHLD hands that on: its children are then reaped unasked, the
+        // wait below finds no status, and a failed opening would pass for a success.
+        ::signal (SIGCHLD, SIG_DFL);
         const pid_t opener = ::fork();
 
         if (opener == 0)
@@ -106,8 +117,8 @@ namespace
         if (opener > 0)
         {
             int status = 0;
-            waitForChild (opener, status);
-            result = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+            const bool ended = waitForChild (opener, status);
+            result = ended && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
         }
 
         [[maybe_unused]] const auto written = ::write (report, &result, sizeof (result));

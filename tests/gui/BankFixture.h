@@ -126,7 +126,7 @@ namespace guitest
         // Waits for the running pass to end (it posts its result then).
         void awaitPass()
         {
-            ASSERT_TRUE (browser->pollThread.waitForThreadToExit (60000));
+            ASSERT_TRUE (browser->poll.waitForPass (60000));
         }
 
         // One whole pass: started, finished and its result delivered.

@@ -159,7 +159,7 @@ TEST_F (Editor, TheBarAndTheBrowserTakeTheSlotsNameElseTheLoadedPresetsName)
 
         auto& e = open();
         EXPECT_EQ (e.bankBar->presetName, c.shown);
-        EXPECT_EQ (e.bankBrowser->loadedName, c.shown);
+        EXPECT_EQ (e.bankBrowser->getLoadedName(), c.shown);
         close();
     }
 }
@@ -168,7 +168,7 @@ TEST_F (Editor, ClosingHandsTheShownNameToTheCurrentSlot)
 {
     open().bankBrowser->onPresetNameChanged ("Renamed Preset");
     EXPECT_EQ (editor->bankBar->presetName, "Renamed Preset");
-    EXPECT_EQ (editor->bankBrowser->loadedName, "Renamed Preset");
+    EXPECT_EQ (editor->bankBrowser->getLoadedName(), "Renamed Preset");
 
     close();
     EXPECT_EQ (processor.getCurrentSlotName(), "Renamed Preset");

@@ -62,7 +62,7 @@ namespace
         auto& browser = *editor.bankBrowser;
         browser.setOpen (true);
         browser.showFolderOfPath (loaded.getFullPathName());
-        browser.loadPresetAtRow (browser.listedPaths.indexOf (loaded.getFullPathName()), false);
+        browser.loadPresetAtRow (browser.listing.listedPaths().indexOf (loaded.getFullPathName()), false);
         browser.updateSelectionHint (browser.getSelectedPresetRow());
     }
 
