@@ -179,7 +179,7 @@ namespace
     }
 }
 
-TEST (SwappedInPipe, EveryReaderOfOutsideFilesReturns)
+TEST (SwappedInPipeThreads, EveryReaderOfOutsideFilesReturns)
 {
     const testsupport::ScratchFolder scratch (juce::File (testsupport::temporaryHome()));
     const auto& folder = scratch.get();
