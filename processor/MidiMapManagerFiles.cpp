@@ -193,24 +193,13 @@ namespace
         bool ok = platform::writeAll (fd, data.getData(), data.getSize());
         ok = ok && ::fsync (fd) == 0;
         ok = (::close (fd) == 0) && ok;
-        ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 
-        if (! ok)
-        {
-            ::unlink (temporary.getFullPathName().toRawUTF8());
-            return false;
-        }
+        // One rename, made durable with the folder's entry.
+        if (ok && platform::replaceFileAtomically (temporary, target))
+            return true;
 
-        // Make the rename itself durable; the file is already complete either way.
-        const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (dir >= 0)
-        {
-            ::fsync (dir);
-            ::close (dir);
-        }
-
-        return true;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
     }
 }
 
