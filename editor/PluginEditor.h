@@ -109,6 +109,7 @@ public:
     juce::Point<int> getInlineMenuPlacementPoint() const override;
     void showStatusMessage (const juce::String& text, int milliseconds) override;
     void showHelpText (const juce::String& text) override;
+    bool isStatusMessageHeld() const override;
     bool areHelpLinesOn() const override;
     bool fitsTooltipStrip (const juce::String& text) const override;
     juce::Rectangle<int> getTooltipStripArea() const override;
@@ -127,7 +128,6 @@ public:
     //==============================================================================================
     // Overlays, status and help.
     bool isInfoOverlayOpen() const;
-    bool isStatusMessageHeld() const;
     void hideOrRestoreChildren (bool restore);
     void captureBlurredBackdrop();
     void showVersionWindow();

@@ -51,8 +51,7 @@ void PluginEditor::timerCallback (int timerId)
         auto& map = pluginProcessor.midiMap;
         map.saveCurrentIfChanged();
 
-        if (const auto conflict = map.takeConflictMessage(); conflict.isNotEmpty())
-            panel.toast.show (conflict, panel);
+        showToast (map.takeConflictMessage());
 
         if (map.learnActive.load())
             panel.repaint();
@@ -112,6 +111,9 @@ void PluginEditor::showHelpText (const juce::String& text)
     if (isStatusMessageHeld())
         return;
 
+    // Once its hold has passed, a message gives way to the help line for good: the state timer's
+    // expiry step must not empty the strip under it later.
+    statusHoldUntil = 0;
     tooltipStrip.setText (text, panel.helpTextImmediate);
 }
 

@@ -25,6 +25,22 @@ namespace
             return { &editor->panel, &editor->abKey, &editor->copyKey, &editor->tooltipStrip, editor->bankBar.get() };
         }
 
+        // MIDI learn switched on by the panel's key.
+        void startLearning()
+        {
+            processor.midiMap.learnActive = true;
+            editor->panel.onMidiMapEdited (true);
+        }
+
+        // A note learn that the audio thread refused, and the learn timer's tick that reports it.
+        void refuseANoteLearn()
+        {
+            processor.midiMap.conflictTarget = 0;
+            processor.midiMap.conflictParam = 1;
+            processor.midiMap.conflictNote = 60;
+            tick (PluginEditor::midiLearnTimerId);
+        }
+
         bool allVisible (bool visible) const
         {
             for (auto* part : workingParts())
@@ -409,16 +425,12 @@ TEST_F (EditorOverlays, TheLearnTimerRunsWhileMidiLearnIsOnAndStopsItself)
     auto& e = open();
     EXPECT_FALSE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
 
-    processor.midiMap.learnActive = true;
-    e.panel.onMidiMapEdited (true);
+    startLearning();
     ASSERT_TRUE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
     EXPECT_EQ (e.getTimerInterval (PluginEditor::midiLearnTimerId), 100);
 
     // A refused note learn shows on the panel's toast.
-    processor.midiMap.conflictTarget = 0;
-    processor.midiMap.conflictParam = 1;
-    processor.midiMap.conflictNote = 60;
-    tick (PluginEditor::midiLearnTimerId);
+    refuseANoteLearn();
     EXPECT_TRUE (e.panel.toast.isShowing());
     EXPECT_TRUE (e.panel.toast.getText().isNotEmpty());
     EXPECT_TRUE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
@@ -426,6 +438,23 @@ TEST_F (EditorOverlays, TheLearnTimerRunsWhileMidiLearnIsOnAndStopsItself)
     processor.midiMap.learnActive = false;
     tick (PluginEditor::midiLearnTimerId);
     EXPECT_FALSE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
+}
+
+TEST_F (EditorOverlays, ALearnConflictShowsOverTheMidiMappingManagerThatHidesThePanel)
+{
+    auto& e = open();
+    startLearning();
+    e.showMidiMapManagePanel();
+    ASSERT_FALSE (e.panel.isVisible());
+
+    refuseANoteLearn();
+    EXPECT_TRUE (e.panel.toast.isShowing());
+    EXPECT_TRUE (e.panel.toast.getText().isNotEmpty());
+    EXPECT_EQ (e.panel.toast.getParentComponent(), &e.toastLayer);
+    EXPECT_TRUE (e.toastLayer.isVisible());
+
+    processor.midiMap.learnActive = false;
+    tick (PluginEditor::midiLearnTimerId);
 }
 
 TEST_F (EditorOverlays, AnEditorOpenedWhileLearnIsOnStartsTheLearnTimer)

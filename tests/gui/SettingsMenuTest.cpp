@@ -225,12 +225,12 @@ TEST_F (SettingsMenu, SettingActionsTakeEffectAndAreStored)
         { "labels off", { valueLabels }, [&]
           {
               EXPECT_EQ (readSetting (valueLabelsSettingKey), "0");
-              EXPECT_FALSE (editor->panel.valueLabelsShown);
+              EXPECT_FALSE (editor->panel.areValueLabelsShown());
           } },
         { "labels on again, at once", { valueLabels }, [&]
           {
               EXPECT_EQ (readSetting (valueLabelsSettingKey), "1");
-              EXPECT_TRUE (editor->panel.valueLabelsShown);
+              EXPECT_TRUE (editor->panel.areValueLabelsShown());
           } },
         { "help lines off", { tooltips }, [&]
           {
@@ -313,7 +313,7 @@ TEST_F (SettingsMenu, SettingsThatCannotBeStoredStillActAndSaySo)
         EXPECT_EQ (toastText(), c.toast);
     }
 
-    EXPECT_FALSE (editor->panel.valueLabelsShown);
+    EXPECT_FALSE (editor->panel.areValueLabelsShown());
     EXPECT_EQ (processor->bypassKeepsRunning.load(), 1.0f);
     EXPECT_EQ (processor->getFootswitchTarget(), FootswitchTarget::mute);
     EXPECT_TRUE (getGlobalSettingsFile().getChildFile ("occupied").existsAsFile());
