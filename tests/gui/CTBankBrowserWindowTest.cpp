@@ -329,6 +329,7 @@ namespace
         juce::Point<int> getInlineMenuPlacementPoint() const override { return {}; }
         void showStatusMessage (const juce::String&, int) override {}
         void showHelpText (const juce::String&) override {}
+        bool isStatusMessageHeld() const override { return false; }
         bool areHelpLinesOn() const override { return helpLinesOn; }
         bool fitsTooltipStrip (const juce::String&) const override { return true; }
         juce::Rectangle<int> getTooltipStripArea() const override { return {}; }
