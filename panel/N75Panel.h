@@ -1,6 +1,8 @@
 #pragma once
 
 #include "windowkit/ToastMessage.h"
+#include "panel/AlgorithmChart.h"
+#include "panel/AlgorithmTable.h"
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
 #include "panel/HelpRouter.h"
@@ -11,6 +13,7 @@
 #include "panel/RightClickButton.h"
 #include "panel/ScaleLabel.h"
 #include "panel/SliderLAF.h"
+#include "panel/TrimScrubber.h"
 #include "panel/ValueChip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -58,6 +61,9 @@ public:
     using Lamp = panelparts::Lamp;
     using MouseSpot = panelparts::MouseSpot;
     using Control = panelparts::PanelControl;
+    using AlgorithmTable = panelparts::AlgorithmTable;
+    using AlgorithmChart = panelparts::AlgorithmChart;
+    using TrimScrubber = panelparts::TrimScrubber;
 
     static constexpr int panelWidth = 2284;
     static constexpr int panelHeight = 744;
@@ -193,8 +199,15 @@ public:
     // The gear of the settings menu.
     juce::ToggleButton settingsKey;
 
+    // The routing selector and its chart, which follows it and glows where the taps sound.
+    AlgorithmTable algorithmTable;
+    AlgorithmChart algorithmChart { algorithmTable };
+
     // The click areas over the printed scale legends of ADJUST, MULTIPLY and RATE.
     juce::OwnedArray<ScaleLabel> scaleLabels;
+
+    // The held loop (or pad sample) with its trim handles, its loop file menu and its drag-out.
+    TrimScrubber trimScrubber { processor };
 
 private:
     // Holds a widget's place in the order of children until the widget itself is built: it takes
@@ -221,6 +234,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> snapModeAttachment;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
     juce::OwnedArray<juce::ButtonParameterAttachment> buttonAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> algorithmAttachment;
     std::unique_ptr<juce::ParameterAttachment> delaySyncAttachment;
     std::unique_ptr<juce::ParameterAttachment> ramAttachment;
 
@@ -260,6 +274,7 @@ private:
     void attachButton (const Control& control);
     void buildSettingsKey (const Control& control);
     void buildMidiLearnKey (const Control& control);
+    void attachRoutingSelector (const Control& control);
     LAFs::ButtonLAF& makeKeyLook (const Control& control);
 
     void buildScaleLabels();
@@ -273,6 +288,9 @@ private:
     void linkValueChip();
     void cancelOverrideOnCtrlAltPress();
     void followSwitchStates();
+    void yieldLegendsToCaps();
+    void wireTrimScrubber();
+    void refreshRoutingChart();
 
     std::vector<MouseSpot> getMouseSpots() const;
     int findOverrideCandidate (const std::vector<MouseSpot>& spots) const;

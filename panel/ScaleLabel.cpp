@@ -1,6 +1,6 @@
 #include "panel/ScaleLabel.h"
 
-#include "panel/MappableSlider.h"
+#include "panel/BandSlider.h"
 
 namespace panelparts
 {
@@ -8,6 +8,22 @@ namespace panelparts
         : target (&slider), value (legendValue), text (legendText)
     {
         setName (legendText);
+    }
+
+    void ScaleLabel::yieldToCapOf (BandSlider& slider)
+    {
+        capsAbove.addIfNotAlreadyThere (&slider);
+    }
+
+    bool ScaleLabel::hitTest (int x, int y)
+    {
+        const juce::Point<float> point ((float) x, (float) y);
+
+        for (auto* slider : capsAbove)
+            if (slider->isVisible() && slider->isOnCap (slider->getLocalPoint (this, point)))
+                return false;
+
+        return juce::Component::hitTest (x, y);
     }
 
     void ScaleLabel::mouseDown (const juce::MouseEvent& e)
