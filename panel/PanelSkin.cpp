@@ -126,8 +126,6 @@ namespace PanelSkin
         return {};
     }
 
-    // The PHASE DLY A and DLY B levers take their taps' colours, as every other tap A and tap B
-    // control does: A red, B yellow.
     void loadSkinImages (Receiver& receiver)
     {
         receiver.setBackground (getPanelBackground());
@@ -140,6 +138,8 @@ namespace PanelSkin
                               { Key::vcoSync, roundKey(), showsPress } });
         giveKeys (receiver, { { Key::power, powerKey(), invertsState } });
         giveKeys (receiver, { { Key::muteA, muteKey(), followsState }, { Key::muteB, muteKey(), followsState } });
+        // The PHASE DLY A and DLY B levers take their taps' colours, as every other tap A and tap B
+        // control does: A red, B yellow.
         giveKeys (receiver, { { Key::fx, leverBlue(), followsState }, { Key::snapMode, leverBlue(), invertsState },
                               { Key::phaseIn, leverGreen(), followsState }, { Key::phaseA, leverRed(), followsState },
                               { Key::phaseB, leverYellow(), followsState }, { Key::delayBypass, leverBlue(), followsState },

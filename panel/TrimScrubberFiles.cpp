@@ -48,6 +48,10 @@ namespace panelparts
             };
         };
 
+        // The dialogs start in the loops folder, which is made when it is missing.
+        if (chosenId == saveLoopId || chosenId == loadLoopId)
+            getLoopsFolder().createDirectory();
+
         if (chosenId == saveLoopId)
         {
             chooser = makeLoopFileChooser ("Save Loop", getLoopsFolder().getChildFile ("N75 Loop.wav"), "*.wav");
