@@ -128,22 +128,7 @@ namespace panelparts
 
     void AlgorithmChart::mouseDown (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-        {
-            if (table.rightClickMenu != nullptr)
-                table.rightClickMenu();
-
-            return;
-        }
-
-        if (table.learnActive != nullptr && table.learnActive())
-        {
-            if (table.learnClick != nullptr)
-                table.learnClick();
-
-            return;
-        }
-
-        table.selectRow ((table.getSelectedRow() + 1) % AlgorithmTable::numAlgorithms);
+        if (! table.handOverMenuOrLearnPress (e))
+            table.selectRow ((table.getSelectedRow() + 1) % AlgorithmTable::numAlgorithms);
     }
 }

@@ -41,23 +41,8 @@ namespace panelparts
 
     void AlgorithmTable::mouseDown (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-        {
-            if (rightClickMenu != nullptr)
-                rightClickMenu();
-
-            return;
-        }
-
-        if (isLearnActive())
-        {
-            if (learnClick != nullptr)
-                learnClick();
-
-            return;
-        }
-
-        selectRow (rowAt (e.getPosition()));
+        if (! handOverMenuOrLearnPress (e))
+            selectRow (rowAt (e.getPosition()));
     }
 
     void AlgorithmTable::mouseDrag (const juce::MouseEvent& e)

@@ -28,21 +28,8 @@ namespace panelparts
 
     void ScaleLabel::mouseDown (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-        {
-            if (target->rightClickMenu != nullptr)
-                target->rightClickMenu();
-
+        if (target->handOverMenuOrLearnPress (e))
             return;
-        }
-
-        if (target->learnActive != nullptr && target->learnActive())
-        {
-            if (target->learnClick != nullptr)
-                target->learnClick();
-
-            return;
-        }
 
         auto* parent = target->getParentComponent();
 

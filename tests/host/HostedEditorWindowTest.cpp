@@ -249,6 +249,16 @@ namespace
             return pumpUntil ([&] { return near (x.pixelAt (onScreen (editorPoint)), colour); });
         }
 
+        // A parameter of the hosted plug-in by its name; null when it has none of that name.
+        juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+        {
+            for (auto* p : plugin->getParameters())
+                if (p->getName (100) == name)
+                    return p;
+
+            return nullptr;
+        }
+
         bool showsRed (juce::Point<int> editorPoint)
         {
             return pumpUntil ([&] { return isRed (x.pixelAt (onScreen (editorPoint))); });
@@ -420,12 +430,7 @@ namespace
 
 TEST_F (HostedEditorWindow, ClickingTheRoutingChartChangesTheAlgorithmAtTheHost)
 {
-    juce::AudioProcessorParameter* algorithm = nullptr;
-
-    for (auto* p : plugin->getParameters())
-        if (p->getName (100) == "Algorithm")
-            algorithm = p;
-
+    auto* algorithm = findParameter ("Algorithm");
     ASSERT_NE (algorithm, nullptr);
     ASSERT_EQ (algorithm->getValue(), 0.0f);        // CLASSIC
 
@@ -561,12 +566,7 @@ namespace
 TEST_F (HostedEditorWindow, AShiftDragOnTheScrubberDropsTheTrimmedLoopAsAFile)
 {
     // The instance plays a tone, then holds it (REPEAT HOLD).
-    juce::AudioProcessorParameter* hold = nullptr;
-
-    for (auto* p : plugin->getParameters())
-        if (p->getName (100) == "Repeat Hold")
-            hold = p;
-
+    auto* hold = findParameter ("Repeat Hold");
     ASSERT_NE (hold, nullptr);
     plugin->prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> buffer (std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
