@@ -27,8 +27,9 @@ class PluginProcessor;
 
 //==================================================================================================
 // The main control panel: one component of 2284 x 744 panel units (the size of its background
-// image) that owns every knob, fader, band slider, key and lamp, binds each to its parameter and
-// places it at a fixed spot; the editor scales the whole panel. It routes the help line of the
+// image) that owns every knob, fader, band slider, key and lamp, the routing selector with its
+// chart and the trim scrubber, binds each to its parameter and places it at a fixed spot; the
+// editor scales the whole panel. It routes the help line of the
 // registered control under the mouse to the editor's help strip (HelpRouter), runs MIDI learn
 // from its MIDI LEARN key, the Ctrl+Alt override of single controls (OverrideGesture) and the
 // settings and hidden info-dump keys, and shows its own toasts.
@@ -39,7 +40,8 @@ class PluginProcessor;
 //
 // Members are declared so that they go in a safe order: every look before the widgets it draws
 // (so it outlives them), every attachment after the widget it drives (so it goes first). The
-// destructor first ends what a pointer could still hold open (drags, the override).
+// destructor first ends what a pointer could still hold open (drags, the override; the trim
+// scrubber ends its own handle's gesture).
 //
 // It reaches the editor only through EditorServices, found among its parents. Message thread only;
 // the processor outlives it.
