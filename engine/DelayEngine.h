@@ -371,6 +371,9 @@ private:
     // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
     double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
     void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
+    DoublePair drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept;
+    // The main and the Echo pair, each through its own chain, with their hysteresis solves together.
+    void saturateBothPairs (MixedSample& mixed, double w, double master) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;

@@ -58,7 +58,7 @@ inline double DelayEngine::saturate (double x, SaturationChain& chain, int chann
     return limitOutput (x);
 }
 
-inline void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
+inline DoublePair DelayEngine::drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept
 {
     const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
                          clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
@@ -67,10 +67,28 @@ inline void DelayEngine::saturatePair (double& left, double& right, SaturationCh
     if (w > 0.0)
         x += (q - x) * w;
 
+    return x;
+}
+
+inline void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
+{
+    const DoublePair x = drivePair (left, right, chain, w, master);
     double l = x[0], r = x[1];
     chain.hysteresis.processPair (l, r);
     left = limitOutput (l);
     right = limitOutput (r);
+}
+
+inline void DelayEngine::saturateBothPairs (MixedSample& m, double w, double master) noexcept
+{
+    const DoublePair main = drivePair (m.mainL, m.mainR, mainChain, w, master);
+    const DoublePair echo = drivePair (m.echoL, m.echoR, echoChain, w, master);
+    double mainL = main[0], mainR = main[1], echoL = echo[0], echoR = echo[1];
+    HysteresisModel::processTwoPairs (mainChain.hysteresis, mainL, mainR, echoChain.hysteresis, echoL, echoR);
+    m.mainL = limitOutput (mainL);
+    m.mainR = limitOutput (mainR);
+    m.echoL = limitOutput (echoL);
+    m.echoR = limitOutput (echoR);
 }
 
 void DelayEngine::restartClippers() noexcept
@@ -344,6 +362,20 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
 inline void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
 {
     const double w = c.hardware;
+
+    if (stereo && io.echoL != nullptr && c.separate > 0.0)
+    {
+        // Both output pairs saturate side by side.
+        saturateBothPairs (m, w, c.master);
+        io.mainL[i] = m.mainL;
+        io.mainR[i] = m.mainR;
+        io.echoL[i] = m.echoL;
+
+        if (io.echoR != nullptr)
+            io.echoR[i] = m.echoR;
+
+        return;
+    }
 
     if (stereo)
     {
