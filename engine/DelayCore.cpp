@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -116,6 +117,7 @@ void DelayCore::prepare()
 
 void DelayCore::reset() noexcept
 {
+    settingsTaken = false;
     clockCounter = 0;
     readA = readB = outReadA = outReadB = 0.0;
 
@@ -248,19 +250,58 @@ inline void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) n
 
 void DelayCore::prepareBlock (const Controls& c) noexcept
 {
-    reverse = c.reverse;
+    takeSampleControls (c);
+
+    // The settings mostly stay the same from one sample to the next; the same settings again
+    // change nothing.
+    if (settingsTaken && sameSettings (c, settingsInForce))
+        return;
+
+    takeSettings (c);
+    settingsInForce = c;
+    settingsTaken = true;
+}
+
+inline void DelayCore::takeSampleControls (const Controls& c) noexcept
+{
     phaseSignA = c.phaseSignA;
     inputMaster = c.inputMaster;
     phaseSignB = c.phaseSignB;
-    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
     outputFade = c.outputFade;
     inputFade = c.inputFade;
-    holdCut = c.holdCut;
     triggerSend = c.triggerSend;
 
     const double longest = (double) (memorySize - 2);
     delayA = clampOrLow (c.delayA, 1.0, longest);
     delayB = clampOrLow (c.delayB, 1.0, longest);
+    speed = clampOrLow (c.speed, 0.25, 4.0);
+}
+
+namespace
+{
+    template <typename T>
+    inline bool sameBits (T a, T b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+}
+
+inline bool DelayCore::sameSettings (const Controls& a, const Controls& b) noexcept
+{
+    // Bit for bit, so that a change of sign of a zero or a NaN counts as a change.
+    return a.multiply == b.multiply && a.algorithm == b.algorithm && sameBits (a.recircA, b.recircA)
+        && sameBits (a.recircB, b.recircB) && sameBits (a.rolloffHzA, b.rolloffHzA)
+        && sameBits (a.rolloffHzB, b.rolloffHzB) && sameBits (a.lowCutHzA, b.lowCutHzA)
+        && sameBits (a.lowCutHzB, b.lowCutHzB) && sameBits (a.latencyTicks, b.latencyTicks)
+        && a.hold == b.hold && a.holdSuspended == b.holdSuspended && a.holdCut == b.holdCut
+        && a.reverse == b.reverse;
+}
+
+void DelayCore::takeSettings (const Controls& c) noexcept
+{
+    reverse = c.reverse;
+    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
+    holdCut = c.holdCut;
 
     multiply = c.multiply <= 0 ? 1 : std::min (c.multiply, 8);
     recircA = clampOrLow (c.recircA, 0.0f, 1.2f);
@@ -284,7 +325,6 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
 
     hold = c.hold;
     holdSuspended = c.holdSuspended;
-    speed = clampOrLow (c.speed, 0.25, 4.0);
 
     if (hold)
         playOut = false;

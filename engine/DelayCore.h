@@ -76,8 +76,9 @@ public:
         double triggerSend = 0.0;                    // the pad voice sent into the memory
     };
 
-    // Per-sample setup, called before every tick; cheap when nothing changed. Out-of-range
-    // values are clamped (NaN counts as the low end of a clamped range).
+    // Per-sample setup, called before every tick; cheap when nothing but the delays, gains, fades
+    // and the send changed. Out-of-range values are clamped (NaN counts as the low end of a
+    // clamped range). reset() makes the next call take every setting afresh.
     void prepareBlock (const Controls& controls) noexcept;
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
@@ -200,6 +201,15 @@ public:
     double recordPeak = 0.0;
 
 private:
+    // The steps of prepareBlock: the controls that move per sample, and the settings (feedback,
+    // filters, routing, hold, latency), taken only when they differ from those in force.
+    void takeSampleControls (const Controls& controls) noexcept;
+    static bool sameSettings (const Controls& a, const Controls& b) noexcept;
+    void takeSettings (const Controls& controls) noexcept;
+
+    Controls settingsInForce;
+    bool settingsTaken = false;
+
     // The steps of a tick.
     void updateNormaliser() noexcept;
     bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
