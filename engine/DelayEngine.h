@@ -358,6 +358,14 @@ private:
         double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
     };
 
+    // One host sample driven up to the hysteresis; the Echo pair is saturated only while the
+    // separate outputs are on (else it holds the mix's silence).
+    struct DrivenSample
+    {
+        double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
+        bool echoSaturated = false;
+    };
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
@@ -367,13 +375,13 @@ private:
     bool hostControlsAtRest (const HostTargets& targets) const noexcept;
     MixedSample mixSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     void noteOverload (const MixedSample& mixed, double separate) noexcept;
-    void saturateAndWrite (const BlockIo& io, int i, MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
-    // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
-    double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
-    void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
+    // The saturation up to the hysteresis (one channel takes channel 0 of a chain), and the
+    // hysteresis with the output limit: the main pair, and the Echo pair while it is in use.
+    double driveOne (double x, SaturationChain& chain, double w, double master) noexcept;
     DoublePair drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept;
-    // The main and the Echo pair, each through its own chain, with their hysteresis solves together.
-    void saturateBothPairs (MixedSample& mixed, double w, double master) noexcept;
+    DrivenSample driveSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    void solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept;
+    void solveAndWrite (const BlockIo& io, int i, DrivenSample driven, bool stereo) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
@@ -454,6 +462,7 @@ private:
     std::vector<double> hostMono, hostAux;
     std::vector<double> internalMono, internalAux, internalA, internalB;
     std::vector<double> resampledA, resampledB;
+    std::vector<DrivenSample> driven;
     RingBuffer ringA, ringB;
 
     // Modulation.

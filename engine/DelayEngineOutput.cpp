@@ -45,17 +45,15 @@ namespace
     }
 }
 
-inline double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
+inline double DelayEngine::driveOne (double x, SaturationChain& chain, double w, double master) noexcept
 {
-    const auto c = (size_t) channel;
-    const double q = clipBeforeDrives (x, chain.first[c], chain.second[c], w, master);
-    x = chain.drives.saturate (q, channel);
+    const double q = clipBeforeDrives (x, chain.first[0], chain.second[0], w, master);
+    x = chain.drives.saturate (q, 0);
 
     if (w > 0.0)
         x += (q - x) * w;
 
-    chain.hysteresis.process (x, channel);
-    return limitOutput (x);
+    return x;
 }
 
 inline DoublePair DelayEngine::drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept
@@ -68,27 +66,6 @@ inline DoublePair DelayEngine::drivePair (double left, double right, SaturationC
         x += (q - x) * w;
 
     return x;
-}
-
-inline void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
-{
-    const DoublePair x = drivePair (left, right, chain, w, master);
-    double l = x[0], r = x[1];
-    chain.hysteresis.processPair (l, r);
-    left = limitOutput (l);
-    right = limitOutput (r);
-}
-
-inline void DelayEngine::saturateBothPairs (MixedSample& m, double w, double master) noexcept
-{
-    const DoublePair main = drivePair (m.mainL, m.mainR, mainChain, w, master);
-    const DoublePair echo = drivePair (m.echoL, m.echoR, echoChain, w, master);
-    double mainL = main[0], mainR = main[1], echoL = echo[0], echoR = echo[1];
-    HysteresisModel::processTwoPairs (mainChain.hysteresis, mainL, mainR, echoChain.hysteresis, echoL, echoR);
-    m.mainL = limitOutput (mainL);
-    m.mainR = limitOutput (mainR);
-    m.echoL = limitOutput (echoL);
-    m.echoR = limitOutput (echoR);
 }
 
 void DelayEngine::restartClippers() noexcept
@@ -122,16 +99,22 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     const bool atRest = hostControlsAtRest (targets);
     HostControls controls;
 
+    // First everything up to the hysteresis for the whole sub-block, then the hysteresis solves:
+    // those form one chain from sample to sample, the steps before them do not, and run apart
+    // the steps of different samples overlap.
     for (int i = 0; i < n; ++i)
     {
         // At rest every control gives the same value on every sample: the first is taken for all.
         if (i == 0 || ! atRest)
             controls = nextHostControls (targets);
 
-        MixedSample mixed = mixSample (io, i, controls, targets.stereo);
+        const MixedSample mixed = mixSample (io, i, controls, targets.stereo);
         noteOverload (mixed, controls.separate);
-        saturateAndWrite (io, i, mixed, controls, targets.stereo);
+        driven[(size_t) i] = driveSample (io, mixed, controls, targets.stereo);
     }
+
+    for (int i = 0; i < n; ++i)
+        solveAndWrite (io, i, driven[(size_t) i], targets.stereo);
 }
 
 void DelayEngine::resampleTaps (int internalCount) noexcept
@@ -359,50 +342,91 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
     latchHigh = latchHigh || overloadHigh;
 }
 
-inline void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
+inline DelayEngine::DrivenSample DelayEngine::driveSample (const BlockIo& io, const MixedSample& m,
+                                                          const HostControls& c, bool stereo) noexcept
 {
     const double w = c.hardware;
-
-    if (stereo && io.echoL != nullptr && c.separate > 0.0)
-    {
-        // Both output pairs saturate side by side.
-        saturateBothPairs (m, w, c.master);
-        io.mainL[i] = m.mainL;
-        io.mainR[i] = m.mainR;
-        io.echoL[i] = m.echoL;
-
-        if (io.echoR != nullptr)
-            io.echoR[i] = m.echoR;
-
-        return;
-    }
+    DrivenSample d;
 
     if (stereo)
     {
-        saturatePair (m.mainL, m.mainR, mainChain, w, c.master);
-        io.mainL[i] = m.mainL;
-        io.mainR[i] = m.mainR;
+        const DoublePair main = drivePair (m.mainL, m.mainR, mainChain, w, c.master);
+        d.mainL = main[0];
+        d.mainR = main[1];
     }
     else
     {
-        io.mainL[i] = saturate (m.mainL, mainChain, 0, w, c.master);
+        d.mainL = driveOne (m.mainL, mainChain, w, c.master);
     }
+
+    d.echoL = m.echoL;
+    d.echoR = m.echoR;
+    d.echoSaturated = io.echoL != nullptr && c.separate > 0.0;
+
+    if (! d.echoSaturated)
+        return d;
+
+    if (stereo)
+    {
+        const DoublePair echo = drivePair (m.echoL, m.echoR, echoChain, w, c.master);
+        d.echoL = echo[0];
+        d.echoR = echo[1];
+    }
+    else
+    {
+        d.echoL = driveOne (m.echoL, echoChain, w, c.master);
+    }
+
+    return d;
+}
+
+// The hysteresis of one pair (or, on one channel, of channel 0 alone) and the output limit.
+inline void DelayEngine::solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept
+{
+    if (stereo)
+    {
+        chain.hysteresis.processPair (left, right);
+        left = limitOutput (left);
+        right = limitOutput (right);
+    }
+    else
+    {
+        chain.hysteresis.process (left, 0);
+        right = left = limitOutput (left);
+    }
+}
+
+inline void DelayEngine::solveAndWrite (const BlockIo& io, int i, DrivenSample d, bool stereo) noexcept
+{
+    if (stereo && d.echoSaturated)
+    {
+        // Both output pairs solve side by side.
+        HysteresisModel::processTwoPairs (mainChain.hysteresis, d.mainL, d.mainR, echoChain.hysteresis, d.echoL, d.echoR);
+        d.mainL = limitOutput (d.mainL);
+        d.mainR = limitOutput (d.mainR);
+        d.echoL = limitOutput (d.echoL);
+        d.echoR = limitOutput (d.echoR);
+    }
+    else
+    {
+        solveChain (mainChain, stereo, d.mainL, d.mainR);
+
+        if (d.echoSaturated)
+            solveChain (echoChain, stereo, d.echoL, d.echoR);
+    }
+
+    io.mainL[i] = d.mainL;
+
+    if (stereo)
+        io.mainR[i] = d.mainR;
 
     if (io.echoL == nullptr)
         return;
 
-    if (c.separate > 0.0)
-    {
-        if (stereo)
-            saturatePair (m.echoL, m.echoR, echoChain, w, c.master);
-        else
-            m.echoR = m.echoL = saturate (m.echoL, echoChain, 0, w, c.master);
-    }
-
-    io.echoL[i] = m.echoL;
+    io.echoL[i] = d.echoL;
 
     if (io.echoR != nullptr)
-        io.echoR[i] = m.echoR;
+        io.echoR[i] = d.echoR;
 }
 
 void DelayEngine::publishEndOfBlock() noexcept
