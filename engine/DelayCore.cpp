@@ -585,7 +585,7 @@ inline void DelayCore::updateNormaliser() noexcept
     // peak, slow release.
     if (algorithm == reverb)
     {
-        double peak = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
+        double peak = greaterOf (std::abs (readA + readB), std::abs (outReadA + outReadB));
 
         if (peak <= normPeak)
             peak = normPeak * normDecay;
@@ -691,7 +691,7 @@ inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memor
 
     recorded = recordPaths.process (recorded);
 
-    recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
+    recordPeak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
 
     // The converters run on every internal sample, also between memory ticks. The core's own
     // emulation flag picks the quantiser, so the converters cannot disagree with it.

@@ -321,12 +321,12 @@ inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i
 inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
     // The negative excursions only, as the emulated output stage clips them first.
-    double level = std::max (-m.mainL, -m.mainR);
+    double level = greaterOf (-m.mainL, -m.mainR);
 
     if (separate > 0.0)
-        level = std::max (level, std::max (-m.echoL, -m.echoR));
+        level = greaterOf (level, greaterOf (-m.echoL, -m.echoR));
 
-    overloadEnvelope = std::max (overloadEnvelope - overloadEnvelope * overloadRelease, level);
+    overloadEnvelope = greaterOf (overloadEnvelope - overloadEnvelope * overloadRelease, level);
 
     if (overloadEnvelope > lowOverloadOn)
         overloadLow = true;

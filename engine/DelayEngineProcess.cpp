@@ -371,7 +371,7 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
                 aux = (aux + scrub (io.auxR[i])) * 0.5;
         }
 
-        auxPeak = std::max (auxPeak, std::abs (aux));
+        auxPeak = greaterOf (auxPeak, std::abs (aux));
         hostAux[(size_t) i] = aux * gainAux;
     }
 
@@ -814,7 +814,7 @@ inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bo
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
 {
-    tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
+    tapeEnvelope = greaterOf (core.recordPeak, tapeEnvelope * tapeDecay);
 
     if (core.recordPeak >= 1.0)
         blockClip = true;
@@ -822,8 +822,8 @@ inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad,
     const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
                       * muteGain.moveToward (muteTarget);
 
-    tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
-    tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
+    tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
+    tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
     DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
 
