@@ -15,15 +15,18 @@
 
 // The plug-in beside the delays packaged in Debian, each hosted as a host would (the built VST3
 // bundle through JUCE's VST3 hosting, the peers through JUCE's LV2 hosting), all in this one
-// process and fed the same noise. A round lets every instance process one second of audio in turn
-// (the order rotates from round to round); each benchmark reports the median of the rounds as a
-// share of one core and the plug-in's cost as a multiple of each peer's. A peer that is not
-// installed is left out. Not part of the test suite: run build/release/bench/n75_peer_bench.
+// process and fed the same noise. A round lets every instance process a quarter of a second of
+// audio in turn (the order rotates from round to round); each benchmark reports the median of the
+// rounds as a share of one core, and the plug-in's cost as a multiple of each peer's: the median
+// of the rounds' ratios, each taken between neighbouring measurements, so that the load of a busy
+// machine falls on both sides of a ratio alike. A peer that is not installed is left out. Not part
+// of the test suite: run build/release/bench/n75_peer_bench.
 
 namespace
 {
     constexpr double hostRate = 48000.0;
-    constexpr int rounds = 21;
+    constexpr int rounds = 201;
+    constexpr double secondsPerRound = 0.25;
 
     struct Peer
     {
@@ -167,25 +170,32 @@ namespace
             for (size_t k = 0; k < contenders.size(); ++k)
             {
                 auto& c = *contenders[(round + k) % contenders.size()];
-                c.perSample.push_back (c.timePerSample (1.0));
+                c.perSample.push_back (c.timePerSample (secondsPerRound));
             }
 
             ++round;
         }
     }
 
-    // The share of one core each contender needs, and the first one's cost as a multiple of the others'.
+    // The share of one core each contender needs, and the first one's cost as a multiple of the
+    // others' (the median of the rounds' ratios).
     void reportShares (benchmark::State& state, const std::vector<std::unique_ptr<Contender>>& contenders)
     {
-        const double first = median (contenders.front()->perSample);
+        const auto& first = contenders.front()->perSample;
 
         for (const auto& c : contenders)
         {
-            const double perSample = median (c->perSample);
-            state.counters[c->label + "_pct"] = perSample * hostRate * 100.0;
+            state.counters[c->label + "_pct"] = median (c->perSample) * hostRate * 100.0;
 
-            if (c != contenders.front())
-                state.counters["x_" + c->label] = first / perSample;
+            if (c == contenders.front())
+                continue;
+
+            std::vector<double> ratios;
+
+            for (size_t r = 0; r < first.size(); ++r)
+                ratios.push_back (first[r] / c->perSample[r]);
+
+            state.counters["x_" + c->label] = median (ratios);
         }
     }
 }
