@@ -358,11 +358,12 @@ private:
         double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
     };
 
-    // One host sample driven up to the hysteresis; the Echo pair is saturated only while the
-    // separate outputs are on (else it holds the mix's silence).
+    // One host sample on its way through the saturation, with its Hardware weight; the Echo pair
+    // is saturated only while the separate outputs are on (else it holds the mix's silence).
     struct DrivenSample
     {
         double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
+        double weight = 0.0;
         bool echoSaturated = false;
     };
 
@@ -375,11 +376,11 @@ private:
     bool hostControlsAtRest (const HostTargets& targets) const noexcept;
     MixedSample mixSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     void noteOverload (const MixedSample& mixed, double separate) noexcept;
-    // The saturation up to the hysteresis (one channel takes channel 0 of a chain), and the
-    // hysteresis with the output limit: the main pair, and the Echo pair while it is in use.
-    double driveOne (double x, SaturationChain& chain, double w, double master) noexcept;
-    DoublePair drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept;
-    DrivenSample driveSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    // The saturation (one channel takes channel 0 of a chain): the soft clippers, the cubic drives,
+    // then the hysteresis with the output limit; the main pair, and the Echo pair while it is in use.
+    DrivenSample clipSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
+    void driveSample (DrivenSample& sample, bool stereo) const noexcept;
     void solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept;
     void solveAndWrite (const BlockIo& io, int i, DrivenSample driven, bool stereo) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history

@@ -45,27 +45,29 @@ namespace
     }
 }
 
-inline double DelayEngine::driveOne (double x, SaturationChain& chain, double w, double master) noexcept
+inline void DelayEngine::driveChain (const SaturationChain& chain, bool stereo, double& left, double& right,
+                                     double w) noexcept
 {
-    const double q = clipBeforeDrives (x, chain.first[0], chain.second[0], w, master);
-    x = chain.drives.saturate (q, 0);
+    if (stereo)
+    {
+        const DoublePair q { left, right };
+        DoublePair x = chain.drives.saturatePair (q);
+
+        if (w > 0.0)
+            x += (q - x) * w;
+
+        left = x[0];
+        right = x[1];
+        return;
+    }
+
+    const double q = left;
+    double x = chain.drives.saturate (q, 0);
 
     if (w > 0.0)
         x += (q - x) * w;
 
-    return x;
-}
-
-inline DoublePair DelayEngine::drivePair (double left, double right, SaturationChain& chain, double w, double master) noexcept
-{
-    const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
-                         clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
-    DoublePair x = chain.drives.saturatePair (q);
-
-    if (w > 0.0)
-        x += (q - x) * w;
-
-    return x;
+    left = x;
 }
 
 void DelayEngine::restartClippers() noexcept
@@ -99,9 +101,9 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     const bool atRest = hostControlsAtRest (targets);
     HostControls controls;
 
-    // First everything up to the hysteresis for the whole sub-block, then the hysteresis solves:
-    // those form one chain from sample to sample, the steps before them do not, and run apart
-    // the steps of different samples overlap.
+    // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
+    // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
+    // the solves also from sample to sample); run apart, the steps of neighbouring samples overlap.
     for (int i = 0; i < n; ++i)
     {
         // At rest every control gives the same value on every sample: the first is taken for all.
@@ -110,8 +112,11 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const MixedSample mixed = mixSample (io, i, controls, targets.stereo);
         noteOverload (mixed, controls.separate);
-        driven[(size_t) i] = driveSample (io, mixed, controls, targets.stereo);
+        driven[(size_t) i] = clipSample (io, mixed, controls, targets.stereo);
     }
+
+    for (int i = 0; i < n; ++i)
+        driveSample (driven[(size_t) i], targets.stereo);
 
     for (int i = 0; i < n; ++i)
         solveAndWrite (io, i, driven[(size_t) i], targets.stereo);
@@ -342,42 +347,38 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
     latchHigh = latchHigh || overloadHigh;
 }
 
-inline DelayEngine::DrivenSample DelayEngine::driveSample (const BlockIo& io, const MixedSample& m,
-                                                          const HostControls& c, bool stereo) noexcept
+inline DelayEngine::DrivenSample DelayEngine::clipSample (const BlockIo& io, const MixedSample& m,
+                                                         const HostControls& c, bool stereo) noexcept
 {
     const double w = c.hardware;
     DrivenSample d;
+    d.weight = w;
+    d.mainL = clipBeforeDrives (m.mainL, mainChain.first[0], mainChain.second[0], w, c.master);
 
     if (stereo)
-    {
-        const DoublePair main = drivePair (m.mainL, m.mainR, mainChain, w, c.master);
-        d.mainL = main[0];
-        d.mainR = main[1];
-    }
-    else
-    {
-        d.mainL = driveOne (m.mainL, mainChain, w, c.master);
-    }
+        d.mainR = clipBeforeDrives (m.mainR, mainChain.first[1], mainChain.second[1], w, c.master);
 
     d.echoL = m.echoL;
     d.echoR = m.echoR;
     d.echoSaturated = io.echoL != nullptr && c.separate > 0.0;
 
-    if (! d.echoSaturated)
-        return d;
+    if (d.echoSaturated)
+    {
+        d.echoL = clipBeforeDrives (m.echoL, echoChain.first[0], echoChain.second[0], w, c.master);
 
-    if (stereo)
-    {
-        const DoublePair echo = drivePair (m.echoL, m.echoR, echoChain, w, c.master);
-        d.echoL = echo[0];
-        d.echoR = echo[1];
-    }
-    else
-    {
-        d.echoL = driveOne (m.echoL, echoChain, w, c.master);
+        if (stereo)
+            d.echoR = clipBeforeDrives (m.echoR, echoChain.first[1], echoChain.second[1], w, c.master);
     }
 
     return d;
+}
+
+inline void DelayEngine::driveSample (DrivenSample& d, bool stereo) const noexcept
+{
+    driveChain (mainChain, stereo, d.mainL, d.mainR, d.weight);
+
+    if (d.echoSaturated)
+        driveChain (echoChain, stereo, d.echoL, d.echoR, d.weight);
 }
 
 // The hysteresis of one pair (or, on one channel, of channel 0 alone) and the output limit.
