@@ -489,21 +489,82 @@ inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, 
     otherRead = readAt (channel, otherDelay);
 }
 
+DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
+{
+    ReadPlan plan;
+    plan.delay = delay;
+    plan.latency = latencyTicks;
+    plan.size = memorySize;
+    plan.made = true;
+    plan.outDelay = std::max (delay - latencyTicks, 1.0);
+
+    // The test readAt makes before its one-sample read.
+    const auto wholeInside = [this] (double d) noexcept
+    {
+        return d >= 1.0 && d <= (double) memorySize && (double) (int) d == d;
+    };
+
+    plan.whole = wholeInside (delay) && wholeInside (plan.outDelay);
+    plan.feedbackOffset = plan.whole ? (int) delay : 0;
+    plan.outputOffset = plan.whole ? (int) plan.outDelay : 0;
+    return plan;
+}
+
+inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+{
+    // The delays and the latency stay the same for long stretches, and whole delays read one
+    // sample each: the samples readAt would read, without its test on every tick.
+    const int size = memorySize;
+
+    if (plan.whole && delay == plan.delay && latencyTicks == plan.latency && size == plan.size
+        && writePos >= 0 && writePos < size)
+    {
+        const double* ch = memory[(size_t) channel].data();
+        const auto wrapped = [size] (int index) noexcept { return index < 0 ? index + size : index; };
+        read = ch[wrapped (writePos - plan.feedbackOffset)];
+        outRead = plan.outDelay == delay ? read : ch[wrapped (writePos - plan.outputOffset)];
+        return plan.outDelay;
+    }
+
+    return readChannelWithoutPlan (channel, delay, plan, read, outRead);
+}
+
+double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+{
+    const bool sameDelay = delay == plan.delay && latencyTicks == plan.latency && memorySize == plan.size;
+
+    if (sameDelay && ! plan.made)
+    {
+        plan = planReads (delay);
+    }
+    else if (! sameDelay)
+    {
+        // A delay that moves (modulation) is read without a plan; one that stays gets its plan on
+        // its second tick.
+        plan.delay = delay;
+        plan.latency = latencyTicks;
+        plan.size = memorySize;
+        plan.made = plan.whole = false;
+    }
+
+    const double outDelay = plan.made ? plan.outDelay : std::max (delay - latencyTicks, 1.0);
+    readBoth (channel, delay, outDelay, read, outRead);
+    return outDelay;
+}
+
+inline void DelayCore::readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept
+{
+    // Without output latency both reads of a channel are the same read.
+    if (outDelay == delay)
+        outRead = read = readAt (channel, delay);
+    else
+        readTwoAt (channel, delay, outDelay, read, outRead);
+}
+
 inline void DelayCore::readLive() noexcept
 {
-    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
-    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
-
-    // Without output latency both reads of a channel are the same read.
-    if (outDelayA == delayA)
-        outReadA = readA = readAt (0, delayA);
-    else
-        readTwoAt (0, delayA, outDelayA, readA, outReadA);
-
-    if (outDelayB == delayB)
-        outReadB = readB = readAt (1, delayB);
-    else
-        readTwoAt (1, delayB, outDelayB, readB, outReadB);
+    const double outDelayA = readChannel (0, delayA, readPlans[0], readA, outReadA);
+    const double outDelayB = readChannel (1, delayB, readPlans[1], readB, outReadB);
 
     if (releaseFadeCount > 0 || playOut)
         blendHeldLoopIntoReads (outDelayA, outDelayB);

@@ -220,6 +220,27 @@ private:
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
     void designRolloff (int tap, float hz) noexcept;
+    // How a channel's two reads are made for the delay, the latency and the memory size it was
+    // worked out for (a NaN delay is never the same): the output read's delay, and for whole
+    // delays inside the memory the samples both reads take.
+    struct ReadPlan
+    {
+        double delay = std::numeric_limits<double>::quiet_NaN(), latency = 0.0;
+        int32_t size = 0;
+        bool made = false;   // else only the delay, the latency and the size are noted
+        double outDelay = 1.0;
+        bool whole = false;
+        int32_t feedbackOffset = 0, outputOffset = 0;
+    };
+
+    std::array<ReadPlan, 2> readPlans;
+
+    ReadPlan planReads (double delay) const noexcept;
+    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both); answers
+    // the output read's delay.
+    double readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    double readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    void readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept;
     void readLive() noexcept;
     // After a release: the held loop faded out of the live reads, or played out at each tap.
     void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
