@@ -283,6 +283,35 @@ private:
     void setHeldLoopSpan() noexcept;
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
+
+    // A smoother's target for one parameter value: its plain value and knob position, worked out
+    // again only when the parameter changes (bit for bit), not on every sub-block.
+    struct TargetMapping
+    {
+        uint32_t inputBits = 0;
+        bool valid = false;
+        double value = 0.0, knob = 0.0;
+    };
+
+    template <typename ToValue, typename ToKnob>
+    const TargetMapping& mapTarget (SmootherIndex index, float input, ToValue&& toValue, ToKnob&& toKnob) noexcept
+    {
+        auto& m = targetMappings[(size_t) index];
+        const auto bits = std::bit_cast<uint32_t> (input);
+
+        if (! m.valid || m.inputBits != bits)
+            m = { bits, true, toValue (input), toKnob (input) };
+
+        return m;
+    }
+
+    // setTarget of the smoother with the mapped target.
+    template <typename ToValue, typename ToKnob>
+    bool retarget (SmootherIndex index, float input, ToValue&& toValue, ToKnob&& toKnob, int ramp, bool jump) noexcept
+    {
+        const auto& m = mapTarget (index, input, toValue, toKnob);
+        return smoothers[(size_t) index].setTarget (m.value, m.knob, ramp, jump);
+    }
     void runInternalLoop (int count) noexcept;
 
     // The steps of one internal sample.
@@ -424,6 +453,7 @@ private:
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;
+    std::array<TargetMapping, numSmoothers> targetMappings;
     std::array<LinkedSmootherPair, numPairs> pairs { {
         LinkedSmootherPair { tapGainFromKnob, tapDbFromKnob, tapGainFromDb, outputMixTapKnobFromDb },
         LinkedSmootherPair { recirculationGainFromKnob },

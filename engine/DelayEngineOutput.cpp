@@ -151,18 +151,20 @@ DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) 
     }
 
     const bool jump = p.paramJump != 0;
-    s[smOutMixIn].setTarget (dryGainFromKnob (p.outMixIn), p.outMixIn, n, jump);
-    s[smOutMixAux].setTarget (dryGainFromKnob (p.outMixAux), p.outMixAux, n, jump);
-    const bool tapA = s[smOutMixA].setTarget (tapGainFromKnob (p.outMixA), p.outMixA, n, jump);
-    const bool tapB = s[smOutMixB].setTarget (tapGainFromKnob (p.outMixB), p.outMixB, n, jump);
+    const auto plain = [] (double x) noexcept { return x; };
+    const auto panKnob = [] (double pan) noexcept { return (pan + 1.0) * 0.5; };
+    retarget (smOutMixIn, p.outMixIn, dryGainFromKnob, plain, n, jump);
+    retarget (smOutMixAux, p.outMixAux, dryGainFromKnob, plain, n, jump);
+    const bool tapA = retarget (smOutMixA, p.outMixA, tapGainFromKnob, plain, n, jump);
+    const bool tapB = retarget (smOutMixB, p.outMixB, tapGainFromKnob, plain, n, jump);
     pairs[pairOutputMix].update (s[smOutMixA], s[smOutMixB], tapA, tapB, linkCode == 0);
-    s[smOutMaster].setTarget (outputMasterGain (p.outMixMaster), p.outMixMaster, n, jump);
-    const bool panA = s[smPanA].setTarget (p.panA, (p.panA + 1.0) * 0.5, n, jump);
-    const bool panB = s[smPanB].setTarget (p.panB, (p.panB + 1.0) * 0.5, n, jump);
+    retarget (smOutMaster, p.outMixMaster, outputMasterGain, plain, n, jump);
+    const bool panA = retarget (smPanA, p.panA, plain, panKnob, n, jump);
+    const bool panB = retarget (smPanB, p.panB, plain, panKnob, n, jump);
     pairs[pairPan].update (s[smPanA], s[smPanB], panA, panB, linkCode == 4);
-    s[smBypassIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, n, jump);
-    s[smBypassAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, n, jump);
-    s[smBypassMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, n, jump);
+    retarget (smBypassIn, p.inMixIn, inputMixGain, plain, n, jump);
+    retarget (smBypassAux, p.inMixAux, inputMixGain, plain, n, jump);
+    retarget (smBypassMaster, p.inMixMaster, inputMasterGain, plain, n, jump);
 
     t.phase = p.phaseIn ? 1.0 : 0.0;
     t.sidechain = p.sidechainEnable ? 1.0 : 0.0;
