@@ -410,6 +410,8 @@ private:
     DrivenSample clipSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
     void driveSample (DrivenSample& sample, bool stereo) const noexcept;
+    // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).
+    void driveStereoBlockWide (int n) noexcept;
     void solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept;
     void solveAndWrite (const BlockIo& io, int i, DrivenSample driven, bool stereo) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history

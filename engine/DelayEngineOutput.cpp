@@ -1,7 +1,9 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 // The host-rate output stage: the taps back from 32000 Hz, the main mix with the dry signals,
 // delay bypass, the Echo pair, the output saturation, the overload detector and the meters.
@@ -115,8 +117,11 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         driven[(size_t) i] = clipSample (io, mixed, controls, targets.stereo);
     }
 
-    for (int i = 0; i < n; ++i)
-        driveSample (driven[(size_t) i], targets.stereo);
+    if (targets.stereo && widevectors::enabled())
+        driveStereoBlockWide (n);
+    else
+        for (int i = 0; i < n; ++i)
+            driveSample (driven[(size_t) i], targets.stereo);
 
     for (int i = 0; i < n; ++i)
         solveAndWrite (io, i, driven[(size_t) i], targets.stereo);
@@ -382,6 +387,90 @@ inline void DelayEngine::driveSample (DrivenSample& d, bool stereo) const noexce
     if (d.echoSaturated)
         driveChain (echoChain, stereo, d.echoL, d.echoR, d.weight);
 }
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // cubicsaturation::stage for two stereo samples in one AVX2 register (left, right, left,
+    // right): lane for lane the same operations (the clamp as MINPD of MAXPD, no FMA).
+    inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
+    {
+        using namespace cubicsaturation;
+        const __m256d oneAndAHalf = _mm256_set1_pd (1.5), half = _mm256_set1_pd (0.5);
+        __m256d u = _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), _mm256_mul_pd (in, drive)));
+
+        for (int i = 0; i < 3; ++i)
+            u = _mm256_sub_pd (_mm256_mul_pd (oneAndAHalf, u), _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (half, u), u), u));
+
+        return _mm256_add_pd (_mm256_mul_pd (u, _mm256_set1_pd (stageCeiling)),
+                              _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));
+    }
+
+    inline __m256d forBothSamples (DoublePair pair) noexcept
+    {
+        return _mm256_set_pd (pair[1], pair[0], pair[1], pair[0]);
+    }
+
+    // DelayEngine::driveChain on a stereo pair, for two samples at once.
+    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double* first, double* second, double firstWeight,
+                                       double secondWeight) noexcept
+    {
+        const __m256d q = _mm256_set_pd (second[1], second[0], first[1], first[0]);
+        __m256d x = cubicStageWide (cubicStageWide (q, forBothSamples (drives.stageDrives (0))), forBothSamples (drives.stageDrives (1)));
+        x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
+
+        // Blended toward the input where the Hardware weight is above 0.
+        const __m256d w = _mm256_set_pd (secondWeight, secondWeight, firstWeight, firstWeight);
+        const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
+        x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, x);
+        first[0] = lanes[0];
+        first[1] = lanes[1];
+        second[0] = lanes[2];
+        second[1] = lanes[3];
+    }
+}
+
+void DelayEngine::driveStereoBlockWide (int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 1 < n; i += 2)
+    {
+        auto& a = driven[(size_t) i];
+        auto& b = driven[(size_t) i + 1];
+        double mainA[2] { a.mainL, a.mainR }, mainB[2] { b.mainL, b.mainR };
+        driveTwoStereoSamples (mainChain.drives, mainA, mainB, a.weight, b.weight);
+        a.mainL = mainA[0];
+        a.mainR = mainA[1];
+        b.mainL = mainB[0];
+        b.mainR = mainB[1];
+
+        if (a.echoSaturated && b.echoSaturated)
+        {
+            double echoA[2] { a.echoL, a.echoR }, echoB[2] { b.echoL, b.echoR };
+            driveTwoStereoSamples (echoChain.drives, echoA, echoB, a.weight, b.weight);
+            a.echoL = echoA[0];
+            a.echoR = echoA[1];
+            b.echoL = echoB[0];
+            b.echoR = echoB[1];
+            continue;
+        }
+
+        for (auto* d : { &a, &b })
+            if (d->echoSaturated)
+                driveChain (echoChain, true, d->echoL, d->echoR, d->weight);
+    }
+
+    if (i < n)
+        driveSample (driven[(size_t) i], true);
+}
+
+#pragma GCC pop_options
 
 // The hysteresis of one pair (or, on one channel, of channel 0 alone) and the output limit.
 inline void DelayEngine::solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept

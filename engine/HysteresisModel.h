@@ -115,6 +115,9 @@ public:
     // Both channels at once (left in lane 0): the results of saturate, bit for bit.
     DoublePair saturatePair (DoublePair x) const noexcept;
 
+    // The drives of the two stages for both channels, left in lane 0.
+    DoublePair stageDrives (int stage) const noexcept   { return DoublePair { stages[stage].value[0], stages[stage].value[1] }; }
+
 private:
     struct Stage
     {
