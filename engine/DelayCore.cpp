@@ -1,10 +1,12 @@
 #include "engine/DelayCore.h"
 
 #include "engine/DoublePair.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <numbers>
 
 namespace
@@ -378,44 +380,6 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     return readAt (channel, delay);
 }
 
-double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
-{
-    const double* ch = memory[(size_t) (channel & 1)].data();
-    const int size = memorySize;
-    const double p = wrapPosition ((double) writePos - delay);
-    const int n = std::min ((int) p, size - 1);
-    const double f = p - (double) n;
-
-    if (f == 0.0)
-        return ch[n];
-
-    if (delay < 9.0)
-    {
-        const int next = n + 1 < size ? n + 1 : 0;
-        return f * ch[next] + (1.0 - f) * ch[n];
-    }
-
-    Kernel kernel;
-    blendKernel (f, kernel);
-    double wrapped[interpolationTaps];
-    return applyKernel (kernel, kernelWindow (ch, n, wrapped));
-}
-
-inline void DelayCore::blendKernel (double fraction, Kernel& kernel) const noexcept
-{
-    const double phi = fraction * 256.0;
-    const int r = std::min ((int) phi, interpolationRows - 2);
-    const DoublePair blend = splat (phi - (double) r);
-    const double* row0 = interpolationTable[(size_t) r].data();
-    const double* row1 = interpolationTable[(size_t) r + 1].data();
-
-    for (size_t k = 0; k < kernel.size(); ++k)
-    {
-        const DoublePair c = loadPair (row0 + 2 * k);
-        kernel[k] = c + (loadPair (row1 + 2 * k) - c) * blend;
-    }
-}
-
 inline const double* DelayCore::kernelWindow (const double* ch, int sample, double* wrapped) const noexcept
 {
     const int size = memorySize;
@@ -440,24 +404,78 @@ inline const double* DelayCore::kernelWindow (const double* ch, int sample, doub
     return wrapped;
 }
 
-inline double DelayCore::applyKernel (const Kernel& kernel, const double* window) noexcept
+namespace
 {
-    // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
-    // x86-64 machine.
-    DoublePair sum0 {}, sum1 {};
-
-    for (size_t k = 0; k < kernel.size(); k += 2)
+    // The 16-tap kernel of a fraction of a sample, two taps per register, blended between two
+    // rows of the table, and its sum over a memory window: two partial sums (taps 4j, 4j + 1 in
+    // the first, 4j + 2, 4j + 3 in the second), then the two and their lanes. The SSE2 form
+    // (no FMA: the same result on every x86-64 machine) is the reference.
+    struct PairKernel
     {
-        sum0 += kernel[k] * loadPair (window + 2 * k);
-        sum1 += kernel[k + 1] * loadPair (window + 2 * k + 2);
-    }
+        std::array<DoublePair, DelayCore::interpolationTaps / 2> taps;
 
-    const DoublePair sum = sum0 + sum1;
-    return sum[0] + sum[1];
+        void blend (const double* row0, const double* row1, double amount) noexcept
+        {
+            const DoublePair blendAmount = splat (amount);
+
+            for (size_t k = 0; k < taps.size(); ++k)
+            {
+                const DoublePair c = loadPair (row0 + 2 * k);
+                taps[k] = c + (loadPair (row1 + 2 * k) - c) * blendAmount;
+            }
+        }
+
+        double apply (const double* window) const noexcept
+        {
+            DoublePair sum0 {}, sum1 {};
+
+            for (size_t k = 0; k < taps.size(); k += 2)
+            {
+                sum0 += taps[k] * loadPair (window + 2 * k);
+                sum1 += taps[k + 1] * loadPair (window + 2 * k + 2);
+            }
+
+            const DoublePair sum = sum0 + sum1;
+            return sum[0] + sum[1];
+        }
+    };
 }
 
-bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
-                                      double& otherRead) const noexcept
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline void DelayCore::blendKernel (double fraction, KernelForm& kernel) const noexcept
+{
+    const double phi = fraction * 256.0;
+    const int r = std::min ((int) phi, interpolationRows - 2);
+    kernel.blend (interpolationTable[(size_t) r].data(), interpolationTable[(size_t) r + 1].data(), phi - (double) r);
+}
+
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline double DelayCore::readBetweenSamplesWith (int channel, double delay) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
+    const double p = wrapPosition ((double) writePos - delay);
+    const int n = std::min ((int) p, size - 1);
+    const double f = p - (double) n;
+
+    if (f == 0.0)
+        return ch[n];
+
+    if (delay < 9.0)
+    {
+        const int next = n + 1 < size ? n + 1 : 0;
+        return f * ch[next] + (1.0 - f) * ch[n];
+    }
+
+    KernelForm kernel;
+    blendKernel (f, kernel);
+    double wrapped[interpolationTaps];
+    return kernel.apply (kernelWindow (ch, n, wrapped));
+}
+
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline bool DelayCore::readTwoWithOneKernelWith (int channel, double delay, double otherDelay,
+                                                                                double& read, double& otherRead) const noexcept
 {
     const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
@@ -469,12 +487,78 @@ bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDel
     if (f == 0.0 || f != otherP - (double) otherN)
         return false;
 
-    Kernel kernel;
+    KernelForm kernel;
     blendKernel (f, kernel);
     double wrapped[interpolationTaps];
-    read = applyKernel (kernel, kernelWindow (ch, n, wrapped));
-    otherRead = applyKernel (kernel, kernelWindow (ch, otherN, wrapped));
+    read = kernel.apply (kernelWindow (ch, n, wrapped));
+    otherRead = kernel.apply (kernelWindow (ch, otherN, wrapped));
     return true;
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // PairKernel with four taps per AVX2 register: the low half of the sum register is
+    // PairKernel's first partial sum, the high half its second; lane for lane the same operations.
+    struct QuadKernel
+    {
+        static constexpr size_t registers = DelayCore::interpolationTaps / 4;
+        __m256d taps[registers];
+
+        void blend (const double* row0, const double* row1, double amount) noexcept
+        {
+            const __m256d blendAmount = _mm256_set1_pd (amount);
+
+            for (size_t k = 0; k < registers; ++k)
+            {
+                const __m256d c = _mm256_loadu_pd (row0 + 4 * k);
+                taps[k] = _mm256_add_pd (c, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (row1 + 4 * k), c), blendAmount));
+            }
+        }
+
+        double apply (const double* window) const noexcept
+        {
+            __m256d sums = _mm256_setzero_pd();
+
+            for (size_t k = 0; k < registers; ++k)
+                sums = _mm256_add_pd (sums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (window + 4 * k)));
+
+            const __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
+            return _mm_cvtsd_f64 (sum) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+        }
+    };
+}
+
+double DelayCore::readBetweenSamplesWide (int channel, double delay) const noexcept
+{
+    return readBetweenSamplesWith<QuadKernel> (channel, delay);
+}
+
+bool DelayCore::readTwoWithOneKernelWide (int channel, double delay, double otherDelay, double& read,
+                                          double& otherRead) const noexcept
+{
+    return readTwoWithOneKernelWith<QuadKernel> (channel, delay, otherDelay, read, otherRead);
+}
+
+#pragma GCC pop_options
+
+double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
+{
+    if (widevectors::enabled())
+        return readBetweenSamplesWide (channel, delay);
+
+    return readBetweenSamplesWith<PairKernel> (channel, delay);
+}
+
+bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
+                                      double& otherRead) const noexcept
+{
+    if (widevectors::enabled())
+        return readTwoWithOneKernelWide (channel, delay, otherDelay, read, otherRead);
+
+    return readTwoWithOneKernelWith<PairKernel> (channel, delay, otherDelay, read, otherRead);
 }
 
 inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept

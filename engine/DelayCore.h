@@ -252,12 +252,18 @@ private:
     // fractions differ.
     bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
 
-    // The 16-tap kernel of a fraction of a sample, two taps per register; the memory window it
-    // applies to, centred on a sample (gathered into `wrapped` at the memory's ends); the read.
-    using Kernel = std::array<DoublePair, interpolationTaps / 2>;
-    void blendKernel (double fraction, Kernel& kernel) const noexcept;
+    // The kernel reads in a form (two or four taps per register, see DelayCore.cpp), and the
+    // memory window a kernel applies to, centred on a sample (gathered into `wrapped` at the
+    // memory's ends).
+    template <typename KernelForm>
+    void blendKernel (double fraction, KernelForm& kernel) const noexcept;
+    template <typename KernelForm>
+    double readBetweenSamplesWith (int channel, double delay) const noexcept;
+    template <typename KernelForm>
+    bool readTwoWithOneKernelWith (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    double readBetweenSamplesWide (int channel, double delay) const noexcept;   // AVX2 (WideVectors.h)
+    bool readTwoWithOneKernelWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
     const double* kernelWindow (const double* channelSamples, int sample, double* wrapped) const noexcept;
-    static double applyKernel (const Kernel& kernel, const double* window) noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
     double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;
