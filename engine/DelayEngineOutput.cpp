@@ -414,10 +414,11 @@ namespace
     }
 
     // DelayEngine::driveChain on a stereo pair, for two samples at once.
-    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double* first, double* second, double firstWeight,
+    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double& firstLeft, double& firstRight,
+                                       double& secondLeft, double& secondRight, double firstWeight,
                                        double secondWeight) noexcept
     {
-        const __m256d q = _mm256_set_pd (second[1], second[0], first[1], first[0]);
+        const __m256d q = _mm256_set_pd (secondRight, secondLeft, firstRight, firstLeft);
         __m256d x = cubicStageWide (cubicStageWide (q, forBothSamples (drives.stageDrives (0))), forBothSamples (drives.stageDrives (1)));
         x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
 
@@ -428,10 +429,10 @@ namespace
 
         alignas (32) double lanes[4];
         _mm256_store_pd (lanes, x);
-        first[0] = lanes[0];
-        first[1] = lanes[1];
-        second[0] = lanes[2];
-        second[1] = lanes[3];
+        firstLeft = lanes[0];
+        firstRight = lanes[1];
+        secondLeft = lanes[2];
+        secondRight = lanes[3];
     }
 }
 
@@ -443,21 +444,11 @@ void DelayEngine::driveStereoBlockWide (int n) noexcept
     {
         auto& a = driven[(size_t) i];
         auto& b = driven[(size_t) i + 1];
-        double mainA[2] { a.mainL, a.mainR }, mainB[2] { b.mainL, b.mainR };
-        driveTwoStereoSamples (mainChain.drives, mainA, mainB, a.weight, b.weight);
-        a.mainL = mainA[0];
-        a.mainR = mainA[1];
-        b.mainL = mainB[0];
-        b.mainR = mainB[1];
+        driveTwoStereoSamples (mainChain.drives, a.mainL, a.mainR, b.mainL, b.mainR, a.weight, b.weight);
 
         if (a.echoSaturated && b.echoSaturated)
         {
-            double echoA[2] { a.echoL, a.echoR }, echoB[2] { b.echoL, b.echoR };
-            driveTwoStereoSamples (echoChain.drives, echoA, echoB, a.weight, b.weight);
-            a.echoL = echoA[0];
-            a.echoR = echoA[1];
-            b.echoL = echoB[0];
-            b.echoR = echoB[1];
+            driveTwoStereoSamples (echoChain.drives, a.echoL, a.echoR, b.echoL, b.echoR, a.weight, b.weight);
             continue;
         }
 

@@ -391,6 +391,23 @@ bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
 
 namespace
 {
+    // The end of a kernel pass over two streams: the last two taps (when the kernel is not a
+    // multiple of four long) into the first partial sums, then the two partial sums and their lanes.
+    inline void finishPairSums (Pair a0, Pair a1, Pair b0, Pair b1, const double* kernel, const double* x,
+                                const double* y, int k, int taps, double& sumX, double& sumY) noexcept
+    {
+        if (k < taps)
+        {
+            const auto kl = loadPair (kernel + k);
+            a0 += loadPair (x + k) * kl;
+            b0 += loadPair (y + k) * kl;
+        }
+
+        const auto a = a0 + a1, b = b0 + b1;
+        sumX = a[0] + a[1];
+        sumY = b[0] + b[1];
+    }
+
     // One kernel pass over two streams, each summed as blendedSample sums it: two taps per vector
     // (taps is always even), two partial sums, the last two taps into the first, then the two
     // sums and their lanes. The SSE2 form, the reference.
@@ -411,16 +428,7 @@ namespace
                 b1 += loadPair (y + k + 2) * kh;
             }
 
-            if (k < taps)
-            {
-                const auto kl = loadPair (kernel + k);
-                a0 += loadPair (x + k) * kl;
-                b0 += loadPair (y + k) * kl;
-            }
-
-            const auto a = a0 + a1, b = b0 + b1;
-            sumX = a[0] + a[1];
-            sumY = b[0] + b[1];
+            finishPairSums (a0, a1, b0, b1, kernel, x, y, k, taps, sumX, sumY);
         }
     };
 }
@@ -502,19 +510,8 @@ namespace
                 b += yq * kq;
             }
 
-            Pair a0 { a[0], a[1] }, b0 { b[0], b[1] };
-            const Pair a1 { a[2], a[3] }, b1 { b[2], b[3] };
-
-            if (k < taps)
-            {
-                const auto kl = loadPair (kernel + k);
-                a0 += loadPair (x + k) * kl;
-                b0 += loadPair (y + k) * kl;
-            }
-
-            const auto sa = a0 + a1, sb = b0 + b1;
-            sumX = sa[0] + sa[1];
-            sumY = sb[0] + sb[1];
+            finishPairSums (Pair { a[0], a[1] }, Pair { a[2], a[3] }, Pair { b[0], b[1] }, Pair { b[2], b[3] },
+                            kernel, x, y, k, taps, sumX, sumY);
         }
     };
 }
