@@ -1,14 +1,16 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "processor/PluginProcessor.h"
+#include "windowkit/MillisecondCounter.h"
 
-class PluginProcessor;
+#include <algorithm>
 
-namespace panelparts
+// Whether the host is rendering: its last block arrived within three block lengths, and within
+// minimumSilenceMs at least. Displays of live levels fall quiet when it is not.
+inline bool isAudioRunning (const PluginProcessor& processor, juce::uint32 now = juce::Time::getMillisecondCounter()) noexcept
 {
-    // The audio heartbeat: the host has rendered a block within the last three block lengths, and
-    // at least within the last 250 ms. now is the millisecond counter (its wrap is allowed for).
-    // Any thread; it reads two atomics.
-    bool isAudioRunning (const PluginProcessor& processor, juce::uint32 now);
-    bool isAudioRunning (const PluginProcessor& processor);
+    constexpr juce::int64 minimumSilenceMs = 250;
+    const auto last = (juce::uint32) processor.lastCallbackTime.load();
+    const auto limit = std::max (minimumSilenceMs, 3 * (juce::int64) processor.lastBlockMs.load());
+    return (juce::int64) mscounter::elapsed (last, now) < limit;
 }

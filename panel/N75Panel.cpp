@@ -55,7 +55,10 @@ N75Panel::N75Panel (PluginProcessor& p)
     setValueLabelsShown (valueLabelsShown);
     setDoubleClickValues();
     attachParameterWatchers();
+    buildAll (Role::selector);
     buildAll (Role::widget);
+    yieldLegendsToCaps();
+    wireTrimScrubber();
     buildAll (Role::learnKey);
     wireMidiLearn();
     linkValueChip();
@@ -117,6 +120,7 @@ void N75Panel::build (const Control& control)
         case Role::key:             attachButton (control); break;
         case Role::settingsKey:     buildSettingsKey (control); break;
         case Role::learnKey:        buildMidiLearnKey (control); break;
+        case Role::selector:        attachRoutingSelector (control); break;
         case Role::widget:          addAndMakeVisible (control.component()); break;
     }
 }
@@ -223,6 +227,16 @@ void N75Panel::buildMidiLearnKey (const Control& control)
     addAndMakeVisible (midiLearnKey);
     midiLearnKey.setToggleState (processor.midiMap.learnActive.load(), juce::dontSendNotification);
     midiLearnKey.onClick = [this] { onMidiLearnKeyClicked(); };
+}
+
+// Draws itself; the attachment gives it the parameter's range and opens a gesture for each selection.
+void N75Panel::attachRoutingSelector (const Control& control)
+{
+    auto& selector = *control.slider();
+    addAndMakeVisible (selector);
+
+    if (processor.apvts.getParameter (control.parameterId) != nullptr)
+        algorithmAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, control.parameterId, selector);
 }
 
 void N75Panel::toggleParameterFromKey (juce::Button& key, const juce::String& parameterId)
@@ -410,6 +424,29 @@ void N75Panel::checkTypedValues()
                 auto* parameter = processor.apvts.getParameter (id);
                 return parameter == nullptr || panelparts::acceptTypedValue (*slider, *parameter, typed);
             };
+}
+
+// A legend printed over a filter track yields to the track's caps: MULTIPLY's legends lie over the
+// lower rim of the ROLLOFF B and LOW CUT B caps' travel.
+void N75Panel::yieldLegendsToCaps()
+{
+    for (const auto& legendRow : controls)
+        if (auto* legend = dynamic_cast<ScaleLabel*> (&legendRow.component()))
+            for (const auto& track : controls)
+                if (track.role == Role::bandSlider && track.place.intersects (legendRow.place))
+                    legend->yieldToCapOf (*static_cast<BandSlider*> (track.slider()));
+}
+
+// The scrubber's messages go to the toast. A handle's right click opens the shared control menu
+// below the strip, with the MIDI mapping of that handle's trim parameter.
+void N75Panel::wireTrimScrubber()
+{
+    trimScrubber.onMessage = [this] (const juce::String& text) { showToast (text); };
+    trimScrubber.onHandleMenu = [this] (juce::Component& anchor, const juce::String& gridLockId, std::function<void()> onGridLockOn)
+    {
+        const auto* trimId = gridLockId == ParamIds::glTrimStart ? ParamIds::trimStart : ParamIds::trimEnd;
+        showControlMenu (&anchor, gridLockId, std::move (onGridLockOn), processor.midiMap.indexOfParameterId (trimId));
+    };
 }
 
 void N75Panel::cancelOverrideOnCtrlAltPress()

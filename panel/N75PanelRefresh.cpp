@@ -1,13 +1,15 @@
 #include "panel/N75Panel.h"
 
+#include "panel/AudioHeartbeat.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
 
 // The panel's timer and what it drives: the switch keys, the help line (HelpRouter), linked drags
-// whose button is gone, the PAN knobs on a mono layout, the lamps, the DELAY BYPASS and ECHO OUT
-// marks and the override (OverrideGesture); the value labels, toasts and the MIDI LEARN key.
-// Each step changes (and repaints) only what differs from what it last applied.
+// whose button is gone, the PAN knobs on a mono layout, the lamps, the routing chart's tap glows,
+// the DELAY BYPASS and ECHO OUT marks and the override (OverrideGesture); the value labels, toasts
+// and the MIDI LEARN key. Each step changes (and repaints) only what differs from what it last
+// applied.
 
 namespace
 {
@@ -27,6 +29,7 @@ void N75Panel::timerCallback()
         if (auto* lamp = control.lamp())
             lamp->refresh();
 
+    refreshRoutingChart();
     followDelayBypassMark();
     followEchoOutput();
     updateOverrideMask();
@@ -94,6 +97,15 @@ void N75Panel::followEchoOutput()
     }
 
     echoOutKey.repaint();
+}
+
+// The taps glow by their output levels while the plug-in is on and the host renders; otherwise
+// nothing sounds, and nothing glows.
+void N75Panel::refreshRoutingChart()
+{
+    const bool sounding = ! processor.parameterValues.isOn (ParamIndex::bypass) && isAudioRunning (processor);
+    algorithmChart.setTapLevels (sounding ? processor.engine.tapALevel.load() : 0.0f,
+                                 sounding ? processor.engine.tapBLevel.load() : 0.0f);
 }
 
 // Keys of the processor-side switches follow their states (a MIDI note or the footswitch may have

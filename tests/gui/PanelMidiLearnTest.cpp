@@ -126,7 +126,7 @@ namespace
 TEST_F (PanelMidiLearn, EveryBoundControlCanBeLearnedAndTheHiddenKeyCannot)
 {
     const auto& learnables = panel().getLearnableControls();
-    EXPECT_EQ (learnables.size(), 26u + 20u);       // the sliders and the keys on a parameter
+    EXPECT_EQ (learnables.size(), 26u + 1u + 20u);  // the sliders, the routing selector and the keys
 
     for (const auto& learnable : learnables)
         EXPECT_EQ (learnable.index, mapIndex (learnable.control->parameterId)) << learnable.control->parameterId;

@@ -229,7 +229,7 @@ TEST (AudioHeartbeat, AudioRunsWhileTheLastBlockIsWithinThreeBlockLengthsAndAtLe
         const juce::uint32 now = 0xffffff00u + 400;            // across the counter's wrap
         processor.lastBlockMs.store (c.blockMs);
         processor.lastCallbackTime.store ((int32_t) (now - c.age));
-        EXPECT_EQ (panelparts::isAudioRunning (processor, now), c.running) << c.blockMs << " " << c.age;
+        EXPECT_EQ (isAudioRunning (processor, now), c.running) << c.blockMs << " " << c.age;
     }
 }
 

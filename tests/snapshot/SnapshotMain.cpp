@@ -9,15 +9,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser|save-panel] <output.png>
-// [width]: draws the editor of a fresh instance, headless, at the given window width (the design
-// width 1142 when none is given) and writes it as a PNG; with --open, the settings menu, the MIDI
-// mapping manager (with a few example mappings), the panel in MIDI learn mode (the same mappings
-// labelled, one control armed), the bank browser (over a small example bank, one preset loaded)
-// or the browser's SAVE AS panel (filled in) is open.
+// n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser|save-panel|held-loop]
+// <output.png> [width]: draws the editor of a fresh instance, headless, at the given window width
+// (the design width 1142 when none is given) and writes it as a PNG; with --open, the settings
+// menu, the MIDI mapping manager (with a few example mappings), the panel in MIDI learn mode (the
+// same mappings labelled, one control armed), the bank browser (over a small example bank, one
+// preset loaded) or the browser's SAVE AS panel (filled in) is open, or the instance has played a
+// few notes and holds them (REPEAT HOLD), which the trim scrubber shows.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -89,6 +91,56 @@ namespace
         browser.showScrim (true);
     }
 
+    // Plucked notes, each a decaying tone, a few tens of milliseconds apart.
+    float pluckedNotes (int sample, double rate)
+    {
+        constexpr double spacingSeconds = 0.045;
+        const double hz[] { 196.0, 294.0, 247.0, 392.0, 330.0, 220.0 };
+        const double t = sample / rate;
+        const auto note = (int) (t / spacingSeconds);
+        const double since = t - note * spacingSeconds;
+        const double amplitude = 0.35 + 0.25 * ((note * 7) % 3) / 2.0;
+        return (float) (amplitude * std::exp (-since * 40.0) * std::sin (2.0 * juce::MathConstants<double>::pi * hz[note % 6] * since));
+    }
+
+    void setPlainValue (PluginProcessor& processor, const char* id, float value)
+    {
+        if (auto* parameter = processor.apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // The instance plays the notes for a second and a half, then REPEAT HOLD holds the last of
+    // them; the trim handles stand inside the loop. The panel's timers then look once, as they
+    // would in a window: the scrubber draws the held loop, the chart glows where the taps sound.
+    void holdPlayedNotes (PluginEditor& editor, PluginProcessor& processor)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 480, playedBlocks = 150, heldBlocks = 5;
+        processor.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        int sample = 0;
+
+        for (int b = 0; b < playedBlocks + heldBlocks; ++b)
+        {
+            if (b == playedBlocks)
+                setPlainValue (processor, "ct_n75_hold_b", 1.0f);
+
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, pluckedNotes (sample, rate));
+
+            processor.processBlock (buffer, midi);
+        }
+
+        setPlainValue (processor, "ct_n75_trimstart_s", 0.12f);
+        setPlainValue (processor, "ct_n75_trimend_s", 0.86f);
+        editor.panel.trimScrubber.timerCallback();
+        editor.panel.timerCallback();
+    }
+
     // A few controllers and notes mapped, as a user might have learned them.
     void addExampleMappings (MidiMapManager& map)
     {
@@ -120,6 +172,12 @@ namespace
         if (what == "save-panel")
         {
             openSavePanelOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "held-loop")
+        {
+            holdPlayedNotes (editor, processor);
             return;
         }
 
@@ -179,7 +237,8 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    const juce::StringArray pictures { "settings-menu", "midi-mappings", "midi-learn", "browser", "save-panel" };
+    const juce::StringArray pictures { "settings-menu", "midi-mappings", "midi-learn", "browser", "save-panel",
+                                       "held-loop" };
 
     if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! pictures.contains (open)))
     {
