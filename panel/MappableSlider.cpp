@@ -206,6 +206,8 @@ namespace panelparts
         juce::Slider::mouseUp (release);
     }
 
+    // As with a right click on a mapped control, nothing moves: a fader whose cap jumped to the
+    // press goes back.
     bool MappableSlider::openMenuFromHold()
     {
         if (isLearnActive() || rightClickMenu == nullptr || ! rightClickMenu())
