@@ -5,6 +5,7 @@
 #include "browser/BrowserPoll.h"
 #include "browser/BrowserStatus.h"
 #include "browser/BrowserWidgets.h"
+#include "windowkit/InlineMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -235,6 +236,10 @@ public:
     // Loads the preset of a listed row; false when nothing was loaded (the reason is shown).
     bool loadPresetAtRow (int row, bool closeAfter);
 
+    // The sentence for a preset file that cannot be read: "Could not read that file." while it
+    // exists, else "Moved or vanished; " + whatHappened + ".".
+    static juce::String getLoadFailureText (const juce::String& path, const juce::String& whatHappened);
+
     void showFavourites();
     void reloadFavourites()                                    { listing.reloadFavourites(); }
     void runSearch();
@@ -242,6 +247,66 @@ public:
     void toggleStar (int row);
     void postViewRefresh();
     void tagsClicked();
+
+    //==============================================================================================
+    // Moving and dropping (CTBankBrowserMoves.cpp). A preset or a folder dropped on a folder row
+    // moves into that folder; a preset dropped on Favorites is starred. Only what lies inside the
+    // bank moves, only into folders of the bank, and never onto anything that is there already.
+
+    // The folder list's drop hook: the drag's description and the row (-1 below the rows).
+    void handleCatListDrop (const juce::String& description, int row);
+    void movePreset (const juce::String& presetPath, int folderIndex);
+    void moveFolder (const juce::String& folderPath, int folderIndex);
+
+    //==============================================================================================
+    // Context menus (CTBankBrowserMenus.cpp), drawn by the editor's in-window menu: the preset menu
+    // on the preset list and the folder menu on the folder list, for a row or for none.
+
+    enum PresetMenuId
+    {
+        loadPresetItem = 1, saveHereItem, renamePresetItem, deletePresetItem, showPresetItem,
+        saveStartupDefaultItem, editDescriptionItem, tagsItem
+    };
+
+    enum FolderMenuId
+    {
+        newFolderItem = 1, renameFolderItem, deleteFolderItem, showFolderItem
+    };
+
+    // What a preset menu acts on, as it was when the menu opened.
+    struct PresetMenuContext
+    {
+        juce::String presetPath;            // empty without a row
+        juce::String folderPath;            // the folder on show (the bank root outside folder view)
+        bool rowHit = false;
+        juce::MouseEvent event;             // the click that opened the menu
+    };
+
+    // What a folder menu acts on.
+    struct FolderMenuContext
+    {
+        juce::String folderPath;            // the bank root when no folder was hit
+        bool folderHit = false;
+    };
+
+    // The preset menu's items for a row of the preset list (a row outside the list: none).
+    std::vector<InlineMenu::Item> buildPresetMenuItems (int row) const;
+
+    // The folder menu's items for a row of the folder list.
+    std::vector<InlineMenu::Item> buildFolderMenuItems (int row) const;
+
+    void showPresetMenu (int row, const juce::MouseEvent& e);
+    void handlePresetMenuChoice (const PresetMenuContext& context, int id);
+    void showFolderMenu (int row, const juce::MouseEvent& e);
+    void handleFolderMenuChoice (const FolderMenuContext& context, int id);
+    void revealBankRoot (int id);
+
+    // Hands a menu to the editor at the event's position; without an editor nothing is shown.
+    void showMenu (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onChosen);
+
+    // Where the editor placed its last menu, in the coordinates of the event's component; the
+    // event's own position without an editor.
+    juce::Point<float> getMenuPosition (const juce::MouseEvent& e) const;
 
     //==============================================================================================
     // Stepping (CTBankBrowserStepping.cpp).
@@ -254,6 +319,9 @@ public:
     juce::String getStepOrderKey() const;
     juce::String getViewName() const;
     static bool isSamePresetName (const juce::String& name, const juce::String& path);
+
+    // The bank's startup preset, exactly: a "default" beside it on this file system is another preset.
+    static bool isDefaultPresetFile (const juce::String& path);
 
     // A text cut to what fits one help-strip line: whole sentences when one fits, else whole words.
     static juce::String fitToHelpLine (const juce::String& text, const std::function<bool (const juce::String&)>& fits);
@@ -341,8 +409,17 @@ private:
     void folderRowChosenByKey (int row);
     void presetRowChosenByKey (int row);
     void holdCompleted (BrowserListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e);
+    void pressedRowReleased (const juce::MouseEvent& e);
     void starToggled();
     void followFavouritesElsewhere();
+
+    void starDroppedPreset (const juce::String& presetPath);
+
+    // A preset (by the folder that holds it) or a folder, shown by the desktop's file manager.
+    void revealOnDesktop (const juce::File& fileOrFolder);
+
+    // The loaded preset and the A/B slots' presets inside a folder that was renamed or moved.
+    void followFolderMove (const juce::String& oldFolder, const juce::String& newFolder);
 
     void stepAcrossBank (int delta);
     void stepInList (int delta);
@@ -358,6 +435,8 @@ private:
     juce::String loadedName { "INIT" };
     int previousSelectedRow = -1, lastSelectedRow = -1;   // the preset list's selection before and after its last change
     bool selectionByMouse = false;                        // a mouse button was down at that change
+    int rowLoadingOnRelease = -1;                         // the row a press selected, loaded when it ends
+    juce::Time rowPressTime;                              // that press's mouse-down time
     int tickCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CTBankBrowser)

@@ -5,23 +5,11 @@
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
 
+#include <utility>
+
 // What the browser's controls do: clicks, double clicks, key moves and long presses in the two
 // lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
 // listed preset, the one load path every other way of loading ends in.
-
-namespace
-{
-    juce::String describeLoadFailure (const juce::String& path)
-    {
-        return juce::File (path).existsAsFile() ? juce::String ("Could not read that file.")
-                                                : juce::String ("Moved or vanished; nothing loaded.");
-    }
-
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-}
 
 //==================================================================================================
 // The folder list.
@@ -45,6 +33,9 @@ void CTBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
     }
 
     cats.selectRow (row);
+
+    if (e.mods.isRightButtonDown())
+        showFolderMenu (row, e);
 }
 
 void CTBankBrowser::folderRowChosenByKey (int row)
@@ -77,6 +68,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     const bool thisClickSelected = selectionByMouse && row == lastSelectedRow;
     const int previous = previousSelectedRow;
     selectionByMouse = false;
+    rowLoadingOnRelease = -1;
 
     if (filesHold.endsCompletedHold (e) && ! e.mods.isRightButtonDown())
         return;
@@ -86,6 +78,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         files.selectRow (row);
+        showPresetMenu (row, e);
         updateSelectionHint (row);
     }
     else if (isInStarBox (row, e))
@@ -101,6 +94,14 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
                 files.selectRow (previous, true);
         }
     }
+    else if (thisClickSelected)
+    {
+        // JUCE reports the click when the press selects the row: the load waits for the release,
+        // so a press held into the menu, or one that becomes a drag, loads nothing.
+        updateSelectionHint (row);
+        rowLoadingOnRelease = row;
+        rowPressTime = e.mouseDownTime;
+    }
     else
     {
         updateSelectionHint (row);
@@ -110,15 +111,24 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     selectionByMouse = false;
 }
 
+void CTBankBrowser::pressedRowReleased (const juce::MouseEvent& e)
+{
+    const int row = std::exchange (rowLoadingOnRelease, -1);
+
+    if (row >= 0 && e.mouseDownTime == rowPressTime && ! filesHold.endsCompletedHold (e))
+        loadPresetAtRow (row, false);
+}
+
 void CTBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
 {
     if (! isInStarBox (row, e))
         loadPresetAtRow (row, true);
 }
 
-void CTBankBrowser::backgroundClicked (const juce::MouseEvent&)
+void CTBankBrowser::backgroundClicked (const juce::MouseEvent& e)
 {
-    // A right click below the rows opens the preset menu without a row, once the menus exist.
+    if (e.mods.isRightButtonDown())
+        showPresetMenu (-1, e);
 }
 
 void CTBankBrowser::presetRowChosenByKey (int row)
@@ -229,7 +239,7 @@ void CTBankBrowser::toggleStar (int row)
         postViewRefresh();
 
     cats.repaint();
-    showStatus (inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
+    showStatus (bankindex::inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
 }
 
 void CTBankBrowser::postViewRefresh()
@@ -257,6 +267,14 @@ void CTBankBrowser::postViewRefresh()
 //==================================================================================================
 // Loading.
 
+juce::String CTBankBrowser::getLoadFailureText (const juce::String& path, const juce::String& whatHappened)
+{
+    if (path.isNotEmpty() && juce::File (path).existsAsFile())
+        return "Could not read that file.";
+
+    return "Moved or vanished; " + whatHappened + ".";
+}
+
 bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 {
     if (! listing.isListedRow (row) || processor == nullptr)
@@ -267,7 +285,7 @@ bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 
     if (! readPresetFile (juce::File (path), data))
     {
-        showStatus (describeLoadFailure (path));
+        showStatus (getLoadFailureText (path, "nothing loaded"));
         return false;
     }
 

@@ -643,6 +643,17 @@ bool isReadOnlyFile (const juce::File& file)
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (native.get(), W_OK) != 0;
 }
 
+bool isReadOnlyFolder (const juce::File& folder)
+{
+    struct stat info;
+    const NativePath native (folder);
+
+    if (folder.getFullPathName().isEmpty() || ::stat (native.get(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (native.get(), W_OK) != 0;
+}
+
 bool moveToTrash (const juce::File& file)
 {
     struct stat info;

@@ -130,6 +130,11 @@ namespace platform
     // or that this process may not write. The mark counts even for the superuser.
     bool isReadOnlyFile (const juce::File& file);
 
+    // The same for a folder: nothing may be added to it, removed from it or renamed in it. Marked
+    // read-only (no write permission for anyone) or not writable by this process; the mark counts
+    // even for the superuser, who could otherwise write anywhere.
+    bool isReadOnlyFolder (const juce::File& folder);
+
     // Moves a file or folder into the user's trash the way desktops expect (XDG_DATA_HOME/Trash or
     // ~/.local/share/Trash, with the information file that lets the user put it back), creating
     // the trash folders when missing. False, with nothing changed, when from does not exist or
