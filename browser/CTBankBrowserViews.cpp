@@ -9,7 +9,8 @@
 
 // What the browser's controls do: clicks, double clicks, key moves and long presses in the two
 // lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
-// listed preset, the one load path every other way of loading ends in.
+// listed preset, the one load path every other way of loading ends in. TAGS is in
+// CTBankBrowserTags.cpp.
 
 //==================================================================================================
 // The folder list.
@@ -164,12 +165,6 @@ void CTBankBrowser::starToggled()
     repaint();
 }
 
-void CTBankBrowser::tagsClicked()
-{
-    if (getSelectedPresetRow() < 0)
-        showStatus ("Select a preset first; TAGS edits the tags of one preset.");
-}
-
 //==================================================================================================
 // Views.
 
@@ -266,14 +261,6 @@ void CTBankBrowser::postViewRefresh()
 
 //==================================================================================================
 // Loading.
-
-juce::String CTBankBrowser::getLoadFailureText (const juce::String& path, const juce::String& whatHappened)
-{
-    if (path.isNotEmpty() && juce::File (path).existsAsFile())
-        return "Could not read that file.";
-
-    return "Moved or vanished; " + whatHappened + ".";
-}
 
 bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 {
