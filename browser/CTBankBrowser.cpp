@@ -83,8 +83,11 @@ void CTBankBrowser::wireChildren()
     searchCountLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (searchCountLabel);
 
+    newFolderButton.onClick = [this] { newFolderClicked(); };
     saveButton.onClick = [this] { saveClicked (false); };
     saveAsButton.onClick = [this] { saveClicked (true); };
+    renameButton.onClick = [this] { renameClicked(); };
+    deleteButton.onClick = [this] { deleteClicked(); };
     closeButton.onClick = [this] { setOpen (false); };
 
     wireInlinePanels();

@@ -7,6 +7,7 @@
 #include "browser/BrowserWidgets.h"
 #include "windowkit/InlineMenu.h"
 #include "windowkit/PanelKeyButton.h"
+#include "storage/PresetFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -402,6 +403,40 @@ public:
     void tagsClicked();
 
     //==============================================================================================
+    // Renaming, deleting and folders (CTBankBrowserOrganising.cpp). A delete asks first and moves
+    // to the desktop's Trash; the startup preset is neither renamed nor deleted.
+
+    // What the rename panel works from, as it was when RENAME opened.
+    struct PendingRename
+    {
+        PresetData data;
+        juce::String path, oldName;
+        juce::int64 modTimeMs = 0;          // 0: not known, so no check for a change on disk
+    };
+
+    // RENAME: the selected preset, or the folder on show when the folder list was acted on last
+    // and no preset is selected.
+    void renameClicked();
+    void commitRenamePreset (const PendingRename& pending);
+
+    // DELETE: the folder on show when the folder list was acted on last, else the selected preset.
+    void deleteClicked();
+    void deletePresetToTrash (const juce::String& path);
+    void confirmDeleteFolder (const juce::String& folder);
+    void deleteFolderToTrash (const juce::String& folder);
+
+    // The processor forgets the loaded path but keeps the name, marked deleted in the preset bar.
+    void handleLoadedPresetDeleted (const juce::String& path, const juce::String& name);
+
+    // NEW FOLDER inside the folder on show, and the same panel renaming a folder.
+    void newFolderClicked();
+    void showRenameFolderPanel (const juce::String& folder);
+    void commitFolderPanel();
+
+    // The confirmation panel: nothing happens until OK runs onConfirm.
+    void showWarningPanel (const juce::String& message, std::function<void()> onConfirm);
+
+    //==============================================================================================
     // Moving and dropping (CTBankBrowserMoves.cpp). A preset or a folder dropped on a folder row
     // moves into that folder; a preset dropped on Favorites is starred. Only what lies inside the
     // bank moves, only into folders of the bank, and never onto anything that is there already.
@@ -577,6 +612,13 @@ private:
     void pressedRowReleased (const juce::MouseEvent& e);
     void starToggled();
     void followFavouritesElsewhere();
+
+    void finishPresetRename (const PendingRename& pending, const PresetData& renamed, const juce::File& target);
+    bool isFolderBelowTheRoot (int folderIndex) const;
+    void showParentAfterFolderGone (const juce::File& folder);
+    void createFolder (const juce::String& name);
+    void renameFolder (const juce::File& folder, const juce::String& name, const juce::String& selectedPreset);
+    void showCreatedFolder (const juce::File& folder);
 
     void starDroppedPreset (const juce::String& presetPath);
 

@@ -109,13 +109,24 @@ void CTBankBrowser::handlePresetMenuChoice (const PresetMenuContext& context, in
             break;
         }
 
-        case showPresetItem:
-            if (context.rowHit)
-                revealOnDesktop (juce::File (context.presetPath));
-            else
-                revealOnDesktop (juce::File (context.folderPath));
+        // These act on what is selected now (the right click selected its row) and check the disk themselves.
+        case saveHereItem:              saveClicked (true); break;
+        case renamePresetItem:          renameClicked(); break;
+        case deletePresetItem:          deleteClicked(); break;
+        case saveStartupDefaultItem:    saveAsStartupDefault(); break;
+        case editDescriptionItem:       showEditDescriptionPanel(); break;
 
+        case showPresetItem:
+            revealOnDesktop (juce::File (context.rowHit ? context.presetPath : context.folderPath));
             break;
+
+        case tagsItem:
+        {
+            // Where the preset menu stood.
+            const auto& e = context.event;
+            buildTagsMenu (context.presetPath, e.withNewPosition (getMenuPosition (e)));
+            break;
+        }
 
         default:
             break;
@@ -173,6 +184,23 @@ void CTBankBrowser::handleFolderMenuChoice (const FolderMenuContext& context, in
 {
     switch (id)
     {
+        // A right click on a folder row has shown that folder already: the new folder goes inside it.
+        case newFolderItem:
+            newFolderClicked();
+            break;
+
+        case renameFolderItem:
+            if (context.folderHit)
+                showRenameFolderPanel (context.folderPath);
+
+            break;
+
+        case deleteFolderItem:
+            if (context.folderHit)
+                confirmDeleteFolder (context.folderPath);
+
+            break;
+
         case showFolderItem:
             revealOnDesktop (context.folderHit ? juce::File (context.folderPath) : getBankRoot());
             break;
