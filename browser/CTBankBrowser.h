@@ -111,22 +111,46 @@ public:
         CTBankBrowser* browser = nullptr;
     };
 
-    // The inline panel for names, descriptions and tags: the NAME, DESCRIPTION and TAGS fields with
-    // their live counters, a lock beside a name that cannot be edited, an explanation line, a status
-    // line of its own and the action and CANCEL buttons. The operation that opens it fills it,
-    // says what it is open for and installs the action (the action button's onClick). Sizes in
-    // units of its width / 480.
-    class SavePanel : public juce::Component
+    // What both inline panels share: the action and CANCEL buttons in their looks at the bottom
+    // right (they take the focus only from Tab, never from a click), and the hooks that tell the
+    // browser when a panel shows, hides or comes to the front. Sizes in units of the panel's width
+    // / its design width.
+    class InlinePanel : public juce::Component
     {
     public:
-        static constexpr float designWidth = 480.0f;
-
-        SavePanel();
+        explicit InlinePanel (float designWidthInUnits);
 
         void visibilityChanged() override;
+        void broughtToFront() override;
+
+        EdgeButtonLAF secondaryLook { false }, primaryLook { true };
+        PanelKeyButton<juce::TextButton> actionButton { "OK" }, cancelButton { "CANCEL" };
+
+        std::function<void (bool)> visibilityHook;
+        std::function<void()> broughtToFrontHook;
+
+    protected:
+        float unitScale() const;
+        int scaled (float units) const;
+
+        // CANCEL at the right end of row, the action button left of it.
+        void placeButtons (juce::Rectangle<int> row);
+
+    private:
+        float designWidth;
+    };
+
+    // The inline panel for names, descriptions and tags: the NAME, DESCRIPTION and TAGS fields with
+    // their live counters, a lock beside a name that cannot be edited, an explanation line and a
+    // status line of its own. The operation that opens it fills it, says what it is open for and
+    // installs the action (the action button's onClick). 480 units wide.
+    class SavePanel : public InlinePanel
+    {
+    public:
+        SavePanel();
+
         void paint (juce::Graphics&) override;
         void resized() override;
-        void broughtToFront() override;
 
         // Where the explanation line and the status line go; the status line has no room (empty)
         // when it would be less than 10 units high.
@@ -142,18 +166,13 @@ public:
         // Shows or hides what only presets have (the description and the tags with their counters).
         void showPresetFields (bool show);
 
-        EdgeButtonLAF secondaryLook { false }, primaryLook { true };
         juce::Label nameLabel { {}, "NAME" }, descriptionLabel { {}, "DESCRIPTION" },
                     tagsLabel { {}, "TAGS (comma separated)" };
         juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
-        PanelKeyButton<juce::TextButton> actionButton { "OK" }, cancelButton { "CANCEL" };
         juce::String explanation;           // drawn above the buttons; empty: none
         juce::Rectangle<int> lockBox;       // right of the NAME field
         juce::Label descriptionCounter, tagCounter;
         juce::String statusText;            // a status message, or the hint of the field under the mouse
-
-        std::function<void (bool)> visibilityHook;
-        std::function<void()> broughtToFrontHook;
 
         // What the panel is open for (at most one is set; none: saving a preset).
         bool renaming = false, editingDescription = false, folderPanel = false;
@@ -162,38 +181,25 @@ public:
         juce::String pendingFolderPath, newFolderParent;
 
     private:
-        int scaled (float units) const;
         bool isExplanationTwoLines() const;
     };
 
     // The inline confirmation panel: a message, the action button (Return) and CANCEL (Escape).
-    // Sizes in units of its width / 576.
-    class WarningInlinePanel : public juce::Component
+    // 576 units wide.
+    class WarningInlinePanel : public InlinePanel
     {
     public:
-        static constexpr float designWidth = 576.0f;
-
         WarningInlinePanel();
 
-        void visibilityChanged() override;
         void paint (juce::Graphics&) override;
         void resized() override;
-        void broughtToFront() override;
 
         // The confirm hook when set; the cancel hook when set, else the panel hides.
         void confirm();
         void cancel();
 
-        EdgeButtonLAF secondaryLook { false }, primaryLook { true };
-        PanelKeyButton<juce::TextButton> actionButton { "OK" }, cancelButton { "CANCEL" };
         std::function<void()> confirmHook, cancelHook;
         juce::String message;
-
-        std::function<void (bool)> visibilityHook;
-        std::function<void()> broughtToFrontHook;
-
-    private:
-        int scaled (float units) const;
     };
 
     // Behind an open inline panel: a dimmed, blurred picture of the browser taken when the panel

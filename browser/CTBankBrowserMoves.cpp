@@ -147,7 +147,8 @@ void CTBankBrowser::movePreset (const juce::String& presetPath, int folderIndex)
 
     const auto target = platform::childFile (destination, preset.getFileName());
 
-    if (target.exists())
+    // Taken in any letter case: the bank never gets a second spelling of a name.
+    if (findOtherEntryNamedAlike (target, {}) != juce::File())
     {
         showStatus (place + " already has a " + inQuotes (name) + ". Rename one of them first; nothing was moved.");
         return;
@@ -234,7 +235,7 @@ void CTBankBrowser::moveFolder (const juce::String& folderPath, int folderIndex)
 
     const auto target = platform::childFile (destination, folder.getFileName());
 
-    if (target.exists())
+    if (findOtherEntryNamedAlike (target, {}) != juce::File())
     {
         showStatus (place + " already has a folder called " + inQuotes (name)
                     + ". Rename one of them first; nothing was moved.");

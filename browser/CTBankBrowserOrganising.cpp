@@ -25,12 +25,11 @@ namespace
         return "is gone (renamed, moved or deleted outside N75).";
     }
 
-    // Whether something other than entry itself stands at target (the same entry under another
-    // spelling, where a file system ignores case, is entry itself).
+    // Whether anything but entry itself carries target's name in any letter case: "Pad" beside
+    // "pad" is another preset here, and the bank never gets a second spelling of a name.
     bool isTakenByAnother (const juce::File& target, const juce::File& entry)
     {
-        return target.getFullPathName() != entry.getFullPathName() && target.exists()
-            && ! platform::areSameEntry (target, entry);
+        return findOtherEntryNamedAlike (target, entry) != juce::File();
     }
 
     juce::String plural (int n)
@@ -163,7 +162,7 @@ void CTBankBrowser::commitRenamePreset (const PendingRename& pending)
 
     const auto target = platform::childFile (file.getParentDirectory(), renamed.name + presetFileExtension);
 
-    // Only the preset itself may stand at the new name: "Pad" beside "pad" is another preset.
+    // Only the preset itself may carry the new name, in any letter case.
     if (isTakenByAnother (target, file))
     {
         showStatus (inQuotes (renamed.name) + " already exists there. Nothing was renamed.");
@@ -440,7 +439,7 @@ void CTBankBrowser::createFolder (const juce::String& name)
     const auto parent = savePanel.newFolderParent.isNotEmpty() ? juce::File (savePanel.newFolderParent) : getBankRoot();
     const auto target = platform::childFile (parent, name);
 
-    if (target.isDirectory())
+    if (findOtherEntryNamedAlike (target, {}).isDirectory())
     {
         showStatus ("Folder " + inQuotes (name) + " already exists.");
         return;
@@ -468,7 +467,7 @@ void CTBankBrowser::renameFolder (const juce::File& folder, const juce::String& 
 
     const auto target = platform::childFile (folder.getParentDirectory(), name);
 
-    // A change of letter case only goes ahead, unless a twin folder has the new spelling.
+    // A change of letter case only goes ahead; any other entry of that name refuses it.
     if (isTakenByAnother (target, folder))
     {
         showStatus (inQuotes (name) + " already exists.");

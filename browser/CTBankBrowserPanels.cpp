@@ -23,19 +23,11 @@ namespace
     constexpr juce::uint8 scrimShadeAlpha = 0x73, scrimShadowAlpha = 0xd9, lockAlpha = 0xe6;
     constexpr int minShadowRadius = 6, shadowRadiusDivisor = 30;
     constexpr float minimumStatusSqueeze = 0.85f;
+    constexpr float savePanelDesignWidth = 480.0f, warningPanelDesignWidth = 576.0f;
 
     juce::Font defaultFont (float height)
     {
         return fontcompat::FontOptions (height);
-    }
-
-    // Buttons of an inline panel: they take the focus only from Tab, never from a click.
-    void setUpPanelButton (juce::Component& parent, juce::Button& button, juce::LookAndFeel& look)
-    {
-        button.setLookAndFeel (&look);
-        button.setWantsKeyboardFocus (false);
-        button.setMouseClickGrabsKeyboardFocus (false);
-        parent.addAndMakeVisible (button);
     }
 
     // Left to right by x; the first of equals stays first.
@@ -71,9 +63,60 @@ namespace
 }
 
 //==================================================================================================
+// What both panels share.
+
+CTBankBrowser::InlinePanel::InlinePanel (float designWidthInUnits) : designWidth (designWidthInUnits)
+{
+    const std::pair<juce::Button*, juce::LookAndFeel*> buttons[] { { &actionButton, &primaryLook },
+                                                                   { &cancelButton, &secondaryLook } };
+
+    for (const auto& [button, look] : buttons)
+    {
+        button->setLookAndFeel (look);
+        button->setWantsKeyboardFocus (false);
+        button->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (*button);
+    }
+}
+
+float CTBankBrowser::InlinePanel::unitScale() const
+{
+    return (float) getWidth() / designWidth;
+}
+
+int CTBankBrowser::InlinePanel::scaled (float units) const
+{
+    return browsergeometry::scaledUnits (units, unitScale());
+}
+
+void CTBankBrowser::InlinePanel::visibilityChanged()
+{
+    if (visibilityHook)
+        visibilityHook (isVisible());
+}
+
+void CTBankBrowser::InlinePanel::broughtToFront()
+{
+    if (broughtToFrontHook)
+        broughtToFrontHook();
+}
+
+void CTBankBrowser::InlinePanel::placeButtons (juce::Rectangle<int> row)
+{
+    int widthLeft = row.getWidth(), right = row.getRight();
+
+    const int cancelWidth = take (widthLeft, scaled (90.0f));
+    right -= cancelWidth;
+    cancelButton.setBounds (right, row.getY(), cancelWidth, row.getHeight());
+    right -= take (widthLeft, scaled (8.0f));
+    const int actionWidth = take (widthLeft, scaled (90.0f));
+    actionButton.setBounds (right - actionWidth, row.getY(), actionWidth, row.getHeight());
+}
+
+//==================================================================================================
 // The SavePanel.
 
-CTBankBrowser::SavePanel::SavePanel()
+CTBankBrowser::SavePanel::SavePanel() : InlinePanel (savePanelDesignWidth)
 {
     for (auto* label : { &nameLabel, &descriptionLabel, &tagsLabel })
     {
@@ -100,31 +143,11 @@ CTBankBrowser::SavePanel::SavePanel()
         counter->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*counter);
     }
-
-    setUpPanelButton (*this, actionButton, primaryLook);
-    setUpPanelButton (*this, cancelButton, secondaryLook);
-}
-
-int CTBankBrowser::SavePanel::scaled (float units) const
-{
-    return browsergeometry::scaledUnits (units, (float) getWidth() / designWidth);
-}
-
-void CTBankBrowser::SavePanel::visibilityChanged()
-{
-    if (visibilityHook)
-        visibilityHook (isVisible());
-}
-
-void CTBankBrowser::SavePanel::broughtToFront()
-{
-    if (broughtToFrontHook)
-        broughtToFrontHook();
 }
 
 bool CTBankBrowser::SavePanel::isExplanationTwoLines() const
 {
-    const float k = (float) getWidth() / designWidth;
+    const float k = unitScale();
     const int width = juce::jmax (0, getWidth() - 2 * scaled (12.0f));
     return fontcompat::getStringWidth (defaultFont (12.0f * k), explanation) > (float) width;
 }
@@ -149,7 +172,7 @@ juce::Rectangle<int> CTBankBrowser::SavePanel::getStatusArea() const
 
 void CTBankBrowser::SavePanel::resized()
 {
-    const float k = (float) getWidth() / designWidth;
+    const float k = unitScale();
 
     for (auto* label : { &nameLabel, &descriptionLabel, &tagsLabel, &descriptionCounter, &tagCounter })
         label->setFont (defaultFont (10.0f * k));
@@ -191,15 +214,7 @@ void CTBankBrowser::SavePanel::resized()
     tagsEditor.setBounds (nextRow (scaled (22.0f)));
 
     const int buttonHeight = juce::jmin (scaled (24.0f), remaining);
-    const int buttonTop = my + innerHeight - buttonHeight;
-    int widthLeft = w, right = mx + w;
-
-    const int cancelWidth = take (widthLeft, scaled (90.0f));
-    right -= cancelWidth;
-    cancelButton.setBounds (right, buttonTop, cancelWidth, buttonHeight);
-    right -= take (widthLeft, scaled (8.0f));
-    const int actionWidth = take (widthLeft, scaled (90.0f));
-    actionButton.setBounds (right - actionWidth, buttonTop, actionWidth, buttonHeight);
+    placeButtons ({ mx, my + innerHeight - buttonHeight, w, buttonHeight });
 }
 
 bool CTBankBrowser::SavePanel::isNameLocked() const
@@ -229,7 +244,7 @@ void CTBankBrowser::SavePanel::showPresetFields (bool show)
 
 void CTBankBrowser::SavePanel::paint (juce::Graphics& g)
 {
-    const float k = (float) getWidth() / designWidth;
+    const float k = unitScale();
     const auto bounds = getLocalBounds().toFloat();
 
     g.setColour (palette[UiPalette::inlinePanelFill]);
@@ -266,18 +281,11 @@ void CTBankBrowser::SavePanel::paint (juce::Graphics& g)
 //==================================================================================================
 // The WarningInlinePanel.
 
-CTBankBrowser::WarningInlinePanel::WarningInlinePanel()
+CTBankBrowser::WarningInlinePanel::WarningInlinePanel() : InlinePanel (warningPanelDesignWidth)
 {
-    setUpPanelButton (*this, actionButton, primaryLook);
-    setUpPanelButton (*this, cancelButton, secondaryLook);
     actionButton.onClick = [this] { confirm(); };
     cancelButton.onClick = [this] { cancel(); };
     setVisible (false);
-}
-
-int CTBankBrowser::WarningInlinePanel::scaled (float units) const
-{
-    return browsergeometry::scaledUnits (units, (float) getWidth() / designWidth);
 }
 
 void CTBankBrowser::WarningInlinePanel::confirm()
@@ -294,38 +302,19 @@ void CTBankBrowser::WarningInlinePanel::cancel()
         setVisible (false);
 }
 
-void CTBankBrowser::WarningInlinePanel::visibilityChanged()
-{
-    if (visibilityHook)
-        visibilityHook (isVisible());
-}
-
-void CTBankBrowser::WarningInlinePanel::broughtToFront()
-{
-    if (broughtToFrontHook)
-        broughtToFrontHook();
-}
-
 void CTBankBrowser::WarningInlinePanel::resized()
 {
     const int innerHeight = juce::jmax (0, getHeight() - 2 * scaled (12.0f));
     const int buttonHeight = juce::jmin (innerHeight, scaled (24.0f));
     const int rowWidth = juce::jmax (0, getWidth() - 2 * scaled (16.0f));
-    const juce::Rectangle<int> row (scaled (16.0f), scaled (12.0f) + innerHeight - buttonHeight, rowWidth, buttonHeight);
 
-    int widthLeft = rowWidth, right = row.getRight();
-    const int cancelWidth = take (widthLeft, scaled (90.0f));
-    right -= cancelWidth;
     cancelButton.setVisible (true);
-    cancelButton.setBounds (right, row.getY(), cancelWidth, buttonHeight);
-    right -= take (widthLeft, scaled (8.0f));
-    const int actionWidth = take (widthLeft, scaled (90.0f));
-    actionButton.setBounds (right - actionWidth, row.getY(), actionWidth, buttonHeight);
+    placeButtons ({ scaled (16.0f), scaled (12.0f) + innerHeight - buttonHeight, rowWidth, buttonHeight });
 }
 
 void CTBankBrowser::WarningInlinePanel::paint (juce::Graphics& g)
 {
-    const float k = (float) getWidth() / designWidth;
+    const float k = unitScale();
     const auto bounds = getLocalBounds().toFloat();
     const int innerHeight = juce::jmax (0, getHeight() - 2 * scaled (12.0f));
 

@@ -116,7 +116,8 @@ void CTBankBrowser::pressedRowReleased (const juce::MouseEvent& e)
 {
     const int row = std::exchange (rowLoadingOnRelease, -1);
 
-    if (row >= 0 && e.mouseDownTime == rowPressTime && ! filesHold.endsCompletedHold (e))
+    // Only a press that did not become a hold ends here.
+    if (row >= 0 && e.mouseDownTime == rowPressTime)
         loadPresetAtRow (row, false);
 }
 

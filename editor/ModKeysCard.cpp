@@ -1,6 +1,7 @@
 #include "editor/ModKeysCard.h"
 
 #include "windowkit/FontCompat.h"
+#include "windowkit/PolygonPath.h"
 #include "windowkit/UiPalette.h"
 
 #include <cmath>
@@ -24,14 +25,13 @@ namespace
         const auto w = s - lw;
         const auto at = [&] (float fx, float fy) { return juce::Point<float> (left + fx * w, top + fy * w); };
 
-        juce::Path arrow;
-        arrow.startNewSubPath (at (0.36f, 0.26f));
+        std::vector<juce::Point<float>> corners;
 
-        for (const auto& [fx, fy] : { std::pair { 0.36f, 0.98f }, { 0.52f, 0.82f }, { 0.64f, 1.0f },
+        for (const auto& [fx, fy] : { std::pair { 0.36f, 0.26f }, { 0.36f, 0.98f }, { 0.52f, 0.82f }, { 0.64f, 1.0f },
                                       { 0.75f, 0.95f }, { 0.63f, 0.77f }, { 0.86f, 0.75f } })
-            arrow.lineTo (at (fx, fy));
+            corners.push_back (at (fx, fy));
 
-        arrow.closeSubPath();
+        const auto arrow = polygonpath::closed (corners);
         g.fillPath (arrow);
 
         // Two click waves above and to the right of the tip; JUCE measures arc angles from twelve

@@ -1,5 +1,7 @@
 #include "panel/FilmStrip.h"
 
+#include "resources/skin/FilmStripLayout.h"
+
 #include "N75SkinData.h"
 
 juce::Array<juce::Image> loadFilmStrip (const void* data, int size, int frameCount)
@@ -10,10 +12,10 @@ juce::Array<juce::Image> loadFilmStrip (const void* data, int size, int frameCou
         return frames;
 
     const auto strip = juce::ImageCache::getFromMemory (data, size);
-    const int frameHeight = strip.getHeight() / juce::jmax (frameCount, 1);
+    const int frameHeight = filmstrip::frameHeightOf (strip.getHeight(), frameCount);
 
     for (int i = 0; i < frameCount; ++i)
-        frames.add (strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }));
+        frames.add (strip.getClippedImage (filmstrip::frameArea (strip.getWidth(), frameHeight, i)));
 
     return frames;
 }
@@ -21,6 +23,15 @@ juce::Array<juce::Image> loadFilmStrip (const void* data, int size, int frameCou
 juce::Image loadSwitchImage (const void* data, int size, int index)
 {
     return loadFilmStrip (data, size, 2)[juce::jlimit (0, 1, index)];
+}
+
+void drawFilmStripFrame (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<float> area)
+{
+    if (frame.isNull())
+        return;
+
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (frame, area);
 }
 
 namespace

@@ -18,7 +18,11 @@ namespace PanelSkin
 
         struct FilmStrip { Slider slider; Embedded image; int frames; };
         struct Thumb { Slider slider; Embedded image; float anchorX, anchorY; };
-        struct KeyLook { Key key; Embedded image; int mode; };
+        struct KeyLook { Key key; Embedded image; ImageMode mode; };
+
+        constexpr auto followsState = LAFs::ButtonLAF::followsState;
+        constexpr auto invertsState = LAFs::ButtonLAF::invertsState;
+        constexpr auto showsPress = LAFs::ButtonLAF::showsPress;
 
         Embedded knobBigRed()    { return { BinaryData::N75_knob_BIG_R_png, BinaryData::N75_knob_BIG_R_pngSize }; }
         Embedded knobBigYellow() { return { BinaryData::N75_knob_BIG_Y_png, BinaryData::N75_knob_BIG_Y_pngSize }; }

@@ -45,6 +45,9 @@ public:
     // Hover help; dropped while a status message is held.
     virtual void showHelpText (const juce::String& text) = 0;
 
+    // A status message holds the strip: hover help sent now is dropped.
+    virtual bool isStatusMessageHeld() const = 0;
+
     // Whether the user has help lines on (the switch of the settings menu, shared by every window
     // of the process).
     virtual bool areHelpLinesOn() const = 0;

@@ -146,6 +146,9 @@ void TooltipStrip::paint (juce::Graphics& g)
     if (t == nullptr || (currentText.isEmpty() && helpLinesOn != nullptr && ! helpLinesOn()))
         return;
 
+    if (isCovered != nullptr && isCovered())
+        return;
+
     const auto font = makeStripFont();
     juce::String line1, line2;
     layoutText (font, currentText, (float) getWidth() - 2.0f * textInset, 0.0f, line1, line2);

@@ -44,6 +44,11 @@ public:
     // switch, so the strip itself needs nothing of the processor.
     std::function<bool()> helpLinesOn;
 
+    // Whether something in front covers most of the strip (the editor points it at the open
+    // browser). While it does the strip draws nothing, so no sliver of it shows beside the cover;
+    // whoever shows or hides the cover repaints the strip.
+    std::function<bool()> isCovered;
+
     const juce::String& getCurrentText() const noexcept     { return currentText; }
     const juce::String& getPendingText() const noexcept     { return pendingText; }
     float getAlpha() const noexcept                         { return alpha; }

@@ -6,6 +6,7 @@
 // The PNG files land in <output folder>/png, the sources in <output folder>.
 
 #include "EmbedWriter.h"
+#include "KnobColours.h"
 #include "SkinArt.h"
 #include "SkinDrawings.h"
 
@@ -27,11 +28,12 @@ namespace
     std::vector<SkinImage> skinImages()
     {
         using namespace skinart;
-        const auto red = c (0xffff7847), redDark = c (0xffa02e10);
-        const auto yellow = c (0xffffe070), yellowDark = c (0xffa88708);
-        const auto blue = c (0xff6fb4e8), blueDark = c (0xff1a5f94);
-        const auto green = c (0xff7fe082), greenDark = c (0xff2f8f32);
-        const auto white = c (0xfff5efd7), whiteDark = c (0xffb5a985);
+        const auto red = c (knobcolours::tapA.bright), redDark = c (knobcolours::tapA.dark);
+        const auto yellow = c (knobcolours::tapB.bright), yellowDark = c (knobcolours::tapB.dark);
+        const auto blue = c (knobcolours::blue.bright), blueDark = c (knobcolours::blue.dark);
+        const auto green = c (knobcolours::inChannel.bright), greenDark = c (knobcolours::inChannel.dark);
+        const auto white = c (knobcolours::auxChannel.bright), whiteDark = c (knobcolours::auxChannel.dark);
+        const auto black = c (knobcolours::black.bright), blackDark = c (knobcolours::black.dark);
         const auto line = c (0xfff8f6f0), darkLine = c (0xff1c1c1c);
 
         return {
@@ -42,7 +44,7 @@ namespace
             { "N75_knob_DBL_btm.png", 115, 17365, 151, [] { return drawRingKnob(); } },
             { "N75_knob_DBL_top.png", 78, 11778, 151, [] { return drawInnerKnob(); } },
             { "N75_knob_BIG_B.png", 105, 492, 4, [] { return drawSerratedKnob(); } },
-            { "N75_knob_SML_B.png", 45, 4995, 111, [] { return drawSmallKnob (c (0xff4a4d52), c (0xff0e0f11)); } },
+            { "N75_knob_SML_B.png", 45, 4995, 111, [=] { return drawSmallKnob (black, blackDark); } },
             { "N75_knob_SML_R.png", 45, 4995, 111, [=] { return drawSmallKnob (red, redDark); } },
             { "N75_knob_SML_Y.png", 45, 4995, 111, [=] { return drawSmallKnob (yellow, yellowDark); } },
             { "N75_slider_V_G.png", 76, 81, 1, [=] { return drawFaderCap (green, greenDark, line); } },

@@ -21,14 +21,7 @@ namespace
         // The text last asked of the help strip (it may still be fading in).
         juce::String strip() const { return editor->tooltipStrip.getPendingText(); }
 
-        juce::String helpLineOf (juce::Component& component) const
-        {
-            for (const auto& entry : editor->panel.helpProviders)
-                if (entry.component == &component)
-                    return entry.provider();
-
-            return {};
-        }
+        juce::String helpLineOf (juce::Component& component) const { return editor->panel.getHelpTextOf (component); }
 
         bool changedMark() const { return editor->bankBar->changedMark; }
     };

@@ -118,7 +118,7 @@ TEST_F (KeyLook, AKeyWithImagesShowsTheFrameItsModeChooses)
 {
     struct Case
     {
-        int mode;
+        LAFs::ButtonLAF::ImageMode mode;
         bool on, down;
         bool showsOnFrame;
     };

@@ -103,8 +103,12 @@ TEST_F (BankMenus, APressHeldOnAnUnselectedRowOpensTheMenuAndLoadsNothing)
     const int row = presetRow (held);
     ASSERT_NE (browser->getSelectedPresetRow(), row);
 
+    // A press a while ago, so that the click after it is a press of its own.
     auto* rowComponent = rowComponentOf (browser->files, row);
-    const auto down = guitest::mouseAt (*rowComponent, { 120, 12 }, juce::ModifierKeys::leftButtonModifier);
+    const auto now = guitest::mouseAt (*rowComponent, { 120, 12 }, juce::ModifierKeys::leftButtonModifier);
+    const auto pressed = now.eventTime - juce::RelativeTime::seconds (5.0);
+    const juce::MouseEvent down (now.source, now.position, now.mods, now.pressure, 0.0f, 0.0f, 0.0f, 0.0f, now.eventComponent,
+                                 now.originalComponent, pressed, now.mouseDownPosition, pressed, 1, false);
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys::leftButtonModifier;
     rowComponent->mouseDown (down);
     browser->filesHold.mouseDown (down);

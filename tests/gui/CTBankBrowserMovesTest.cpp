@@ -137,8 +137,9 @@ TEST_F (BankMoves, RefusedDropsSayWhyAndChangeNothingOnDisk)
     const auto lead = addPreset ("Lead", "in the root");
     const auto organ = addPreset ("Keys/Organ", "in Keys");
     addPreset ("Keys/Lead", "another Lead");
-    addPreset ("Keys/Bass/Low");
+    addPreset ("Keys/bass/Low");
     addPreset ("Bass/Deep");
+    addPreset ("Bass/ORGAN");
     const auto locked = bank ("Locked");
     ASSERT_TRUE (locked.createDirectory());
 
@@ -167,6 +168,9 @@ TEST_F (BankMoves, RefusedDropsSayWhyAndChangeNothingOnDisk)
           "\"Lead\" is already in the top of the bank." },
         { "a name taken there", lead.getFullPathName(), keys,
           "\"Keys\" already has a \"Lead\". Rename one of them first; nothing was moved." },
+        { "a name taken there in other letter case", organ.getFullPathName(), rowOf (bank ("Bass")),
+          "\"Bass\" already has a \"Organ\". Rename one of them first; nothing was moved." },
+
         { "the startup preset", getDefaultPresetFile().getFullPathName(), keys,
           "\"Default\" is the startup preset and stays in the bank root. Nothing was moved." },
         { "the startup preset below the rows", getDefaultPresetFile().getFullPathName(), -1,
@@ -174,11 +178,11 @@ TEST_F (BankMoves, RefusedDropsSayWhyAndChangeNothingOnDisk)
         { "a preset below the rows", lead.getFullPathName(), -1, "That folder is no longer in the bank. Nothing was moved." },
         { "a folder below the rows", folderToken (bank ("Bass")), -1, "That folder is no longer in the bank. Nothing was moved." },
         { "a folder onto itself", folderToken (bank ("Keys")), keys, "Cannot move \"Keys\" inside itself." },
-        { "a folder onto its subfolder", folderToken (bank ("Keys")), rowOf (bank ("Keys/Bass")),
+        { "a folder onto its subfolder", folderToken (bank ("Keys")), rowOf (bank ("Keys/bass")),
           "Cannot move \"Keys\" inside itself." },
-        { "a folder onto its parent", folderToken (bank ("Keys/Bass")), keys, "\"Bass\" is already in \"Keys\"." },
-        { "a folder name taken there", folderToken (bank ("Keys/Bass")), rowOf (getBankRoot()),
-          "the top of the bank already has a folder called \"Bass\". Rename one of them first; nothing was moved." },
+        { "a folder onto its parent", folderToken (bank ("Keys/bass")), keys, "\"bass\" is already in \"Keys\"." },
+        { "a folder name taken there in other letter case", folderToken (bank ("Keys/bass")), rowOf (getBankRoot()),
+          "the top of the bank already has a folder called \"bass\". Rename one of them first; nothing was moved." },
         { "a preset on Search", lead.getFullPathName(), 1,
           "Search is a view, not a place. Drop it on a folder, or on Favorites to star it." },
         { "a folder on Favorites", folderToken (bank ("Keys")), 0,
@@ -220,11 +224,12 @@ TEST_F (BankMoves, RefusedDropsSayWhyAndChangeNothingOnDisk)
     elsewhere.deleteRecursively();
 }
 
+// Twins made outside the program: moving one leaves the other, its star and its slot where they were.
 TEST_F (BankMoves, ATwinInOtherLetterCaseIsAPresetOfItsOwn)
 {
     const auto upper = addPreset ("Twins/Pad", "upper");
     const auto lower = addPreset ("Twins/pad", "lower");
-    addPreset ("Keys/PAD", "another");
+    addPreset ("Keys/Organ");
     juce::String error;
     ASSERT_TRUE (toggleFavourite (upper, error));
     processor.abSlots.infos[0].path = upper.getFullPathName();
@@ -235,7 +240,6 @@ TEST_F (BankMoves, ATwinInOtherLetterCaseIsAPresetOfItsOwn)
     EXPECT_EQ (said(), "Moved \"pad\" to \"Keys\".");
     EXPECT_TRUE (upper.existsAsFile());
     EXPECT_TRUE (bank ("Keys/pad.N75Preset").existsAsFile());
-    EXPECT_TRUE (bank ("Keys/PAD.N75Preset").existsAsFile());
     EXPECT_EQ (processor.abSlots.infos[0].path, upper.getFullPathName());
     EXPECT_EQ (loadFavouritesList(), juce::StringArray ("Twins/Pad.N75Preset"));
 }

@@ -3,6 +3,7 @@
 
 #include "browser/CTBankBar.h"
 #include "storage/Platform.h"
+#include "support/FileLimits.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,8 @@ TEST_F (BankOrganising, EveryRefusedRenameSaysWhyAndChangesNothingOnDisk)
         { "a reserved name", organ, {}, "CON", "That name is reserved on Windows.", {} },
         { "an empty name", organ, {}, "   ", "The name is empty.", {} },
         { "another preset's name", organ, {}, "Piano", "\"Piano\" already exists there. Nothing was renamed.", {} },
+        { "another preset's name in other letter case", organ, {}, "PIANO",
+          "\"PIANO\" already exists there. Nothing was renamed.", {} },
         { "a read-only folder", lead,
           [&] { ::chmod (bank ("Locked").getFullPathName().toRawUTF8(), 0555); }, "Solo",
           "Could not rename that file to \"Solo\". Something took that name just now, or the folder refused the write. "
@@ -353,6 +356,29 @@ TEST_F (BankOrganising, EveryRefusedRenameSaysWhyAndChangesNothingOnDisk)
 
         browser->refreshBank();
     }
+}
+
+// A full disk while the new texts are written: the file has its new name, the old texts are kept
+// whole (the safe save leaves no part-written file), and the sentence says so.
+TEST_F (BankOrganising, ARenameWhoseTextsCannotBeWrittenKeepsTheOldTextsAndSaysSo)
+{
+    const auto pad = addPreset ("Pad", "Old words.");
+    open();
+    select (pad);
+    guitest::click (browser->renameButton);
+    browser->savePanel.descriptionEditor.setText ("New words.", false);
+    {
+        testsupport::FileSizeLimit full (16);
+        typeNameAndReturn ("Soft");
+    }
+
+    const auto renamed = bank ("Soft.N75Preset");
+    EXPECT_EQ (said(), "Renamed to Soft, but could not update the file's contents - its description and tags are still "
+                       "the old ones.");
+    PresetData read;
+    ASSERT_TRUE (readPresetFile (renamed, read));
+    EXPECT_EQ (read.note, "Old words.");
+    EXPECT_EQ (platform::listFolder (getBankRoot()).size(), 2u);     // the Default and Soft
 }
 
 //==================================================================================================

@@ -81,6 +81,7 @@ namespace guitest
         juce::Point<int> getInlineMenuPlacementPoint() const override { return placementPoint; }
         void showStatusMessage (const juce::String& text, int) override { statusMessages.add (text); }
         void showHelpText (const juce::String&) override {}
+        bool isStatusMessageHeld() const override { return false; }
         bool areHelpLinesOn() const override { return helpLinesOn; }
         bool fitsTooltipStrip (const juce::String&) const override { return true; }
         juce::Rectangle<int> getTooltipStripArea() const override { return {}; }

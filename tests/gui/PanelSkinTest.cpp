@@ -110,7 +110,7 @@ namespace
             record (std::string ("lift ") + nameOf (slider) + " " + std::to_string (lift));
         }
 
-        void setSwitchImages (Key key, juce::Image off, juce::Image on, int mode) override
+        void setSwitchImages (Key key, juce::Image off, juce::Image on, PanelSkin::ImageMode mode) override
         {
             record (std::string ("key ") + nameOf (key) + " " + sourceOf (off) + " " + sourceOf (on) + " mode "
                     + std::to_string (mode));

@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width]: draws the editor
-// of a fresh instance, headless, at the given window width (the design width 1142 when none is
-// given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
-// few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
+// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel] <output.png> [width]: draws
+// the editor of a fresh instance, headless, at the given window width (the design width 1142 when
+// none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager
+// (with a few example mappings), the bank browser (over a small example bank, one preset loaded)
+// or the browser's SAVE AS panel (filled in) is open.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -66,6 +67,27 @@ namespace
         browser.updateSelectionHint (browser.getSelectedPresetRow());
     }
 
+    // SAVE AS over the example bank, its fields filled in and the NAME field's hint on its line.
+    void openSavePanelOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        openBrowserOverExampleBank (editor, processor);
+
+        auto& browser = *editor.bankBrowser;
+        browser.saveAsButton.onClick();
+
+        auto& panel = browser.savePanel;
+        panel.nameEditor.setText ("Organ Swirl Wide", false);
+        panel.descriptionEditor.setText ("Modulated repeats that drift around the organ, spread wide.", false);
+        panel.tagsEditor.setText ("keys, wide, organ", false);
+        panel.descriptionEditor.onTextChange();
+        panel.tagsEditor.onTextChange();
+
+        const auto overName = panel.getPosition() + panel.nameEditor.getBounds().getCentre();
+        browser.mousePosition = [overName] { return overName; };
+        browser.timerCallback();
+        browser.showScrim (true);
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -77,6 +99,12 @@ namespace
         if (what == "browser")
         {
             openBrowserOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "save-panel")
+        {
+            openSavePanelOverExampleBank (editor, processor);
             return;
         }
 
@@ -135,9 +163,9 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser" }).contains (open)))
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser", "save-panel" }).contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
