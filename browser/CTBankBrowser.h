@@ -43,8 +43,10 @@ class PluginProcessor;
 // click), CTBankBrowserLayout.cpp (colours, painting, layout), CTBankBrowserLooks.cpp
 // (look-and-feels), CTBankBrowserPanels.cpp (the inline panels and the scrim),
 // CTBankBrowserKeys.cpp (the keyboard), CTBankBrowserSaving.cpp (SAVE, SAVE AS, the startup
-// default, the description and tags) and CTBankBrowserTags.cpp (the tags menu and one tag's
-// change; the counting is BrowserTags'). The bank operations change the disk, record it with
+// default, the description and tags), CTBankBrowserTags.cpp (the tags menu and one tag's
+// change; the counting is BrowserTags'), CTBankBrowserOrganising.cpp (RENAME, DELETE to the
+// Trash, NEW FOLDER), CTBankBrowserMoves.cpp (drops on the folder list) and
+// CTBankBrowserMenus.cpp (the preset and folder menus). The bank operations change the disk, record it with
 // noteFileChanged or noteFolderChanged, re-read with refreshBank and report with showStatus; the
 // SavePanel keeps what it is open for.
 //
