@@ -1,5 +1,8 @@
 #include "BankFixture.h"
 #include "EditorDouble.h"
+#include "EditorFixture.h"
+
+#include "storage/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -370,4 +373,73 @@ TEST_F (BankMenus, WithoutAnEditorNoMenuOpens)
     EXPECT_EQ (editor.menusShown, 0);
     EXPECT_EQ (browser->getMenuPosition (guitest::mouseAt (browser->files, { 7, 9 })), juce::Point<float> (7.0f, 9.0f));
     editor.addChildComponent (*browser);
+}
+
+//==================================================================================================
+// In the window: the editor's own menu, and the desktop's opener behind "Show in the file manager".
+
+namespace
+{
+    struct MenusInWindow : guitest::EditorFixture
+    {
+        MenusInWindow() { guitest::BankFixture::clearBankButDefault(); }
+
+        ~MenusInWindow() override
+        {
+            close();
+            guitest::BankFixture::clearBankButDefault();
+        }
+
+        CTBankBrowser& openBrowser (std::function<platform::DesktopOpening (const juce::String&)> opener)
+        {
+            auto s = surroundings();
+            s.startDesktopOpen = std::move (opener);
+            editor = std::make_unique<PluginEditor> (processor, s);
+            editor->setVisible (true);
+            editor->bankBar->onNameClicked();
+            return *editor->bankBrowser;
+        }
+
+        // A right click on a row of the preset list, as the row hears it.
+        void rightClick (CTBankBrowser& browser, int row)
+        {
+            auto* rowComponent = guitest::BankFixture::rowComponentOf (browser.files, row);
+            ASSERT_NE (rowComponent, nullptr);
+            const auto down = guitest::mouseAt (*rowComponent, { 60, 8 }, right);
+            rowComponent->mouseDown (down);
+            rowComponent->mouseUp (guitest::BankFixture::releaseOf (down));
+        }
+    };
+}
+
+TEST_F (MenusInWindow, ARightClickOpensTheEditorsMenuAndShowSaysWhenNoOpenerIsThere)
+{
+    const auto pad = getBankRoot().getChildFile (juce::String ("Pad") + presetFileExtension);
+    ASSERT_TRUE (writePresetFile (pad, processor.capturePresetData ("Pad", {}), &processor));
+    juce::StringArray opened;
+    auto& browser = openBrowser ([&] (const juce::String& target)
+                                 {
+                                     opened.add (target);
+                                     return platform::DesktopOpening::finished (platform::DesktopOpening::Outcome::noOpener);
+                                 });
+    const int row = browser.listing.listedPaths().indexOf (pad.getFullPathName());
+
+    rightClick (browser, row);
+    ASSERT_TRUE (editor->inlineMenu.isOpen());
+    EXPECT_EQ (editor->inlineMenu.getPages()[0].front().text, "Pad");
+    EXPECT_FALSE (browser.outsideCatcher.hitTest (5, 5));          // the menu takes the clicks
+
+    // Tags opens where the preset menu stood.
+    const auto stood = editor->inlineMenu.getLastPlacementPoint();
+    editor->inlineMenu.choose (CTBankBrowser::tagsItem);
+    ASSERT_TRUE (editor->inlineMenu.isOpen());
+    EXPECT_TRUE (editor->inlineMenu.getPages()[0].front().text.startsWith ("Pad"));
+    EXPECT_EQ (editor->inlineMenu.getLastPlacementPoint(), stood);
+    editor->inlineMenu.dismiss();
+
+    rightClick (browser, row);
+    editor->inlineMenu.choose (CTBankBrowser::showPresetItem);
+    EXPECT_EQ (opened, juce::StringArray (getBankRoot().getFullPathName()));
+    EXPECT_EQ (editor->panel.toast.getText(),
+               "Could not open the folder of \"Pad\" in the file manager: neither xdg-open nor gio is installed.");
 }
