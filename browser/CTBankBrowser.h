@@ -630,6 +630,10 @@ private:
 
     void starDroppedPreset (const juce::String& presetPath);
 
+    // The folder a dragged bank entry may move into, or none once the refusal is said: only an
+    // entry inside the bank moves, only into a folder the bank still holds.
+    juce::File findMoveDestination (const juce::File& dragged, const juce::String& name, int folderIndex);
+
     // A preset (by the folder that holds it) or a folder, shown by the desktop's file manager.
     void revealOnDesktop (const juce::File& fileOrFolder);
 

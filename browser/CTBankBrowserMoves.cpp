@@ -30,10 +30,6 @@ namespace
         return folder.isDirectory() && (folder == root || platform::isInsideResolvingLinks (folder, root));
     }
 
-    juce::String notInBankText (const juce::String& name)
-    {
-        return inQuotes (name) + " is not in the preset bank. Nothing was moved.";
-    }
 }
 
 //==================================================================================================
@@ -102,6 +98,26 @@ void CTBankBrowser::starDroppedPreset (const juce::String& presetPath)
 }
 
 //==================================================================================================
+juce::File CTBankBrowser::findMoveDestination (const juce::File& dragged, const juce::String& name, int folderIndex)
+{
+    if (! isInsideBank (dragged))
+    {
+        showStatus (inQuotes (name) + " is not in the preset bank. Nothing was moved.");
+        return {};
+    }
+
+    const juce::File destination (listing.folderPaths()[folderIndex]);
+
+    if (folderIndex < 0 || ! isBankFolder (destination))
+    {
+        showStatus (folderGoneText);
+        refreshBank();
+        return {};
+    }
+
+    return destination;
+}
+
 void CTBankBrowser::movePreset (const juce::String& presetPath, int folderIndex)
 {
     const auto name = bankindex::presetNameOf (presetPath);
@@ -121,20 +137,10 @@ void CTBankBrowser::movePreset (const juce::String& presetPath, int folderIndex)
         return;
     }
 
-    if (! isInsideBank (preset))
-    {
-        showStatus (notInBankText (name));
-        return;
-    }
+    const auto destination = findMoveDestination (preset, name, folderIndex);
 
-    const juce::File destination (listing.folderPaths()[folderIndex]);
-
-    if (folderIndex < 0 || ! isBankFolder (destination))
-    {
-        showStatus (folderGoneText);
-        refreshBank();
+    if (destination == juce::File())
         return;
-    }
 
     const auto place = folderIndex == 0 ? juce::String (bankTopPlace) : inQuotes (destination.getFileName());
 
@@ -204,20 +210,10 @@ void CTBankBrowser::moveFolder (const juce::String& folderPath, int folderIndex)
         return;
     }
 
-    if (! isInsideBank (folder))
-    {
-        showStatus (notInBankText (name));
-        return;
-    }
+    const auto destination = findMoveDestination (folder, name, folderIndex);
 
-    const juce::File destination (listing.folderPaths()[folderIndex]);
-
-    if (folderIndex < 0 || ! isBankFolder (destination))
-    {
-        showStatus (folderGoneText);
-        refreshBank();
+    if (destination == juce::File())
         return;
-    }
 
     if (destination == folder || destination.isAChildOf (folder))
     {

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -181,6 +182,26 @@ namespace guitest
             return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
                      down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
                      false };
+        }
+
+        // Every entry below the bank root with its bytes (folders with none), to show that a
+        // refusal changed nothing on disk.
+        static std::map<juce::String, juce::String> bankOnDisk()
+        {
+            std::map<juce::String, juce::String> entries;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (getBankRoot(), true, "*",
+                                                                    juce::File::findFilesAndDirectories))
+            {
+                juce::MemoryBlock bytes;
+
+                if (! entry.isDirectory())
+                    entry.getFile().loadFileAsData (bytes);
+
+                entries[entry.getFile().getRelativePathFrom (getBankRoot())] = bytes.toString();
+            }
+
+            return entries;
         }
 
         juce::String loadedPath() const { return processor.getLoadedPresetPath(); }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sys/stat.h>
 
 // Moving presets and folders by dropping them on the folder list, and starring by a drop on
@@ -40,27 +39,6 @@ namespace
         juce::String said() const { return browser->status.statusText(); }
 
         static juce::File bank (const juce::String& relative) { return getBankRoot().getChildFile (relative); }
-
-        // Every entry below the bank root with its bytes (folders with none), to show that a
-        // refusal changed nothing on disk.
-        static std::map<juce::String, juce::String> bankOnDisk()
-        {
-            std::map<juce::String, juce::String> entries;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (getBankRoot(), true, "*",
-                                                                    juce::File::findFilesAndDirectories))
-            {
-                const auto& f = entry.getFile();
-                juce::MemoryBlock bytes;
-
-                if (! f.isDirectory())
-                    f.loadFileAsData (bytes);
-
-                entries[f.getRelativePathFrom (getBankRoot())] = bytes.toString();
-            }
-
-            return entries;
-        }
     };
 }
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sys/stat.h>
 
 // Renaming presets and folders, deleting them to the desktop's Trash and new folders, driven as a
@@ -63,24 +62,6 @@ namespace
 
         juce::String said() const { return browser->status.statusText(); }
 
-        static std::map<juce::String, juce::String> entriesBelow (const juce::File& folder)
-        {
-            std::map<juce::String, juce::String> entries;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            {
-                juce::MemoryBlock bytes;
-
-                if (! entry.isDirectory())
-                    entry.getFile().loadFileAsData (bytes);
-
-                entries[entry.getFile().getRelativePathFrom (folder)] = bytes.toString();
-            }
-
-            return entries;
-        }
-
-        static std::map<juce::String, juce::String> bankOnDisk() { return entriesBelow (getBankRoot()); }
 
         guitest::EditorDouble editor;
     };
