@@ -382,9 +382,13 @@ TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPrese
     EXPECT_FALSE (browser->isOverStatusName ({ 360, 250 }));
     EXPECT_FALSE (browser->isOverStatusName ({ 710, 280 }));
 
+    // A click on the name renames the selected preset, even after the folder list was clicked.
     browser->folderListActive = true;
     browser->mouseUp (guitest::mouseAt (*browser, onName));
     EXPECT_FALSE (browser->folderListActive);
+    EXPECT_TRUE (browser->savePanel.isVisible());
+    EXPECT_TRUE (browser->savePanel.renaming);
+    EXPECT_EQ (browser->savePanel.nameEditor.getText(), "Listed");
 }
 
 //==================================================================================================
