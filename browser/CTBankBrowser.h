@@ -69,6 +69,9 @@ public:
 
     static constexpr const char* bankChangedText = "The bank changed on disk; the list has been re-read.";
 
+    // How messages name the bank root as a place.
+    static constexpr const char* bankTopText = "the top of the bank";
+
     //==============================================================================================
     // Look-and-feels.
 

@@ -13,7 +13,6 @@ using bankindex::inQuotes;
 
 namespace
 {
-    constexpr const char* bankTopPlace = "the top of the bank";
     constexpr const char* folderGoneText = "That folder is no longer in the bank. Nothing was moved.";
 
     // Whether a dragged path is a bank entry: inside the root once every symbolic link is
@@ -142,7 +141,7 @@ void CTBankBrowser::movePreset (const juce::String& presetPath, int folderIndex)
     if (destination == juce::File())
         return;
 
-    const auto place = folderIndex == 0 ? juce::String (bankTopPlace) : inQuotes (destination.getFileName());
+    const auto place = folderIndex == 0 ? juce::String (bankTopText) : inQuotes (destination.getFileName());
 
     // Exact paths: "Bass" and "bass" are two folders on this file system.
     if (preset.getParentDirectory() == destination)
@@ -221,7 +220,7 @@ void CTBankBrowser::moveFolder (const juce::String& folderPath, int folderIndex)
         return;
     }
 
-    const auto place = folderIndex == 0 ? juce::String (bankTopPlace) : inQuotes (getFolderLabel (folderIndex));
+    const auto place = folderIndex == 0 ? juce::String (bankTopText) : inQuotes (getFolderLabel (folderIndex));
 
     if (folder.getParentDirectory() == destination)
     {

@@ -18,8 +18,6 @@ using bankindex::inQuotes;
 
 namespace
 {
-    constexpr const char* bankTopPlace = "the top of the bank";
-
     juce::String gonePhrase()
     {
         return "is gone (renamed, moved or deleted outside N75).";
@@ -390,7 +388,7 @@ void CTBankBrowser::newFolderClicked()
     const int current = listing.currentFolder();
     savePanel.newFolderParent = listing.folderPaths()[current];
 
-    const auto place = current == 0 ? juce::String (bankTopPlace) : inQuotes (getFolderLabel (current));
+    const auto place = current == 0 ? juce::String (bankTopText) : inQuotes (getFolderLabel (current));
     savePanel.explanation = "The new folder goes inside " + place
                           + ". Right-click a folder to create one inside that folder instead.";
     savePanel.showPresetFields (false);
