@@ -18,6 +18,21 @@ struct EmbeddedFile
 juce::String writeEmbeddedFiles (const std::vector<EmbeddedFile>& files, const juce::File& fileFolder,
                                  const juce::File& header, const juce::File& source);
 
+// The frames of one embedded image, each compressed on its own, as resources/skin/CompressedFrames.h
+// describes them.
+struct CompressedFrameSet
+{
+    juce::String fileName;          // the embedded PNG they were cut from
+    int width = 0, frameHeight = 0, pixelStride = 0;
+    std::vector<juce::MemoryBlock> frames;
+};
+
+// Writes the source of the table compressedframes::images (namespace compressedframes, one entry
+// per set, naming its PNG by the symbol it is embedded under in `pngHeader`). Returns an error
+// text, empty on success; an unchanged source is left untouched.
+juce::String writeCompressedFrameTable (const std::vector<CompressedFrameSet>& sets, const juce::File& pngHeader,
+                                        const juce::File& source);
+
 // The symbol a file is embedded under: every character that cannot stand in a C++ name becomes
 // an underscore ("N75_knob_BIG_R.png" -> "N75_knob_BIG_R_png").
 juce::String embeddedSymbol (const juce::String& fileName);

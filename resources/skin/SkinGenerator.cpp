@@ -1,14 +1,18 @@
 // Build tool: draws the panel's skin images, writes them as PNG files and writes the C++ source
-// that embeds them (N75SkinData.h / N75SkinData.cpp, namespace BinaryData).
+// that embeds them (N75SkinData.h / N75SkinData.cpp, namespace BinaryData), and the source of
+// their frames compressed one by one (N75SkinFrames.cpp, resources/skin/CompressedFrames.h).
 //
 //   n75_skin_generator <output folder> <Inter Regular> <Inter SemiBold> <Inter Bold> <seven-segment font>
 //
 // The PNG files land in <output folder>/png, the sources in <output folder>.
 
 #include "EmbedWriter.h"
+#include "FilmStripLayout.h"
 #include "KnobColours.h"
 #include "SkinArt.h"
 #include "SkinDrawings.h"
+
+#include <zstd.h>
 
 #include <functional>
 #include <iostream>
@@ -74,6 +78,47 @@ namespace
         };
     }
 
+    // Time spent once, at build time, for the smallest data.
+    constexpr int frameCompressionLevel = 19;
+
+    // The frames of the image the panel decodes from png, cut as the panel cuts them, each
+    // compressed on its own: the pixels exactly as JUCE's PNG reader gives them, so that what the
+    // panel shows from these frames is what it showed from the PNG.
+    bool compressFrames (const juce::MemoryBlock& png, int frameCount, CompressedFrameSet& set)
+    {
+        const auto decoded = juce::ImageFileFormat::loadFrom (png.getData(), png.getSize());
+
+        if (decoded.isNull())
+            return false;
+
+        const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::readOnly);
+        const auto rowSize = (size_t) (decoded.getWidth() * pixels.pixelStride);
+        set.width = decoded.getWidth();
+        set.frameHeight = filmstrip::frameHeightOf (decoded.getHeight(), frameCount);
+        set.pixelStride = pixels.pixelStride;
+
+        for (int i = 0; i < frameCount; ++i)
+        {
+            const auto area = filmstrip::frameArea (set.width, set.frameHeight, i);
+            juce::MemoryBlock rows;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                rows.append (pixels.getLinePointer (y), rowSize);
+
+            juce::MemoryBlock compressed (ZSTD_compressBound (rows.getSize()));
+            const auto written = ZSTD_compress (compressed.getData(), compressed.getSize(), rows.getData(), rows.getSize(),
+                                                frameCompressionLevel);
+
+            if (ZSTD_isError (written))
+                return false;
+
+            compressed.setSize (written);
+            set.frames.push_back (std::move (compressed));
+        }
+
+        return true;
+    }
+
     int fail (const juce::String& message)
     {
         std::cerr << "n75_skin_generator: " << message << std::endl;
@@ -99,6 +144,7 @@ int main (int argc, char** argv)
         return fail ("cannot create " + pngFolder.getFullPathName());
 
     std::vector<EmbeddedFile> files;
+    std::vector<CompressedFrameSet> frameSets;
 
     for (const auto& image : skinImages())
     {
@@ -115,9 +161,17 @@ int main (int argc, char** argv)
             return fail (juce::String ("cannot encode ") + image.fileName);
 
         files.push_back ({ image.fileName, png.getMemoryBlock() });
+        frameSets.push_back ({ image.fileName });
+
+        if (! compressFrames (files.back().data, image.frames, frameSets.back()))
+            return fail (juce::String ("cannot compress the frames of ") + image.fileName);
     }
 
-    const auto error = writeEmbeddedFiles (files, pngFolder, outputFolder.getChildFile ("N75SkinData.h"),
-                                           outputFolder.getChildFile ("N75SkinData.cpp"));
+    const auto header = outputFolder.getChildFile ("N75SkinData.h");
+    auto error = writeEmbeddedFiles (files, pngFolder, header, outputFolder.getChildFile ("N75SkinData.cpp"));
+
+    if (error.isEmpty())
+        error = writeCompressedFrameTable (frameSets, header, outputFolder.getChildFile ("N75SkinFrames.cpp"));
+
     return error.isEmpty() ? 0 : fail (error);
 }

@@ -1,0 +1,180 @@
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "support/TempHome.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+// What opening the plug-in's window costs, as a host sees it: from createEditor to a painted
+// panel at the design size (the whole editor painted into an image, as a window's first paint
+// does), in milliseconds, and what it adds to the process's resident memory, in MiB. The cases
+// run in their order: the first window of the process, what stays once it has closed, one more
+// window beside an open one (opened and closed twenty times), a later window with no other open
+// (twenty times), and what stays after all of those.
+namespace
+{
+    constexpr double mebibyte = 1024.0 * 1024.0;
+
+    double residentMiB()
+    {
+        long pages = 0, resident = 0;
+        std::ifstream ("/proc/self/statm") >> pages >> resident;
+        return (double) resident * (double) sysconf (_SC_PAGESIZE) / mebibyte;
+    }
+
+    // One line of /proc/self/status in MiB ("RssAnon", "RssFile").
+    double statusMiB (const std::string& key)
+    {
+        std::ifstream status ("/proc/self/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind (key + ":", 0) == 0)
+                return std::stod (line.substr (key.size() + 1)) / 1024.0;
+
+        return 0.0;
+    }
+
+    double secondsSince (std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    struct Instance
+    {
+        PluginProcessor processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        // Opens the window and paints it whole; the seconds it took.
+        double openAndPaint()
+        {
+            const auto start = std::chrono::steady_clock::now();
+            editor.reset (processor.createEditorIfNeeded());
+            editor->setVisible (true);
+            const auto painted = editor->createComponentSnapshot (editor->getLocalBounds());
+            benchmark::DoNotOptimize (painted.getPixelAt (0, 0));
+            return secondsSince (start);
+        }
+
+        bool isAtDesignSize() const
+        {
+            return editor != nullptr && editor->getWidth() == PluginEditor::designWidth
+                && editor->getHeight() == PluginEditor::designHeight;
+        }
+    };
+
+    // Resident memory before the first window opened, and the instance whose window that is.
+    double residentBeforeFirstWindow = 0.0, anonymousBeforeFirstWindow = 0.0;
+    std::unique_ptr<Instance> firstInstance;
+
+    void BM_FirstEditorOpen (benchmark::State& state)
+    {
+        firstInstance = std::make_unique<Instance>();
+        residentBeforeFirstWindow = residentMiB();
+        anonymousBeforeFirstWindow = statusMiB ("RssAnon");
+
+        for (auto _ : state)
+            state.SetIterationTime (firstInstance->openAndPaint());
+
+        if (! firstInstance->isAtDesignSize())
+            state.SkipWithError ("the window did not open at its design size");
+
+        state.counters["added_MiB"] = residentMiB() - residentBeforeFirstWindow;
+    }
+
+    void BM_EditorBesideOpenOne (benchmark::State& state)
+    {
+        Instance open, other;
+        open.openAndPaint();
+        double added = 0.0;
+
+        for (auto _ : state)
+        {
+            const double before = residentMiB();
+            state.SetIterationTime (other.openAndPaint());
+            added = std::max (added, residentMiB() - before);
+            other.editor.reset();
+        }
+
+        state.counters["added_MiB"] = added;
+    }
+
+    // Resident memory once every window has closed, against the figure before the first opened:
+    // at once, and once JUCE's image cache has let go of what nothing uses (which its timer does
+    // within seconds in a host's message loop); and how much of it is not memory the system could
+    // page back from the binary (code and data of the program that the window has touched).
+    void reportWhatStays (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            state.counters["left_MiB"] = residentMiB() - residentBeforeFirstWindow;
+            state.counters["left_anon_MiB"] = statusMiB ("RssAnon") - anonymousBeforeFirstWindow;
+            juce::ImageCache::releaseUnusedImages();
+            state.counters["left_after_cache_MiB"] = residentMiB() - residentBeforeFirstWindow;
+            state.SetIterationTime (0.0);
+        }
+    }
+
+    void BM_AfterTheFirstWindowClosed (benchmark::State& state)
+    {
+        firstInstance.reset();
+        reportWhatStays (state);
+    }
+
+    // A window opened and closed again and again, with no other open: each opening decodes the
+    // skin afresh.
+    void BM_LaterEditorOpen (benchmark::State& state)
+    {
+        Instance instance;
+
+        for (auto _ : state)
+        {
+            state.SetIterationTime (instance.openAndPaint());
+            instance.editor.reset();
+        }
+    }
+
+    void BM_AfterManyWindowsClosed (benchmark::State& state)
+    {
+        reportWhatStays (state);
+    }
+
+    BENCHMARK (BM_FirstEditorOpen)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_AfterTheFirstWindowClosed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_EditorBesideOpenOne)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_LaterEditorOpen)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_AfterManyWindowsClosed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+}
+
+// The editor's processor reads and writes per-user files: the runs keep them in a temporary HOME,
+// with a JUCE message thread as in the plug-in. The window's factory is the one the plug-in's
+// entry installs.
+int main (int argc, char** argv)
+{
+    const auto home = testsupport::isolateHome();
+    int result = 0;
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        installPluginEditorFactory();
+        benchmark::Initialize (&argc, argv);
+
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            result = 1;
+        else
+            benchmark::RunSpecifiedBenchmarks();
+
+        benchmark::Shutdown();
+        firstInstance.reset();
+    }
+
+    std::error_code ignored;
+    std::filesystem::remove_all (home, ignored);
+    return result;
+}
