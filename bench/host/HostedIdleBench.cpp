@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -20,8 +21,9 @@
 // wall time for the whole process and for each group of threads, with the host alone for
 // comparison, without a window and with the editor in a window on the X server in DISPLAY.
 //
-// The host here is JUCE's own message loop, which polls every millisecond; that share is the
-// host-alone case's and is not the plug-in's.
+// The host here is JUCE's own message loop, which polls every millisecond, and its own timer
+// thread; their share is the host's, apart from the plug-in's threads (its message thread, which
+// JUCE's plug-in client runs while no window is open, and its timer thread).
 namespace
 {
     constexpr int secondsPerIteration = 1;
@@ -33,13 +35,42 @@ namespace
         return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
     }
 
-    // Seconds on a CPU of every thread of the process, summed by thread name. The host's own
-    // message thread (the main thread) counts apart from threads that carry the program's name
-    // because the name they asked for is longer than Linux keeps (the plug-in's message thread).
-    std::map<std::string, double> cpuSecondsByThreadName()
+    // A thread's wake-ups so far: the times it gave up the CPU to wait.
+    double wakeUpsOf (const std::filesystem::path& task)
     {
-        std::map<std::string, double> byName;
+        std::ifstream status (task / "status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                return std::stod (line.substr (24));
+
+        return 0.0;
+    }
+
+    struct ThreadTimes
+    {
+        double cpuSeconds = 0.0, wakeUps = 0.0;
+    };
+
+    // The host's own threads, which ran before any plug-in was loaded (its message thread and its
+    // timer thread).
+    std::set<std::string> hostThreads;
+
+    void noteTheHostsThreads()
+    {
+        for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+            hostThreads.insert (task.path().filename());
+    }
+
+    // Seconds on a CPU and wake-ups of every thread of the process, summed by the thread's side
+    // and name. A plug-in thread that carries the program's name asked for a name longer than
+    // Linux keeps: that is the plug-in's message thread.
+    std::map<std::string, ThreadTimes> timesByThreadName()
+    {
+        std::map<std::string, ThreadTimes> byName;
         const auto mainThread = std::to_string (getpid());
+        std::string programName;
+        std::getline (std::ifstream ("/proc/self/comm"), programName);
 
         for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
         {
@@ -47,40 +78,56 @@ namespace
             std::getline (std::ifstream (task.path() / "comm"), name);
 
             if (task.path().filename() == mainThread)
-                name = "host main thread";
+                name = "host message thread";
+            else if (hostThreads.count (task.path().filename()) != 0)
+                name = "host " + name;
+            else
+                name = "plug-in " + (name == programName ? std::string ("message thread") : name);
 
             double nanoseconds = 0.0;
             std::ifstream (task.path() / "schedstat") >> nanoseconds;
-            byName[name] += nanoseconds * 1.0e-9;
+            byName[name].cpuSeconds += nanoseconds * 1.0e-9;
+            byName[name].wakeUps += wakeUpsOf (task.path());
         }
 
         return byName;
     }
 
-    // Runs the message loop for the iteration's seconds and reports the CPU spent meanwhile.
+    // Runs the message loop for the iteration's seconds and reports the CPU spent meanwhile, in
+    // ms per second, for the process and each group of threads, and each group's wake-ups per
+    // second (which a loaded machine does not inflate as it does CPU time).
     void measureIdle (benchmark::State& state)
     {
         double cpu = 0.0, wall = 0.0;
-        std::map<std::string, double> threads;
+        std::map<std::string, ThreadTimes> threads;
 
         for (auto _ : state)
         {
-            const auto threadsBefore = cpuSecondsByThreadName();
+            const auto threadsBefore = timesByThreadName();
             const double cpuBefore = processCpuSeconds();
             const double wallBefore = juce::Time::getMillisecondCounterHiRes();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (secondsPerIteration * 1000);
             wall += (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1.0e-3;
             cpu += processCpuSeconds() - cpuBefore;
 
-            for (const auto& [name, seconds] : cpuSecondsByThreadName())
-                threads[name] += seconds - (threadsBefore.count (name) != 0 ? threadsBefore.at (name) : 0.0);
+            for (const auto& [name, times] : timesByThreadName())
+            {
+                const auto before = threadsBefore.count (name) != 0 ? threadsBefore.at (name) : ThreadTimes();
+                threads[name].cpuSeconds += times.cpuSeconds - before.cpuSeconds;
+                threads[name].wakeUps += times.wakeUps - before.wakeUps;
+            }
         }
 
         state.counters["cpu_ms_per_s"] = cpu * 1000.0 / wall;
 
-        for (const auto& [name, seconds] : threads)
-            if (seconds * 1000.0 / wall >= 0.05)
-                state.counters[name] = seconds * 1000.0 / wall;
+        for (const auto& [name, times] : threads)
+        {
+            if (times.cpuSeconds * 1000.0 / wall < 0.05)
+                continue;
+
+            state.counters[name + " ms/s"] = times.cpuSeconds * 1000.0 / wall;
+            state.counters[name + " wakeups/s"] = times.wakeUps / wall;
+        }
     }
 
     struct HostedInstance
@@ -164,6 +211,13 @@ namespace
     // A bare X server runs no window manager: an Xlib error about an atom only a window manager
     // makes must not end the process (neither this program nor the plug-in installs a handler).
     int ignoreXError (Display*, XErrorEvent*) { return 0; }
+
+    // Makes the host's timer thread start before any plug-in's does.
+    struct HostTimer : juce::Timer
+    {
+        HostTimer() { startTimer (3600 * 1000); }
+        void timerCallback() override {}
+    };
 }
 
 // The plug-in's per-user files go to a temporary HOME; one JUCE message thread for the run.
@@ -175,6 +229,9 @@ int main (int argc, char** argv)
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        HostTimer hostTimer;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the timer thread starts from the loop
+        noteTheHostsThreads();
         benchmark::Initialize (&argc, argv);
 
         if (benchmark::ReportUnrecognizedArguments (argc, argv))
