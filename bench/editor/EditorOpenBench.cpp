@@ -1,46 +1,26 @@
 #include "editor/PluginEditor.h"
+#include "panel/LazySkinImage.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 // What opening the plug-in's window costs, as a host sees it: from createEditor to a painted
 // panel at the design size (the whole editor painted into an image, as a window's first paint
 // does), in milliseconds, and what it adds to the process's resident memory, in MiB. The cases
 // run in their order: the first window of the process, what stays once it has closed, one more
 // window beside an open one (opened and closed twenty times), a later window with no other open
-// (twenty times), and what stays after all of those.
+// (twenty times), what stays after all of those, and a window's first paint against its second.
 namespace
 {
-    constexpr double mebibyte = 1024.0 * 1024.0;
-
-    double residentMiB()
-    {
-        long pages = 0, resident = 0;
-        std::ifstream ("/proc/self/statm") >> pages >> resident;
-        return (double) resident * (double) sysconf (_SC_PAGESIZE) / mebibyte;
-    }
-
-    // One line of /proc/self/status in MiB ("RssAnon", "RssFile").
-    double statusMiB (const std::string& key)
-    {
-        std::ifstream status ("/proc/self/status");
-
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind (key + ":", 0) == 0)
-                return std::stod (line.substr (key.size() + 1)) / 1024.0;
-
-        return 0.0;
-    }
-
     double secondsSince (std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
@@ -145,11 +125,42 @@ namespace
         reportWhatStays (state);
     }
 
+    // The first paint of a window with no other open decodes the skin it shows; the second paints
+    // the same from decoded pixels. Their difference is all that decoding on another thread while
+    // the window is built could take off the first paint.
+    void BM_FirstPaintAgainstRepaint (benchmark::State& state)
+    {
+        Instance instance;
+        double firstPaints = 0.0, repaints = 0.0;
+
+        for (auto _ : state)
+        {
+            instance.editor.reset (instance.processor.createEditorIfNeeded());
+            instance.editor->setVisible (true);
+
+            for (auto* total : { &firstPaints, &repaints })
+            {
+                const auto start = std::chrono::steady_clock::now();
+                const auto painted = instance.editor->createComponentSnapshot (instance.editor->getLocalBounds());
+                benchmark::DoNotOptimize (painted.getPixelAt (0, 0));
+                *total += secondsSince (start);
+            }
+
+            state.SetIterationTime (0.0);
+            state.counters["skin_decoded_MiB"] = (double) lazyskin::getDecodedBytes() / (1024.0 * 1024.0);
+            instance.editor.reset();
+        }
+
+        state.counters["first_paint_ms"] = firstPaints * 1000.0 / (double) state.iterations();
+        state.counters["repaint_ms"] = repaints * 1000.0 / (double) state.iterations();
+    }
+
     BENCHMARK (BM_FirstEditorOpen)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_AfterTheFirstWindowClosed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_EditorBesideOpenOne)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_LaterEditorOpen)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_AfterManyWindowsClosed)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    BENCHMARK (BM_FirstPaintAgainstRepaint)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
 }
 
 // The editor's processor reads and writes per-user files: the runs keep them in a temporary HOME,

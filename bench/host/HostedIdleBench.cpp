@@ -1,10 +1,13 @@
 #include "host/HostedBundle.h"
 #include "support/TempHome.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -16,10 +19,11 @@
 #include <string>
 #include <unistd.h>
 
-// What an idle instance of the built VST3 bundle costs its host, loaded through JUCE's VST3
-// hosting as a host loads it and left alone (no audio runs): milliseconds of CPU per second of
-// wall time for the whole process and for each group of threads, with the host alone for
-// comparison, without a window and with the editor in a window on the X server in DISPLAY.
+// The built VST3 bundle as a host sees it, loaded through JUCE's VST3 hosting: the time from
+// createEditor to the window's first pixels on the X server in DISPLAY and the resident memory
+// the window adds and leaves; and what an idle instance (no audio runs) costs, in milliseconds of
+// CPU per second of wall time for the whole process and for each group of threads, with the host
+// alone for comparison, without a window and with the editor in a window.
 //
 // The host here is JUCE's own message loop, which polls every millisecond, and its own timer
 // thread; their share is the host's, apart from the plug-in's threads (its message thread, which
@@ -144,16 +148,13 @@ namespace
 
         ~HostedInstance()
         {
-            if (editor != nullptr)
-                plugin->editorBeingDeleted (editor.get());
-
-            editor.reset();
-            window.reset();
+            closeWindow();
             plugin.reset();
         }
 
-        // The editor in a window of its own, as a host shows it; false without one.
-        bool openWindow()
+        // The editor in a window of its own at the screen's top-left corner, as a host shows it;
+        // false without one.
+        bool showWindow()
         {
             editor.reset (plugin->createEditorIfNeeded());
 
@@ -166,14 +167,94 @@ namespace
             window->setBounds (editor->getLocalBounds());
             window->addToDesktop (0);
             window->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
             return true;
+        }
+
+        bool openWindow()
+        {
+            const bool shown = showWindow();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            return shown;
+        }
+
+        void closeWindow()
+        {
+            if (editor != nullptr)
+                plugin->editorBeingDeleted (editor.get());
+
+            editor.reset();
+            window.reset();
         }
 
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<juce::Component> window;
     };
+
+    // A connection of the program's own to the X server, to read back what the window shows.
+    struct PixelReader
+    {
+        PixelReader() : display (XOpenDisplay (nullptr)) {}
+        ~PixelReader() { if (display != nullptr) XCloseDisplay (display); }
+
+        // Drawn by the panel in its skin's colours: the DELAY A knob is red.
+        bool showsRedAt (int x, int y) const
+        {
+            XImage* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return false;
+
+            const auto pixel = XGetPixel (image, 0, 0);
+            XDestroyImage (image);
+            const int red = (int) ((pixel >> 16) & 0xff), green = (int) ((pixel >> 8) & 0xff), blue = (int) (pixel & 0xff);
+            return red > green + 60 && red > blue + 60;
+        }
+
+        Display* display;
+    };
+
+    // The DELAY A knob in the editor at its design size, which the window shows at the screen's
+    // top-left corner.
+    constexpr int delayAKnobX = 240, delayAKnobY = 196;
+
+    // The process's first window of the plug-in: from createEditor to the knob's first pixels on
+    // the server, and the resident memory it adds, and what stays once it has closed.
+    void BM_HostedWindowFirstPixels (benchmark::State& state)
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return state.SkipWithError ("no X server in DISPLAY (run under xvfb-run)");
+
+        PixelReader screen;
+        HostedInstance instance;
+
+        if (instance.plugin == nullptr || screen.display == nullptr)
+            return state.SkipWithError ("the built bundle did not load, or the X server refused a connection");
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        const double before = residentMiB();
+
+        for (auto _ : state)
+        {
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            instance.showWindow();
+
+            while (! screen.showsRedAt (delayAKnobX, delayAKnobY)
+                   && juce::Time::getMillisecondCounterHiRes() - start < 10000.0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+            state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) * 1.0e-3);
+        }
+
+        if (! screen.showsRedAt (delayAKnobX, delayAKnobY))
+            return state.SkipWithError ("the window showed no panel within 10 s");
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        state.counters["added_MiB"] = residentMiB() - before;
+        instance.closeWindow();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        state.counters["left_MiB"] = residentMiB() - before;
+    }
 
     void BM_IdleHostAlone (benchmark::State& state)
     {
@@ -204,6 +285,7 @@ namespace
         measureIdle (state);
     }
 
+    BENCHMARK (BM_HostedWindowFirstPixels)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_IdleHostAlone)->Iterations (3)->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_IdleInstanceWithoutWindow)->Iterations (3)->Unit (benchmark::kMillisecond);
     BENCHMARK (BM_IdleInstanceWithWindow)->Iterations (3)->Unit (benchmark::kMillisecond);

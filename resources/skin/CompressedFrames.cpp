@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 namespace compressedframes
 {
@@ -19,23 +21,72 @@ namespace compressedframes
             void operator() (ZSTD_DCtx* context) const noexcept { ZSTD_freeDCtx (context); }
         };
 
-        // One decompression context, kept between frames (making one per frame costs more than
-        // decompressing a small frame).
-        struct Decompressor
+        const unsigned char* compressedFrame (const Image& image, int index, size_t& size) noexcept
         {
-            std::mutex lock;
-            std::unique_ptr<ZSTD_DCtx, ContextDeleter> context { ZSTD_createDCtx() };
+            size = (size_t) (image.frameOffsets[index + 1] - image.frameOffsets[index]);
+            return reinterpret_cast<const unsigned char*> (image.data) + image.frameOffsets[index];
+        }
 
-            bool decompress (const unsigned char* from, size_t fromSize, unsigned char* to, size_t toSize)
+        // One decompression context, kept between frames (making one per frame costs more than
+        // decompressing a small frame), and the room for the first frame of a strip whose other
+        // frames refer to it.
+        class Decompressor
+        {
+        public:
+            bool decompressFrame (const Image& image, int index, unsigned char* dest, size_t lineStride)
             {
                 const std::scoped_lock held (lock);
 
                 if (context == nullptr)
                     return false;
 
-                const auto written = ZSTD_decompressDCtx (context.get(), to, toSize, from, fromSize);
-                return ! ZSTD_isError (written) && written == toSize;
+                const auto rowSize = (size_t) image.width * (size_t) image.pixelStride;
+                const auto frameSize = rowSize * (size_t) image.frameHeight;
+                const unsigned char* prefix = nullptr;
+
+                if (image.framesReferToFirst && index > 0)
+                {
+                    firstFrame.resize (frameSize);
+
+                    if (! decompress (image, 0, firstFrame.data(), frameSize, nullptr))
+                        return false;
+
+                    prefix = firstFrame.data();
+                }
+
+                if (lineStride == rowSize)
+                    return decompress (image, index, dest, frameSize, prefix);
+
+                // Rows padded to a wider stride: through room of the frame's own rows.
+                rows.resize (frameSize);
+
+                if (! decompress (image, index, rows.data(), frameSize, prefix))
+                    return false;
+
+                for (int y = 0; y < image.frameHeight; ++y)
+                    std::memcpy (dest + (size_t) y * lineStride, rows.data() + (size_t) y * rowSize, rowSize);
+
+                return true;
             }
+
+        private:
+            // Exactly frameSize bytes, referring to prefix (frameSize bytes) when there is one.
+            bool decompress (const Image& image, int index, unsigned char* to, size_t frameSize, const unsigned char* prefix)
+            {
+                size_t fromSize = 0;
+                const auto* from = compressedFrame (image, index, fromSize);
+                ZSTD_DCtx_reset (context.get(), ZSTD_reset_session_only);
+
+                if (prefix != nullptr && ZSTD_isError (ZSTD_DCtx_refPrefix (context.get(), prefix, frameSize)))
+                    return false;
+
+                const auto written = ZSTD_decompressDCtx (context.get(), to, frameSize, from, fromSize);
+                return ! ZSTD_isError (written) && written == frameSize;
+            }
+
+            std::mutex lock;
+            std::unique_ptr<ZSTD_DCtx, ContextDeleter> context { ZSTD_createDCtx() };
+            std::vector<unsigned char> firstFrame, rows;
         };
 
         Decompressor& decompressor()
@@ -59,23 +110,13 @@ namespace compressedframes
         if (index < 0 || index >= image.frameCount)
             return false;
 
-        const auto rowSize = (size_t) image.width * (size_t) image.pixelStride;
-        const auto frameSize = rowSize * (size_t) image.frameHeight;
-        const auto* from = reinterpret_cast<const unsigned char*> (image.data) + image.frameOffsets[index];
-        const auto fromSize = (size_t) (image.frameOffsets[index + 1] - image.frameOffsets[index]);
-
-        if (lineStride == rowSize)
-            return decompressor().decompress (from, fromSize, dest, frameSize);
-
-        // Rows padded to a wider stride: through a buffer of the frame's own rows.
-        std::unique_ptr<unsigned char[]> rows (new (std::nothrow) unsigned char[frameSize]);
-
-        if (rows == nullptr || ! decompressor().decompress (from, fromSize, rows.get(), frameSize))
+        try
+        {
+            return decompressor().decompressFrame (image, index, dest, lineStride);
+        }
+        catch (const std::bad_alloc&)
+        {
             return false;
-
-        for (int y = 0; y < image.frameHeight; ++y)
-            std::memcpy (dest + (size_t) y * lineStride, rows.get() + (size_t) y * rowSize, rowSize);
-
-        return true;
+        }
     }
 }

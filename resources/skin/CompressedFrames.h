@@ -7,7 +7,9 @@
 // shown, at many times the speed of the PNG reader. A frame holds the pixels exactly as JUCE's PNG
 // reader gives them for the embedded PNG (premultiplied ARGB, or RGB for a PNG without alpha), row
 // after row without padding, compressed by zstd; the frames are cut as
-// resources/skin/FilmStripLayout.h says.
+// resources/skin/FilmStripLayout.h says. The frames of a knob strip differ little from each
+// other: each after the first is compressed with the first one's pixels as the content it refers
+// to, which takes less than half the room.
 //
 // The generator writes the table of these (N75SkinFrames.cpp); the panel finds an image's frames
 // by the address of its embedded PNG.
@@ -19,6 +21,7 @@ namespace compressedframes
         int pngSize;
         int width, frameHeight, frameCount;
         int pixelStride;                    // bytes per pixel: 4 (ARGB) or 3 (RGB)
+        bool framesReferToFirst;            // frames after the first refer to the first one's pixels
         const char* data;                   // every frame's compressed bytes, one after another
         const int* frameOffsets;            // frameCount + 1 offsets into data: frame i is [i, i + 1)
     };

@@ -137,7 +137,8 @@ juce::String writeCompressedFrameTable (const std::vector<CompressedFrameSet>& s
 
         table += "        { BinaryData::" + symbol + ", BinaryData::" + symbol + "Size, " + std::to_string (set.width) + ", "
                  + std::to_string (set.frameHeight) + ", " + std::to_string (set.frames.size()) + ", "
-                 + std::to_string (set.pixelStride) + ", " + symbol + "_frames, " + symbol + "_offsets },\n";
+                 + std::to_string (set.pixelStride) + ", " + (set.framesReferToFirst ? "true" : "false") + ", " + symbol
+                 + "_frames, " + symbol + "_offsets },\n";
     }
 
     const auto text = data + "    }\n\n" + table + "    };\n\n    const int imageCount = " + std::to_string (sets.size())

@@ -33,6 +33,7 @@ struct CompressedFrameSet
 {
     juce::String fileName;          // the embedded PNG they were cut from
     int width = 0, frameHeight = 0, pixelStride = 0;
+    bool framesReferToFirst = false;
     std::vector<juce::MemoryBlock> frames;
 };
 

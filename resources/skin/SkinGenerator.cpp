@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -81,14 +82,41 @@ namespace
     // Time spent once, at build time, for the smallest data.
     constexpr int frameCompressionLevel = 19;
 
+    struct CompressionContextDeleter
+    {
+        void operator() (ZSTD_CCtx* context) const noexcept { ZSTD_freeCCtx (context); }
+    };
+
+    // rows compressed on their own, or referring to prefix (as many bytes) when it is given.
+    bool compressRows (ZSTD_CCtx* context, const juce::MemoryBlock& rows, const juce::MemoryBlock* prefix,
+                       juce::MemoryBlock& compressed)
+    {
+        ZSTD_CCtx_reset (context, ZSTD_reset_session_and_parameters);
+        ZSTD_CCtx_setParameter (context, ZSTD_c_compressionLevel, frameCompressionLevel);
+
+        if (prefix != nullptr && ZSTD_isError (ZSTD_CCtx_refPrefix (context, prefix->getData(), prefix->getSize())))
+            return false;
+
+        compressed.setSize (ZSTD_compressBound (rows.getSize()));
+        const auto written = ZSTD_compress2 (context, compressed.getData(), compressed.getSize(), rows.getData(), rows.getSize());
+
+        if (ZSTD_isError (written))
+            return false;
+
+        compressed.setSize (written);
+        return true;
+    }
+
     // The frames of the image the panel decodes from png, cut as the panel cuts them, each
-    // compressed on its own: the pixels exactly as JUCE's PNG reader gives them, so that what the
-    // panel shows from these frames is what it showed from the PNG.
+    // compressed on its own (a knob strip's frames after the first referring to the first): the
+    // pixels exactly as JUCE's PNG reader gives them, so that what the panel shows from these
+    // frames is what it showed from the PNG.
     bool compressFrames (const juce::MemoryBlock& png, int frameCount, CompressedFrameSet& set)
     {
         const auto decoded = juce::ImageFileFormat::loadFrom (png.getData(), png.getSize());
+        const std::unique_ptr<ZSTD_CCtx, CompressionContextDeleter> context (ZSTD_createCCtx());
 
-        if (decoded.isNull())
+        if (decoded.isNull() || context == nullptr)
             return false;
 
         const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::readOnly);
@@ -96,23 +124,23 @@ namespace
         set.width = decoded.getWidth();
         set.frameHeight = filmstrip::frameHeightOf (decoded.getHeight(), frameCount);
         set.pixelStride = pixels.pixelStride;
+        set.framesReferToFirst = frameCount > 2;
+        juce::MemoryBlock firstFrame;
 
         for (int i = 0; i < frameCount; ++i)
         {
             const auto area = filmstrip::frameArea (set.width, set.frameHeight, i);
-            juce::MemoryBlock rows;
+            juce::MemoryBlock rows, compressed;
 
             for (int y = area.getY(); y < area.getBottom(); ++y)
                 rows.append (pixels.getLinePointer (y), rowSize);
 
-            juce::MemoryBlock compressed (ZSTD_compressBound (rows.getSize()));
-            const auto written = ZSTD_compress (compressed.getData(), compressed.getSize(), rows.getData(), rows.getSize(),
-                                                frameCompressionLevel);
-
-            if (ZSTD_isError (written))
+            if (! compressRows (context.get(), rows, set.framesReferToFirst && i > 0 ? &firstFrame : nullptr, compressed))
                 return false;
 
-            compressed.setSize (written);
+            if (i == 0)
+                firstFrame = rows;
+
             set.frames.push_back (std::move (compressed));
         }
 
