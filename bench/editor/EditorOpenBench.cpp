@@ -1,15 +1,14 @@
 #include "editor/PluginEditor.h"
 #include "panel/LazySkinImage.h"
 #include "processor/PluginProcessor.h"
-#include "support/TempHome.h"
 
 #include "BenchSupport.h"
+#include "MessageThreadMain.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -168,24 +167,5 @@ namespace
 // entry installs.
 int main (int argc, char** argv)
 {
-    const auto home = testsupport::isolateHome();
-    int result = 0;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        installPluginEditorFactory();
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-        firstInstance.reset();
-    }
-
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
-    return result;
+    return runBenchmarksWithMessageThread (argc, argv, [] { installPluginEditorFactory(); }, [] { firstInstance.reset(); });
 }

@@ -1,7 +1,7 @@
 #include "host/HostedBundle.h"
-#include "support/TempHome.h"
 
 #include "BenchSupport.h"
+#include "MessageThreadMain.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -161,12 +161,7 @@ namespace
             if (editor == nullptr)
                 return false;
 
-            window = std::make_unique<juce::Component>();
-            window->setOpaque (true);
-            window->addAndMakeVisible (*editor);
-            window->setBounds (editor->getLocalBounds());
-            window->addToDesktop (0);
-            window->setVisible (true);
+            window = showInWindowOfItsOwn (*editor);
             return true;
         }
 
@@ -302,29 +297,19 @@ namespace
     };
 }
 
-// The plug-in's per-user files go to a temporary HOME; one JUCE message thread for the run.
+// The plug-in's per-user files go to a temporary HOME; one JUCE message thread for the run, whose
+// timer thread starts before the plug-in is loaded.
 int main (int argc, char** argv)
 {
-    const auto home = testsupport::isolateHome();
     XSetErrorHandler (ignoreXError);
-    int result = 0;
+    std::unique_ptr<HostTimer> hostTimer;
 
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        HostTimer hostTimer;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);   // the timer thread starts from the loop
-        noteTheHostsThreads();
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-    }
-
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
-    return result;
+    return runBenchmarksWithMessageThread (argc, argv,
+                                           [&]
+                                           {
+                                               hostTimer = std::make_unique<HostTimer>();
+                                               juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                                               noteTheHostsThreads();
+                                           },
+                                           [&] { hostTimer.reset(); });
 }
