@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <vector>
 #include <functional>
 
@@ -259,6 +261,39 @@ TEST (SkinImages, KnobFramesShareABoundedCacheAndDecodeAgainTheSame)
             ASSERT_EQ (frame.getPixelAt (frame.getWidth() / 3, frame.getHeight() / 2), firstReading[s][(size_t) i])
                 << "a frame decoded again shows what it showed; strip " << s << ", frame " << i;
         }
+}
+
+// Frames of strips past the cache's size read on several threads at once: each frame shows what
+// it shows on one thread, however the others decode and let go of frames meanwhile.
+TEST (SkinImages, FramesAreReadFromManyThreadsAtOnce)
+{
+    const auto bigRed = framesOf ("N75_knob_BIG_R_png"), bigYellow = framesOf ("N75_knob_BIG_Y_png");
+    std::vector<juce::Colour> expected;
+
+    for (const auto* strip : { &bigRed, &bigYellow })
+        for (const auto& frame : *strip)
+            expected.push_back (frame.getPixelAt (40, 60));
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> readers;
+
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back ([&, t]
+        {
+            for (int round = 0; round < 3; ++round)
+                for (int i = 0; i < 302; ++i)
+                {
+                    const int k = (i * 7 + t * 31) % 302;
+                    const auto& frame = k < 151 ? bigRed.getReference (k) : bigYellow.getReference (k - 151);
+                    wrong += frame.getPixelAt (40, 60) == expected[(size_t) k] ? 0 : 1;
+                }
+        });
+
+    for (auto& reader : readers)
+        reader.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_LE (lazyskin::getDecodedStripFrameBytes(), lazyskin::stripFrameCacheBytes + 124 * 4 * 125);
 }
 
 TEST (SkinImages, AFrameDrawnIntoKeepsWhatWasDrawnPastTheCache)
