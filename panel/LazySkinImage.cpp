@@ -2,12 +2,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <map>
-#include <new>
-#include <algorithm>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace lazyskin
@@ -122,7 +123,7 @@ namespace lazyskin
                 const juce::Image::BitmapData from (juce::Image (Ptr (this)), juce::Image::BitmapData::readOnly);
 
                 for (int y = 0; y < height; ++y)
-                    memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (width * pixelStride));
+                    std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (width * pixelStride));
 
                 return copy.getPixelData();
             }
