@@ -101,7 +101,12 @@ namespace lazyskin
                 if (const auto found = shared.alive.find (key); found != shared.alive.end() && found->second == this)
                     shared.alive.erase (found);
 
+                const bool heldPixels = pixels != nullptr;
                 letGoOfPixels();
+
+                // The last decoded pixels are gone: so may the compressed ones read for them.
+                if (heldPixels && shared.decodedBytes == 0)
+                    compressedframes::releaseResidentPages();
             }
 
             std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override

@@ -11,7 +11,8 @@
 //
 // Every request for the same frame of the same embedded image gives the same pixel data while any
 // image of it lives, so all panels of the process share one decoded copy; the pixels go with the
-// last image that holds them. Frames of a strip with more than two frames (a knob's) are many and
+// last image that holds them (and with the last decoded pixels the compressed data read for them
+// may leave the process's memory too). Frames of a strip with more than two frames (a knob's) are many and
 // each shows only at its value: their decoded pixels share a cache of stripFrameCacheBytes, beyond
 // which the least recently drawn ones are let go and decoded again when next drawn. A frame that
 // something draws into keeps its pixels for good.

@@ -227,7 +227,7 @@ namespace
             return state.SkipWithError ("the built bundle did not load, or the X server refused a connection");
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-        const double before = residentMiB();
+        const double before = residentMiB(), anonymousBefore = statusMiB ("RssAnon");
 
         for (auto _ : state)
         {
@@ -246,9 +246,11 @@ namespace
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         state.counters["added_MiB"] = residentMiB() - before;
+        state.counters["added_anon_MiB"] = statusMiB ("RssAnon") - anonymousBefore;
         instance.closeWindow();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         state.counters["left_MiB"] = residentMiB() - before;
+        state.counters["left_anon_MiB"] = statusMiB ("RssAnon") - anonymousBefore;
     }
 
     void BM_IdleHostAlone (benchmark::State& state)

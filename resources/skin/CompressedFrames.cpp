@@ -2,6 +2,10 @@
 
 #include <zstd.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -117,6 +121,22 @@ namespace compressedframes
         catch (const std::bad_alloc&)
         {
             return false;
+        }
+    }
+
+    void releaseResidentPages() noexcept
+    {
+        const auto page = (uintptr_t) sysconf (_SC_PAGESIZE);
+
+        // Only the whole pages inside each image's frames.
+        for (int i = 0; i < imageCount; ++i)
+        {
+            const auto start = (uintptr_t) images[i].data;
+            const auto first = (start + page - 1) & ~(page - 1);
+            const auto end = (start + (uintptr_t) images[i].frameOffsets[images[i].frameCount]) & ~(page - 1);
+
+            if (end > first)
+                madvise (reinterpret_cast<void*> (first), end - first, MADV_DONTNEED);
         }
     }
 }

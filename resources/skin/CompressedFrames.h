@@ -33,4 +33,10 @@ namespace compressedframes
     // each); false, with dest undefined, for an index outside the image or data that does not
     // decompress to exactly one frame.
     bool decompressFrame (const Image& image, int index, unsigned char* dest, size_t lineStride) noexcept;
+
+    // Lets the pages of every image's compressed frames leave the process's memory: they are
+    // data of the binary, never written, which the system reads in again when a frame is next
+    // decoded. For when no frame is decoded (the last window has closed): what the system reads
+    // ahead around the frames a window decodes would otherwise stay with the process for good.
+    void releaseResidentPages() noexcept;
 }
