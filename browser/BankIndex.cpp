@@ -71,7 +71,8 @@ namespace
 
         --walk.budget;
         PresetData data;
-        const bool readOk = readPresetFile (file, data);
+        juce::String ignored;
+        const bool readOk = readPresetFile (file, data, ignored, platform::Links::refuse);
 
         // A refused file leaves data fresh: no description, no tags.
         index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, &data, readOk));
@@ -232,11 +233,36 @@ int bankindex::indexOfPath (const juce::StringArray& paths, const juce::String& 
     return -1;
 }
 
+int bankindex::findExactPath (const juce::StringArray& paths, const juce::String& path, bool lastMatch)
+{
+    if (path.isEmpty())
+        return -1;
+
+    if (! lastMatch)
+        return paths.indexOf (path);
+
+    for (int i = paths.size(); --i >= 0;)
+        if (paths[i] == path)
+            return i;
+
+    return -1;
+}
+
 juce::String bankindex::presetNameOf (const juce::String& path)
 {
     const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
     const int dot = fileName.lastIndexOfChar ('.');
     return dot > 0 ? fileName.substring (0, dot) : fileName;
+}
+
+juce::String bankindex::folderNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String bankindex::inQuotes (const juce::String& text)
+{
+    return "\"" + text + "\"";
 }
 
 juce::String bankindex::relativeToBank (const juce::File& file)

@@ -92,11 +92,20 @@ namespace bankindex
     // Where path stands in paths: the exact text, else the first that differs only in case; -1.
     int indexOfPath (const juce::StringArray& paths, const juce::String& path);
 
+    // Where path stands in paths exactly, the first or the last time; an empty path matches nothing.
+    int findExactPath (const juce::StringArray& paths, const juce::String& path, bool lastMatch);
+
     //==============================================================================================
     // Names and texts.
 
     // The file name up to its last "." (all of it when no "." follows its first character).
     juce::String presetNameOf (const juce::String& path);
+
+    // The last level of a path: a folder's own name.
+    juce::String folderNameOf (const juce::String& path);
+
+    // The text between double quotes, as messages name presets and folders.
+    juce::String inQuotes (const juce::String& text);
 
     // file's path below the bank root with "/" between levels; empty for the root itself and for
     // anything outside it. Through the storage module's bank-relative path, and where that refuses

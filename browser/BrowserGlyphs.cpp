@@ -1,26 +1,14 @@
 #include "browser/BrowserGlyphs.h"
 
+#include "windowkit/PolygonPath.h"
+
 #include <cmath>
 
 juce::Path browserglyphs::makeStar (juce::Point<float> centre, float outerRadius)
 {
     const float innerRadius = outerRadius * 0.42f;
-    juce::Path star;
-
-    for (int i = 0; i < 10; ++i)
-    {
-        const float radius = (i % 2 == 0) ? outerRadius : innerRadius;
-        const float angle = ((float) i / 5.0f - 0.5f) * juce::MathConstants<float>::pi;
-        const juce::Point<float> corner (centre.x + radius * std::cos (angle), centre.y + radius * std::sin (angle));
-
-        if (i == 0)
-            star.startNewSubPath (corner);
-        else
-            star.lineTo (corner);
-    }
-
-    star.closeSubPath();
-    return star;
+    return polygonpath::closed (polygonpath::cornersAround (centre, 10, [=] (int i)
+                                                            { return i % 2 == 0 ? outerRadius : innerRadius; }));
 }
 
 void browserglyphs::drawGlyph (juce::Graphics& g, Glyph glyph, juce::Rectangle<float> box, juce::Colour colour)

@@ -109,9 +109,9 @@ void CTBankBar::paintArrow (juce::Graphics& g, juce::Rectangle<int> box, bool po
     const auto shrunk = box.toFloat().reduced (u);
     const auto body = shrunk.withSize (juce::jmax (0.0f, shrunk.getWidth()), juce::jmax (0.0f, shrunk.getHeight()));
 
-    g.setColour (palette[13]);
+    g.setColour (palette[UiPalette::lookButtonFill]);
     g.fillRoundedRectangle (body, 3.0f * u);
-    g.setColour (palette[63]);
+    g.setColour (palette[UiPalette::arrowOutline]);
     g.drawRoundedRectangle (body, 3.0f * u, u);
 
     const auto c = box.toFloat().getCentre();
@@ -119,7 +119,7 @@ void CTBankBar::paintArrow (juce::Graphics& g, juce::Rectangle<int> box, bool po
     juce::Path triangle;
     triangle.addTriangle (c.x - tip, c.y - 4.5f * u, c.x - tip, c.y + 4.5f * u, c.x + tip, c.y);
 
-    g.setColour (palette[26]);
+    g.setColour (palette[UiPalette::lookButtonText]);
     g.fillPath (triangle);
 }
 
@@ -135,9 +135,9 @@ void CTBankBar::paint (juce::Graphics& g)
     if (! rightArrowBox.isEmpty())
         paintArrow (g, rightArrowBox, false, u);
 
-    g.setColour (palette[8]);
+    g.setColour (palette[UiPalette::wellFill]);
     g.fillRoundedRectangle (nameBox.toFloat(), 3.0f * u);
-    g.setColour (palette[59]);
+    g.setColour (palette[UiPalette::outline]);
     g.drawRoundedRectangle (nameBox.toFloat(), 3.0f * u, u);
 
     const int style = juce::Font::bold | (fileMissing ? juce::Font::italic : 0);
@@ -147,7 +147,8 @@ void CTBankBar::paint (juce::Graphics& g)
     const auto textArea = nameBox.withTrimmedLeft (p).withTrimmedRight (p);
 
     g.setFont (font);
-    g.setColour (fileMissing ? palette[25].withAlpha ((juce::uint8) 0xc7) : palette[25]);
+    const auto nameColour = palette[UiPalette::statusLineText];
+    g.setColour (fileMissing ? nameColour.withAlpha ((juce::uint8) 0xc7) : nameColour);
     g.drawText (text, textArea, juce::Justification::centred, true);
 
     if (! changedMark)
@@ -159,6 +160,7 @@ void CTBankBar::paint (juce::Graphics& g)
     const float x = juce::jmax (centre - t / 2.0f - 5.0f * u - d, (float) nameBox.getX() + d);
     const float y = (float) nameBox.getCentreY() - d / 2.0f;
 
-    g.setColour (palette[39].getAlpha() != 0 ? palette[39] : palette[38]);
+    const auto mark = palette[UiPalette::changedMark];
+    g.setColour (mark.getAlpha() != 0 ? mark : palette[UiPalette::accent]);
     g.fillEllipse (x, y, d, d);
 }

@@ -15,6 +15,8 @@ class PluginProcessor;
 //
 // Sizes are in units of the bar's height / 21. Message thread only; processor and browser are
 // borrowed and outlive the bar.
+//
+// CT: the maker's initials (Corvane Tessly), as in the parameter IDs' "ct_n75_".
 class CTBankBar : public juce::Component,
                   public juce::Timer
 {

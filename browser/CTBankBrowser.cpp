@@ -13,17 +13,16 @@ namespace
 }
 
 //==================================================================================================
-CTBankBrowser::CTBankBrowser (PluginProcessor* p) : processor (p)
+CTBankBrowser::CTBankBrowser (PluginProcessor* p)
+    : listing (p != nullptr && p->browserShowsFavourites ? favouritesView : folderView),
+      poll ([this] (const BrowserPoll::PassResult& result) { applyPollResult (result); }),
+      processor (p)
 {
     postToMessageThread = [] (std::function<void()> call) { juce::MessageManager::callAsync (std::move (call)); };
 
     setLookAndFeel (&look);
     wireChildren();
     initialiseLook();
-
-    if (processor != nullptr && processor->browserShowsFavourites)
-        viewMode = favouritesView;
-
     refreshBank();
 }
 
@@ -38,6 +37,10 @@ void CTBankBrowser::wireChildren()
     files.addMouseListener (&filesHold, true);
     cats.addMouseListener (&catsHold, true);
 
+    // A press that selected a preset row loads it on release, so a press held into the menu loads
+    // nothing.
+    filesHold.releaseHook = [this] (const juce::MouseEvent& e) { pressedRowReleased (e); };
+
     cats.highlightHook = [this] (int row)
     {
         if (row != dropHighlightRow)
@@ -46,6 +49,8 @@ void CTBankBrowser::wireChildren()
             cats.repaint();
         }
     };
+
+    cats.dropHook = [this] (const juce::String& description, int row) { handleCatListDrop (description, row); };
 
     cats.rowHook = [this] (int row) { folderRowChosenByKey (row); };
     files.rowHook = [this] (int row) { presetRowChosenByKey (row); };
@@ -62,7 +67,7 @@ void CTBankBrowser::wireChildren()
         addAndMakeVisible (button);
 
     addAndMakeVisible (searchBox);
-    searchBox.setTextToShowWhenEmpty (searchPlaceholder, getUiPalette()[24]);
+    searchBox.setTextToShowWhenEmpty (searchPlaceholder, getUiPalette()[UiPalette::placeholderText]);
     searchBox.onTextChange = [this] { runSearch(); };
 
     addAndMakeVisible (tagsButton);
@@ -78,13 +83,20 @@ void CTBankBrowser::wireChildren()
     searchCountLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (searchCountLabel);
 
+    newFolderButton.onClick = [this] { newFolderClicked(); };
+    saveButton.onClick = [this] { saveClicked (false); };
+    saveAsButton.onClick = [this] { saveClicked (true); };
+    renameButton.onClick = [this] { renameClicked(); };
+    deleteButton.onClick = [this] { deleteClicked(); };
     closeButton.onClick = [this] { setOpen (false); };
 
-    addChildComponent (savePanel);
-    addChildComponent (warningPanel);
+    wireInlinePanels();
+    wireKeys();
 
     // The browser hears the mouse over its children too (the pointer over the status name).
-    for (auto* child : std::initializer_list<juce::Component*> { &cats, &files, &searchBox, &tagsButton, &starButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &cats, &files, &searchBox, &tagsButton, &starButton,
+                                                                 &savePanel.nameEditor, &savePanel.descriptionEditor,
+                                                                 &savePanel.tagsEditor })
         child->addMouseListener (this, true);
 
     for (auto* button : getButtonRow())
@@ -93,13 +105,10 @@ void CTBankBrowser::wireChildren()
 
 CTBankBrowser::~CTBankBrowser()
 {
-    // The walk checks for this before every entry and every file it reads, so it stops within one
-    // bounded read. It is never killed: a killed thread can leave a file open or a lock held.
-    pollThread.signalThreadShouldExit();
-    pollThread.waitForThreadToExit (-1);
+    poll.stop();
 
     if (processor != nullptr)
-        processor->browserShowsFavourites = viewMode == favouritesView;
+        processor->browserShowsFavourites = listing.viewMode() == favouritesView;
 
     for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
     {
@@ -147,19 +156,6 @@ void CTBankBrowser::setOpen (bool open)
     startPoll();
 }
 
-void CTBankBrowser::closeSavePanel()
-{
-    savePanel.setVisible (false);
-    renaming = false;
-    editingDescription = false;
-    folderPanel = false;
-}
-
-bool CTBankBrowser::isInlinePanelOpen() const
-{
-    return savePanel.isVisible() || warningPanel.isVisible();
-}
-
 void CTBankBrowser::setLoadedName (const juce::String& name)
 {
     loadedName = name;
@@ -175,7 +171,7 @@ void CTBankBrowser::timerCallback()
     else
     {
         updateHint();
-        panelStatusUntilMs = 0;
+        status.releasePanelMessage();
 
         if (savePanel.statusText.isNotEmpty())
         {
@@ -184,39 +180,37 @@ void CTBankBrowser::timerCallback()
         }
     }
 
-    if (statusUntilMs != 0 && (juce::int32) (millisecondCounter() - statusUntilMs) > 0)
-    {
-        statusUntilMs = 0;
-        statusText.clear();
+    if (status.expireMessage (millisecondCounter()))
         repaint();
-    }
 
     if (++tickCount % pollEveryTicks != 0)
         return;
 
     // The costly duties, every 1500 ms: stars set in another instance, and a pass over the bank.
-    if (viewMode == favouritesView)
-    {
-        if (savePanel.isVisible())
-            return;
+    if (savePanel.isVisible())
+        return;
 
-        const auto before = favourites;
-        reloadFavourites();
+    if (listing.viewMode() == favouritesView)
+        followFavouritesElsewhere();
 
-        if (favourites != before)
-        {
-            const auto selected = listedPaths[getSelectedPresetRow()];
-            showFavourites();
+    startPoll();
+}
 
-            if (selected.isNotEmpty())
-                selectPresetPath (selected);
+void CTBankBrowser::followFavouritesElsewhere()
+{
+    const auto before = listing.favourites();
+    reloadFavourites();
 
-            cats.repaint();
-        }
-    }
+    if (listing.favourites() == before)
+        return;
 
-    if (! savePanel.isVisible())
-        startPoll();
+    const auto selected = getSelectedPresetPath();
+    showFavourites();
+
+    if (selected.isNotEmpty())
+        selectPresetPath (selected);
+
+    cats.repaint();
 }
 
 void CTBankBrowser::visibilityChanged()

@@ -1,3 +1,4 @@
+#include "browser/BrowserGeometry.h"
 #include "browser/CTBankBrowser.h"
 
 #include "windowkit/FontCompat.h"
@@ -9,21 +10,12 @@
 // every child goes, and the click on the status name. Sizes in design units of a browser 720
 // units wide, recomputed from the width in every paint, layout and hit test.
 
-namespace
-{
-    // Up to want of what remains, never below 0; the rest stays in remaining.
-    int take (int& remaining, int want)
-    {
-        const int taken = juce::jlimit (0, juce::jmax (0, remaining), want);
-        remaining -= taken;
-        return taken;
-    }
-}
+using browsergeometry::take;
 
 //==================================================================================================
 int CTBankBrowser::scaled (float designUnits) const
 {
-    return juce::roundToInt (designUnits * (float) getWidth() / designWidth);
+    return browsergeometry::scaledUnits (designUnits, (float) getWidth() / designWidth);
 }
 
 std::vector<juce::Component*> CTBankBrowser::getButtonRow()
@@ -36,38 +28,42 @@ void CTBankBrowser::initialiseLook()
     const auto& p = getUiPalette();
     look.setColourScheme();
 
-    const std::pair<int, int> searchColours[] {
-        { juce::TextEditor::backgroundColourId, 5 },      { juce::TextEditor::textColourId, 21 },
-        { juce::TextEditor::highlightedTextColourId, 21 }, { juce::TextEditor::highlightColourId, 43 },
-        { juce::TextEditor::outlineColourId, 59 },         { juce::TextEditor::focusedOutlineColourId, 38 },
-        { juce::CaretComponent::caretColourId, 40 },
+    const std::pair<int, UiPalette::Entry> searchColours[] {
+        { juce::TextEditor::backgroundColourId, UiPalette::fieldFill },
+        { juce::TextEditor::textColourId, UiPalette::mainText },
+        { juce::TextEditor::highlightedTextColourId, UiPalette::mainText },
+        { juce::TextEditor::highlightColourId, UiPalette::selectionFill },
+        { juce::TextEditor::outlineColourId, UiPalette::outline },
+        { juce::TextEditor::focusedOutlineColourId, UiPalette::accent },
+        { juce::CaretComponent::caretColourId, UiPalette::brightAccent },
     };
 
     for (const auto& [id, entry] : searchColours)
         searchBox.setColour (id, p[entry]);
 
-    searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p[24]);
+    searchBox.setTextToShowWhenEmpty (searchBox.getTextToShowWhenEmpty(), p[UiPalette::placeholderText]);
 
     for (auto* list : { static_cast<juce::ListBox*> (&cats), static_cast<juce::ListBox*> (&files) })
     {
-        list->setColour (juce::ListBox::backgroundColourId, p[5]);
-        list->setColour (juce::ListBox::outlineColourId, p[59]);
+        list->setColour (juce::ListBox::backgroundColourId, p[UiPalette::fieldFill]);
+        list->setColour (juce::ListBox::outlineColourId, p[UiPalette::outline]);
     }
 
     for (auto* button : getButtonRow())
     {
-        button->setColour (juce::TextButton::buttonColourId, p[7]);
-        button->setColour (juce::TextButton::textColourOffId, p[21]);
+        button->setColour (juce::TextButton::buttonColourId, p[UiPalette::buttonFill]);
+        button->setColour (juce::TextButton::textColourOffId, p[UiPalette::mainText]);
     }
 
     for (auto* button : { &tagsButton, &starButton })
     {
-        button->setColour (juce::TextButton::buttonColourId, p[7]);
-        button->setColour (juce::TextButton::textColourOffId, p[21]);
-        button->setColour (juce::TextButton::textColourOnId, p[38]);
+        button->setColour (juce::TextButton::buttonColourId, p[UiPalette::buttonFill]);
+        button->setColour (juce::TextButton::textColourOffId, p[UiPalette::mainText]);
+        button->setColour (juce::TextButton::textColourOnId, p[UiPalette::accent]);
     }
 
-    searchCountLabel.setColour (juce::Label::textColourId, p[22]);
+    searchCountLabel.setColour (juce::Label::textColourId, p[UiPalette::dimText]);
+    initialisePanelLook();
 }
 
 //==================================================================================================
@@ -86,18 +82,18 @@ void CTBankBrowser::paint (juce::Graphics& g)
     const float s = (float) getWidth() / designWidth;
     const auto bounds = getLocalBounds().toFloat();
 
-    g.setColour (palette[4]);
+    g.setColour (palette[UiPalette::browserFill]);
     g.fillRoundedRectangle (bounds, 8.0f * s);
-    g.setColour (palette[59]);
+    g.setColour (palette[UiPalette::outline]);
     g.drawRoundedRectangle (bounds, 8.0f * s, 1.4f * s);
 
     const auto band = getStatusBand();
-    g.setColour (palette[8]);
+    g.setColour (palette[UiPalette::wellFill]);
     g.fillRoundedRectangle (band.toFloat(), 4.0f * s);
 
     const auto textArea = band.reduced (scaled (10.0f), scaled (4.0f));
 
-    g.setColour (palette[25]);
+    g.setColour (palette[UiPalette::statusLineText]);
     g.setFont (fontcompat::FontOptions (15.0f * s));
     g.drawFittedText (getStatusLineText(), textArea, juce::Justification::centredLeft, 2);
 }
@@ -173,6 +169,10 @@ void CTBankBrowser::resized()
     savePanel.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
     warningPanel.setBounds (juce::roundToInt (0.1f * (float) W), juce::roundToInt (0.3f * (float) H),
                             juce::roundToInt (0.8f * (float) W), juce::roundToInt (0.4f * (float) H));
+
+    // A new size needs a new picture behind the open panel.
+    if (scrim.isVisible())
+        showScrim (true);
 }
 
 //==================================================================================================
@@ -183,7 +183,7 @@ bool CTBankBrowser::isOverStatusName (juce::Point<int> position) const
                      && position.y < band.getBottom();
 
     return inBand && ! savePanel.isVisible() && ! warningPanel.isVisible()
-        && (statusUntilMs == 0 || statusText.isEmpty()) && hoverHint.isEmpty() && getSelectedPresetRow() >= 0;
+        && ! status.isMessageLive() && status.hoverHint().isEmpty() && getSelectedPresetRow() >= 0;
 }
 
 void CTBankBrowser::mouseMove (const juce::MouseEvent& e)
@@ -194,8 +194,10 @@ void CTBankBrowser::mouseMove (const juce::MouseEvent& e)
 
 void CTBankBrowser::mouseUp (const juce::MouseEvent& e)
 {
-    // The status name renames the selected preset, once renaming exists; the preset is what was
-    // acted on last.
+    // The status name renames the selected preset: the preset is what was acted on last.
     if (isOverStatusName (e.getEventRelativeTo (this).getPosition()))
+    {
         folderListActive = false;
+        renameClicked();
+    }
 }

@@ -4,34 +4,15 @@
 #include "windowkit/FontCompat.h"
 #include "windowkit/UiPalette.h"
 #include "processor/PluginProcessor.h"
-#include "storage/PresetFile.h"
-#include "storage/PresetNames.h"
-#include "storage/TextCompare.h"
 
 #include <cmath>
 
-// The folder list and the preset list: which folders and presets are listed, in what order, how
-// their rows are drawn and dragged, the hint of the selected preset and selecting by path.
+// The folder list and the preset list as components: how their rows are drawn and dragged, the
+// hint of the selected preset and selecting by path. What they list is the listing's.
 
 namespace
 {
-    constexpr const char* rootLabel = "All / root";
-
-    juce::String parentPathOf (const juce::String& path)
-    {
-        return path.upToLastOccurrenceOf ("/", false, false);
-    }
-
-    juce::String fileNameOf (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false);
-    }
-
-    // Levels of a path below the root, as messages and the folder column name them.
-    juce::String withDotSeparators (const juce::String& relativePath)
-    {
-        return relativePath.replace ("/", juce::String::fromUTF8 (" \xc2\xb7 "));
-    }
+    const UiPalette& palette = getUiPalette();
 
     int roundHalfEven (double x)
     {
@@ -40,136 +21,35 @@ namespace
 }
 
 //==================================================================================================
-// Lists.
+// Showing what the listing holds.
 
-juce::StringArray CTBankBrowser::listPresetsInFolder (const juce::String& folderPath)
+void CTBankBrowser::showListedPaths()
 {
-    juce::StringArray paths;
-
-    for (const auto& entry : platform::listFolder (juce::File (folderPath)))
-    {
-        // "._" files are the resource forks another system leaves beside each file.
-        if (! entry.isFolder && entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
-            paths.add (entry.file.getFullPathName());
-    }
-
-    bankindex::sortPaths (paths);
-
-    // The Default to the front of its folder. Two spellings of it can stand side by side on this
-    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
-    int defaultRow = -1;
-
-    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
-        if (bankindex::presetNameOf (paths[i]) == "Default")
-            defaultRow = i;
-
-    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
-        if (platform::equalsIgnoringCase (bankindex::presetNameOf (paths[i]), "Default"))
-            defaultRow = i;
-
-    if (defaultRow > 0)
-        paths.move (defaultRow, 0);
-
-    return paths;
-}
-
-juce::StringArray CTBankBrowser::collectAllPresets() const
-{
-    juce::StringArray all;
-
-    for (const auto& folder : folderPaths)
-        all.addArray (listPresetsInFolder (folder));
-
-    return all;
-}
-
-void CTBankBrowser::replaceListedPaths (juce::StringArray paths)
-{
-    listedPaths = std::move (paths);
     files.updateContent();
     files.deselectAllRows();
     files.repaint();
-    selectionHint.clear();
+    status.setSelectionHint ({});
     repaint();
 }
 
 void CTBankBrowser::showFolder (int folderIndex)
 {
-    if (! juce::isPositiveAndBelow (folderIndex, folderPaths.size()))
-        return;
-
-    viewMode = folderView;
-    currentFolder = folderIndex;
-    replaceListedPaths (listPresetsInFolder (folderPaths[folderIndex]));
+    if (listing.listFolder (folderIndex))
+        showListedPaths();
 }
 
 bool CTBankBrowser::showFolderOfPath (const juce::String& path)
 {
-    const auto found = folderIndexByPath.find (parentPathOf (path));
+    const int folder = listing.getFolderOf (path);
 
-    if (found == folderIndexByPath.end())
+    if (folder < 0)
         return false;
 
-    if (found->second != currentFolder)
-        showFolder (found->second);
+    if (folder != listing.currentFolder())
+        showFolder (folder);
 
-    cats.selectRow (found->second + 2);
+    cats.selectRow (folder + 2);
     return true;
-}
-
-//==================================================================================================
-// Folders.
-
-int CTBankBrowser::getFolderIndex (const juce::String& path) const
-{
-    // "Bass" and "bass" can both be folders here: the exact one first.
-    return bankindex::indexOfPath (folderPaths, path);
-}
-
-int CTBankBrowser::getFolderDepth (int folderIndex) const
-{
-    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
-        return 0;
-
-    const auto& relative = folderRelative.getReference (folderIndex);
-    int depth = 1;
-
-    for (auto p = relative.getCharPointer(); ! p.isEmpty(); ++p)
-        depth += *p == '/' ? 1 : 0;
-
-    return depth;
-}
-
-juce::String CTBankBrowser::getFolderLabel (int folderIndex) const
-{
-    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
-        return rootLabel;
-
-    return withDotSeparators (folderRelative[folderIndex]);
-}
-
-juce::String CTBankBrowser::getListedRelativePath (const juce::String& presetPath) const
-{
-    const auto found = folderIndexByPath.find (parentPathOf (presetPath));
-
-    if (found == folderIndexByPath.end())
-        return bankindex::relativeToBank (juce::File (presetPath));
-
-    const auto& folder = folderRelative.getReference (found->second);
-    return folder.isEmpty() ? fileNameOf (presetPath) : folder + "/" + fileNameOf (presetPath);
-}
-
-juce::String CTBankBrowser::getFolderColumnText (const juce::String& presetPath) const
-{
-    const auto parent = parentPathOf (presetPath);
-
-    if (platform::equalsIgnoringCase (parent, folderPaths[0]))
-        return "root";
-
-    const auto found = folderIndexByPath.find (parent);
-    const auto relative = found != folderIndexByPath.end() ? folderRelative[found->second]
-                                                            : bankindex::relativeToBank (juce::File (parent));
-    return withDotSeparators (relative);
 }
 
 //==================================================================================================
@@ -177,7 +57,7 @@ juce::String CTBankBrowser::getFolderColumnText (const juce::String& presetPath)
 
 int CTBankBrowser::CatModel::getNumRows()
 {
-    return browser != nullptr ? 2 + browser->folderPaths.size() : 0;
+    return browser != nullptr ? 2 + browser->listing.folderPaths().size() : 0;
 }
 
 void CTBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int width, int h, bool selected)
@@ -185,21 +65,21 @@ void CTBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
     if (browser == nullptr || row < 0 || row >= getNumRows())
         return;
 
-    const auto& palette = getUiPalette();
+    const auto& listing = browser->listing;
     const int left = roundHalfEven (0.4 * h), indent = roundHalfEven (0.55 * h), right = roundHalfEven (0.2 * h);
     const int outline = juce::jmax (1, roundHalfEven (0.1 * h));
 
     if (selected)
     {
-        g.setColour (palette[43]);
+        g.setColour (palette[UiPalette::selectionFill]);
         g.fillRect (0, 0, width, h);
     }
 
     if (row == browser->dropHighlightRow)
     {
-        g.setColour (palette[38].withAlpha ((juce::uint8) 0x4c));
+        g.setColour (palette[UiPalette::dropHighlight]);
         g.fillRect (0, 0, width, h);
-        g.setColour (palette[38]);
+        g.setColour (palette[UiPalette::accent]);
         g.drawRect (0, 0, width, h, outline);
     }
 
@@ -209,27 +89,28 @@ void CTBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
     if (row == 0)
     {
         browserglyphs::drawGlyphAndText (g, browserglyphs::Glyph::filledStar,
-                                         "  Favorites (" + juce::String (browser->favourites.size()) + ")", box (left),
-                                         font, palette[38]);
+                                         "  Favorites (" + juce::String (listing.favourites().size()) + ")", box (left),
+                                         font, palette[UiPalette::accent]);
         return;
     }
 
     if (row == 1)
     {
-        const bool searching = browser->viewMode == searchView;
+        const bool searching = listing.viewMode() == searchView;
         browserglyphs::drawGlyphAndText (g, browserglyphs::Glyph::searchSign,
-                                         searching ? "  Search (" + juce::String (browser->searchMatchCount) + ")"
+                                         searching ? "  Search (" + juce::String (listing.searchMatchCount()) + ")"
                                                    : juce::String ("  Search (type above)"),
-                                         box (left), font, searching ? palette[38] : palette[22]);
+                                         box (left), font, palette[searching ? UiPalette::accent : UiPalette::dimText]);
         return;
     }
 
     const int folder = row - 2;
-    const auto text = folder == 0 ? juce::String (rootLabel) : fileNameOf (browser->folderPaths[folder]);
+    const auto text = folder == 0 ? listing.getFolderLabel (0)
+                                  : bankindex::folderNameOf (listing.folderPaths()[folder]);
 
     g.setFont (font);
-    g.setColour (selected ? palette[21] : palette[22]);
-    g.drawText (text, box (left + browser->getFolderDepth (folder) * indent), juce::Justification::centredLeft, true);
+    g.setColour (palette[selected ? UiPalette::mainText : UiPalette::dimText]);
+    g.drawText (text, box (left + listing.getFolderDepth (folder) * indent), juce::Justification::centredLeft, true);
 }
 
 void CTBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
@@ -238,9 +119,10 @@ void CTBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEven
         browser->folderRowClicked (row, e);
 }
 
-void CTBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent&)
+void CTBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent& e)
 {
-    // A right click below the rows opens the folder menu without a folder, once the menus exist.
+    if (browser != nullptr && e.mods.isRightButtonDown())
+        browser->showFolderMenu (-1, e);
 }
 
 juce::var CTBankBrowser::CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
@@ -249,12 +131,13 @@ juce::var CTBankBrowser::CatModel::getDragSourceDescription (const juce::SparseS
         return {};
 
     const int row = rows[0];
+    const auto& folders = browser->listing.folderPaths();
 
     // The Favorites, Search and root rows cannot be dragged.
-    if (row < 3 || row - 2 >= browser->folderPaths.size())
+    if (row < 3 || row - 2 >= folders.size())
         return {};
 
-    return CatListBox::folderDragPrefix + browser->folderPaths[row - 2];
+    return CatListBox::folderDragPrefix + folders[row - 2];
 }
 
 //==================================================================================================
@@ -262,7 +145,7 @@ juce::var CTBankBrowser::CatModel::getDragSourceDescription (const juce::SparseS
 
 int CTBankBrowser::getNumRows()
 {
-    return listedPaths.size();
+    return listing.listedPaths().size();
 }
 
 juce::Rectangle<int> CTBankBrowser::getStarBoxBounds (int rowHeight)
@@ -274,82 +157,62 @@ juce::Rectangle<int> CTBankBrowser::getStarBoxBounds (int rowHeight)
 
 void CTBankBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int h, bool selected)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+    if (! listing.isListedRow (row))
         return;
 
-    const auto& palette = getUiPalette();
-    const auto& path = listedPaths.getReference (row);
+    const auto& path = listing.listedPaths().getReference (row);
 
     if (selected)
     {
-        g.setColour (palette[43]);
+        g.setColour (palette[UiPalette::selectionFill]);
         g.fillRect (0, 0, width, h);
     }
 
     const auto star = getStarBoxBounds (h);
-    const bool starred = isRowStarred (row);
+    const bool starred = listing.isRowStarred (row);
     browserglyphs::drawGlyph (g, starred ? browserglyphs::Glyph::filledStar : browserglyphs::Glyph::outlinedStar,
                               star.toFloat().withSizeKeepingCentre (0.95f * (float) star.getWidth(),
                                                                     0.95f * (float) star.getHeight()),
-                              starred ? palette[38] : palette[22]);
+                              palette[starred ? UiPalette::accent : UiPalette::dimText]);
 
     const int x = star.getWidth() + roundHalfEven (0.3 * h) + star.getX();
     const int right = roundHalfEven (0.2 * h);
     int room = juce::jmax (0, width - right - x);
 
-    if (viewMode != folderView)
+    if (listing.viewMode() != folderView)
     {
-        const auto folderText = getFolderColumnText (path);
+        const auto folderText = listing.getFolderColumnText (path);
         const juce::Font columnFont = fontcompat::FontOptions (0.5f * (float) h);
         const int wanted = (int) std::ceil (fontcompat::getStringWidth (columnFont, folderText)) + roundHalfEven (0.4 * h);
         const int column = juce::jmin (wanted, room / 2);
 
         g.setFont (columnFont);
-        g.setColour (palette[22]);
+        g.setColour (palette[UiPalette::dimText]);
         g.drawText (folderText, width - right - column, 0, column, h, juce::Justification::centredRight, true);
         room -= column;
     }
 
     g.setFont (fontcompat::FontOptions (0.6f * (float) h));
-    g.setColour (palette[21]);
+    g.setColour (palette[UiPalette::mainText]);
     g.drawText (bankindex::presetNameOf (path), x, 0, room, h, juce::Justification::centredLeft, true);
 }
 
 juce::var CTBankBrowser::getDragSourceDescription (const juce::SparseSet<int>& rows)
 {
-    if (rows.size() != 1 || ! juce::isPositiveAndBelow (rows[0], listedPaths.size()))
+    if (rows.size() != 1 || ! listing.isListedRow (rows[0]))
         return {};
 
-    return listedPaths[rows[0]];
+    return listing.listedPaths()[rows[0]];
 }
 
 bool CTBankBrowser::isInStarBox (int row, const juce::MouseEvent& e) const
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+    if (! listing.isListedRow (row))
         return false;
 
     const auto p = e.position.roundToInt();
     const auto box = getStarBoxBounds (files.getRowHeight());
     return box.contains (p);
-}
-
-bool CTBankBrowser::isStarred (const juce::String& path) const
-{
-    const auto relative = getListedRelativePath (path);
-
-    if (relative.isEmpty())
-        return false;
-
-    for (const auto& entry : favourites)
-        if (platform::equalsIgnoringCase (entry, relative))
-            return true;
-
-    return false;
-}
-
-bool CTBankBrowser::isRowStarred (int row) const
-{
-    return juce::isPositiveAndBelow (row, listedPaths.size()) && isStarred (listedPaths[row]);
 }
 
 //==================================================================================================
@@ -358,48 +221,24 @@ bool CTBankBrowser::isRowStarred (int row) const
 int CTBankBrowser::getSelectedPresetRow() const
 {
     const int row = files.getSelectedRow();
-    return juce::isPositiveAndBelow (row, listedPaths.size()) ? row : -1;
+    return listing.isListedRow (row) ? row : -1;
+}
+
+juce::String CTBankBrowser::getSelectedPresetPath() const
+{
+    return listing.listedPaths()[getSelectedPresetRow()];
 }
 
 void CTBankBrowser::updateSelectionHint (int row)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
-    {
-        selectionHint.clear();
-        repaint();
-        return;
-    }
-
-    PresetData data;
-    juce::String hint;
-
-    if (! readPresetFile (juce::File (listedPaths[row]), data))
-    {
-        hint = "(unreadable preset)";
-    }
-    else
-    {
-        hint = data.note;
-
-        if (data.applyMode)
-        {
-            const juce::String mode (channelModeName (data.channelMode));
-
-            if (! hint.startsWith ("Saved in " + mode + " mode."))
-                hint = "[role: " + mode + "]  " + hint;
-        }
-
-        if (! data.tags.isEmpty())
-            hint = data.tags.joinIntoString (", ") + juce::String::fromUTF8 ("  \xc2\xb7  ") + hint;
-    }
-
-    selectionHint = hint;
+    status.setSelectionHint (listing.isListedRow (row) ? BrowserStatus::describeSelectedPreset (listing.listedPaths()[row])
+                                                       : juce::String());
     repaint();
 }
 
 void CTBankBrowser::ensureSelection (bool selectFirstRow)
 {
-    if (selectFirstRow && getSelectedPresetRow() < 0 && ! listedPaths.isEmpty())
+    if (selectFirstRow && getSelectedPresetRow() < 0 && ! listing.listedPaths().isEmpty())
         files.selectRow (0);
 
     files.grabKeyboardFocus();
@@ -409,7 +248,7 @@ void CTBankBrowser::ensureSelection (bool selectFirstRow)
 
 bool CTBankBrowser::selectPresetPath (const juce::String& path)
 {
-    const int row = bankindex::indexOfPath (listedPaths, path);
+    const int row = bankindex::indexOfPath (listing.listedPaths(), path);
 
     if (row < 0)
         return false;
@@ -421,7 +260,7 @@ bool CTBankBrowser::selectPresetPath (const juce::String& path)
 
 void CTBankBrowser::reselectPresetPath (const juce::String& path)
 {
-    if (const int row = bankindex::indexOfPath (listedPaths, path); row >= 0)
+    if (const int row = bankindex::indexOfPath (listing.listedPaths(), path); row >= 0)
         files.selectRow (row, true);
 }
 
@@ -432,7 +271,7 @@ void CTBankBrowser::selectLoadedPreset()
     if (path.isEmpty() || ! juce::File (path).existsAsFile())
         return;
 
-    if (viewMode == folderView)
+    if (listing.viewMode() == folderView)
         showFolderOfPath (path);
 
     if (selectPresetPath (path))

@@ -1,36 +1,10 @@
 #include "browser/CTBankBrowser.h"
 
-#include "windowkit/InlineMenu.h"
-#include "windowkit/MillisecondCounter.h"
-#include "windowkit/TooltipStrip.h"
-#include "storage/Platform.h"
-#include "storage/PresetFile.h"
+#include "windowkit/EditorServices.h"
+#include "storage/PresetNames.h"
 
 // The status line (messages, hints of what is under the mouse, the summary of the view) and the
 // invisible layer that closes the browser on a click elsewhere in the window.
-
-namespace
-{
-    constexpr const char* summaryText =
-        "hover a preset to read what it does. Click loads; double-click loads and closes.";
-    constexpr const char* unreadableSuffix = "  (unreadable preset)";
-
-    juce::String hintSeparator()
-    {
-        return juce::String::fromUTF8 ("  \xc2\xb7  ");
-    }
-
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-
-    bool helpLinesOff()
-    {
-        const auto& check = getTooltipsEnabledCheck();
-        return check && ! check();
-    }
-}
 
 //==================================================================================================
 // Messages.
@@ -46,14 +20,13 @@ void CTBankBrowser::showStatus (const juce::String& text)
     }
 
     const auto now = millisecondCounter();
-    statusText = text;
-    statusUntilMs = mscounter::deadlineAfter (now, statusHoldMs);
+    status.showMessage (text, now);
     repaint();
 
     // A message about the panel's own action shows on the panel, above the scrim.
     if (savePanel.isVisible())
     {
-        panelStatusUntilMs = mscounter::deadlineAfter (now, statusHoldMs);
+        status.holdPanelMessage (now);
 
         if (savePanel.statusText != text)
         {
@@ -65,44 +38,20 @@ void CTBankBrowser::showStatus (const juce::String& text)
 
 juce::String CTBankBrowser::getStatusText() const
 {
-    if (viewMode != searchView)
-        return summaryText;
-
-    const auto query = inQuotes (searchBox.getText().trim());
-
-    if (bankIndex == nullptr)
-        return "still reading the bank - " + query + " will be answered as soon as the first pass finishes.";
-
-    const int matches = searchMatchCount;
-    const auto unread = juce::String (bankIndex->unreadCount);
-
-    if (matches == 0 && bankIndex->unreadCount > 0)
-        return "no match yet for " + query + " - still reading " + unread + " of "
-             + juce::String ((int) bankIndex->entries.size()) + " presets.";
-
-    if (matches == 0)
-        return "nothing matches " + query + ". Descriptions and tags are searched too; type #tag to search tags only."
-             + (favouritesOnly ? " The star is lit, so only favorites were considered." : "");
-
-    if (matches <= searchListLimit)
-        return juce::String (matches) + " match" + (matches == 1 ? "" : "es") + " for " + query
-             + " - the folder each one lives in is on the right."
-             + (bankIndex->unreadCount > 0 ? " Still reading " + unread + " presets." : juce::String());
-
-    return "showing the first " + juce::String (searchListLimit) + " of " + juce::String (matches)
-         + " matches - type another word.";
+    BrowserStatus::ViewSummary view;
+    view.searching = listing.viewMode() == searchView;
+    view.query = searchBox.getText().trim();
+    view.matches = listing.searchMatchCount();
+    view.index = poll.bankIndex().get();
+    view.favouritesOnly = listing.favouritesOnly();
+    view.listLimit = searchListLimit;
+    return BrowserStatus::describeView (view);
 }
 
 juce::String CTBankBrowser::getStatusLineText() const
 {
-    if (statusUntilMs != 0 && statusText.isNotEmpty())
-        return statusText;
-
-    if (hoverHint.isNotEmpty())
-        return hoverHint;
-
-    if (selectionHint.isNotEmpty())
-        return selectionHint;
+    if (const auto* shown = status.findShownText())
+        return *shown;
 
     return getStatusText();
 }
@@ -110,37 +59,21 @@ juce::String CTBankBrowser::getStatusLineText() const
 //==================================================================================================
 // Hints.
 
-juce::String CTBankBrowser::getPresetHintText (const juce::StringArray& tags, const juce::String& description)
+EditorServices* CTBankBrowser::findEditor() const
 {
-    juce::String suffix;
-
-    if (! tags.isEmpty())
-        suffix << hintSeparator() << tags.joinIntoString (", ");
-
-    return suffix + (description.isNotEmpty() ? hintSeparator() + description : juce::String ("  (no description)"));
+    return findParentComponentOfClass<EditorServices>();
 }
 
-juce::String CTBankBrowser::getPresetHoverSuffix (const juce::String& path)
+bool CTBankBrowser::areHelpLinesOff() const
 {
-    const auto modTimeMs = platform::modificationTimeMs (juce::File (path));
-
-    if (bankIndex != nullptr)
-        if (const auto* entry = bankIndex->find (path); entry != nullptr && entry->parsed && entry->modTimeMs == modTimeMs)
-            return entry->readOk ? getPresetHintText (entry->tags, entry->description) : juce::String (unreadableSuffix);
-
-    if (const auto cached = hintCache.find (path); cached != hintCache.end() && cached->second.first == modTimeMs)
-        return cached->second.second;
-
-    PresetData data;
-    const auto suffix = readPresetFile (juce::File (path), data) ? getPresetHintText (data.tags, data.note)
-                                                                 : juce::String (unreadableSuffix);
-    hintCache[path] = { modTimeMs, suffix };
-    return suffix;
+    // Without an editor there is no switch: help lines count as on.
+    const auto* editor = findEditor();
+    return editor != nullptr && ! editor->areHelpLinesOn();
 }
 
 juce::String CTBankBrowser::findHoverHint (juce::Point<int> p) const
 {
-    if (helpLinesOff())
+    if (areHelpLinesOff())
         return {};
 
     const auto over = [p] (const juce::Component& c) { return c.isVisible() && c.getBounds().contains (p); };
@@ -151,10 +84,10 @@ juce::String CTBankBrowser::findHoverHint (juce::Point<int> p) const
 
     if (over (files))
     {
-        if (viewMode == favouritesView)
+        if (listing.viewMode() == favouritesView)
             return "Starred presets from across the bank. Click a preset's star to unstar it.";
 
-        if (viewMode == searchView)
+        if (listing.viewMode() == searchView)
             return "Presets matching every word you typed. Click to load; double-click to load and close.";
 
         return "Click to load; double-click to load and close. Click the star to add a favorite. Right-click for more.";
@@ -197,34 +130,64 @@ void CTBankBrowser::updateHint()
         const auto inList = p - files.getPosition();
         const int row = files.getRowContainingPosition (inList.x, inList.y);
 
-        if (juce::isPositiveAndBelow (row, listedPaths.size()))
-            hint = bankindex::presetNameOf (listedPaths[row]) + getPresetHoverSuffix (listedPaths[row]);
+        if (listing.isListedRow (row))
+        {
+            const auto& path = listing.listedPaths()[row];
+            hint = bankindex::presetNameOf (path) + status.getPresetHoverSuffix (path, poll.bankIndex().get());
+        }
     }
 
     if (hint.isEmpty())
         hint = findHoverHint (p);
 
-    if (hint != hoverHint)
-    {
-        hoverHint = hint;
+    if (status.setHoverHint (hint))
         repaint();
+}
+
+juce::String CTBankBrowser::getSavePanelHintText (int kind)
+{
+    switch (kind)
+    {
+        case newPresetNameHint:     return "The name of the new preset. It is also its file name.";
+        case newFolderNameHint:     return "The folder is created inside whichever folder is selected on the left.";
+        case fixedNameHint:         return "Edit the description and tags here. Use Rename to change the name.";
+        case tagsHint:              return "Up to " + juce::String (maxTagsPerPreset) + " tags, "
+                                         + juce::String (maxTagCharacters)
+                                         + " characters each, comma separated. Search #warm to find them.";
+        default:                    return {};
     }
+}
+
+juce::String CTBankBrowser::getSavePanelFieldHint() const
+{
+    const auto p = (mousePosition ? mousePosition() : getMouseXYRelative()) - savePanel.getPosition();
+    const auto over = [p] (const juce::Component& field) { return field.isVisible() && field.getBounds().contains (p); };
+
+    if (over (savePanel.nameEditor))
+        return getSavePanelHintText (savePanel.folderPanel          ? newFolderNameHint
+                                     : savePanel.editingDescription ? fixedNameHint
+                                                                    : newPresetNameHint);
+
+    if (over (savePanel.descriptionEditor))
+        return "Up to " + juce::String (maxDescriptionCharacters) + " characters, read in the browser before loading.";
+
+    if (over (savePanel.tagsEditor))
+        return getSavePanelHintText (tagsHint);
+
+    return {};
 }
 
 void CTBankBrowser::updateSavePanelHint()
 {
-    if (panelStatusUntilMs != 0)
-    {
-        if ((juce::int32) (millisecondCounter() - panelStatusUntilMs) < 1)
-            return;
+    // A status message holds the panel's line until its time has passed.
+    if (status.isPanelMessageHeld (millisecondCounter()))
+        return;
 
-        panelStatusUntilMs = 0;
-    }
+    const auto hint = areHelpLinesOff() ? juce::String() : getSavePanelFieldHint();
 
-    // The message has run out: the panel's line is free again.
-    if (savePanel.statusText.isNotEmpty())
+    if (hint != savePanel.statusText)
     {
-        savePanel.statusText.clear();
+        savePanel.statusText = hint;
         savePanel.repaint();
     }
 }
@@ -286,9 +249,8 @@ bool CTBankBrowser::OutsideCatcher::hitTest (int x, int y)
         return false;
 
     // The window's own menu takes its clicks.
-    for (auto* child : parent->getChildren())
-        if (child->isVisible() && dynamic_cast<InlineMenu*> (child) != nullptr)
-            return false;
+    if (const auto* editor = browser->findEditor(); editor != nullptr && editor->isInlineMenuOpen())
+        return false;
 
     if (! browser->isVisible())
         return isSwallowing();

@@ -20,30 +20,52 @@ namespace
         return index < 0 ? size - 1 : index >= size ? 0 : index;
     }
 
-    // The index of text in list, the first or the last match; an empty text matches nothing.
-    int findExact (const juce::StringArray& list, const juce::String& text, bool lastMatch)
+    // Where the loaded preset stands in the whole-bank order: by its path, else a preset of its
+    // name (in its own folder when it was renamed or moved away, else first in the folder on show).
+    int findInBank (const juce::StringArray& all, const juce::String& loadedPath, const juce::String& loadedName,
+                    const juce::StringArray& onShow)
     {
-        if (text.isEmpty())
-            return -1;
-
-        if (! lastMatch)
-            return list.indexOf (text);
-
-        for (int i = list.size(); --i >= 0;)
-            if (list[i] == text)
+        if (loadedPath.isNotEmpty())
+            if (const int i = all.indexOf (loadedPath); i >= 0)
                 return i;
 
-        return -1;
+        const auto name = sanitiseDisplayText (loadedName);
+
+        if (name.isEmpty())
+            return -1;
+
+        const auto firstWhere = [&all] (auto&& accept)
+        {
+            for (int i = 0; i < all.size(); ++i)
+                if (accept (all[i]))
+                    return i;
+
+            return -1;
+        };
+
+        if (loadedPath.isNotEmpty())
+        {
+            const auto folder = parentFolderOf (loadedPath);
+            return firstWhere ([&] (const juce::String& entry)
+                               { return parentFolderOf (entry) == folder && CTBankBrowser::isSamePresetName (name, entry); });
+        }
+
+        const int inFolderOnShow = firstWhere ([&] (const juce::String& entry)
+                                               { return onShow.contains (entry) && CTBankBrowser::isSamePresetName (name, entry); });
+
+        return inFolderOnShow >= 0
+                 ? inFolderOnShow
+                 : firstWhere ([&] (const juce::String& entry) { return CTBankBrowser::isSamePresetName (name, entry); });
     }
 }
 
 //==================================================================================================
 juce::String CTBankBrowser::getStepOrderKey() const
 {
-    if (viewMode == favouritesView)
+    if (listing.viewMode() == favouritesView)
         return "*";
 
-    if (viewMode == searchView)
+    if (listing.viewMode() == searchView)
         return searchBox.getText() + "?";
 
     return "walk";
@@ -51,7 +73,7 @@ juce::String CTBankBrowser::getStepOrderKey() const
 
 juce::String CTBankBrowser::getViewName() const
 {
-    return viewMode == favouritesView ? "Favorites" : "Search";
+    return listing.viewMode() == favouritesView ? "Favorites" : "Search";
 }
 
 bool CTBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
@@ -59,47 +81,9 @@ bool CTBankBrowser::isSamePresetName (const juce::String& name, const juce::Stri
     return sanitiseDisplayText (bankindex::presetNameOf (path)) == name;
 }
 
-void CTBankBrowser::updateStepNeighbours (int row)
+bool CTBankBrowser::isDefaultPresetFile (const juce::String& path)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
-    {
-        prevStepPath.clear();
-        nextStepPath.clear();
-        stepOrderKey.clear();
-        return;
-    }
-
-    if (viewMode == folderView)
-    {
-        const auto order = stepOrderList != nullptr ? *stepOrderList : collectAllPresets();
-
-        if (const int i = order.indexOf (listedPaths[row]); i >= 0)
-        {
-            const int m = order.size();
-            prevStepPath = order[(i + m - 1) % m];
-            nextStepPath = order[(i + 1) % m];
-            stepOrderKey = getStepOrderKey();
-            return;
-        }
-    }
-
-    const int k = listedPaths.size();
-    prevStepPath = listedPaths[(row + k - 1) % k];
-    nextStepPath = listedPaths[(row + 1) % k];
-    stepOrderKey = getStepOrderKey();
-}
-
-int CTBankBrowser::findByNeighbours (const juce::StringArray& order, int delta, bool lastMatch) const
-{
-    const bool known = stepOrderKey.isNotEmpty() && stepOrderKey == getStepOrderKey();
-    const int p = known ? findExact (order, prevStepPath, lastMatch) : -1;
-    const int q = known ? findExact (order, nextStepPath, lastMatch) : -1;
-
-    // Where the lost preset stood: back lands on its predecessor, on lands on its successor.
-    if (delta < 1)
-        return p >= 0 ? p : q < 0 ? order.size() - 1 : q - 1;
-
-    return q >= 0 ? q : p < 0 ? 0 : p + 1;
+    return path == getDefaultPresetFile().getFullPathName();
 }
 
 void CTBankBrowser::stepPreset (int delta)
@@ -114,12 +98,12 @@ void CTBankBrowser::stepPreset (int delta)
 
         const auto path = processor->getLoadedPresetPath();
 
-        if (viewMode == folderView && path.isNotEmpty() && juce::File (path).existsAsFile()
-            && ! listedPaths.contains (path))
+        if (listing.viewMode() == folderView && path.isNotEmpty() && juce::File (path).existsAsFile()
+            && ! listing.listedPaths().contains (path))
             showFolderOfPath (path);
     }
 
-    if (viewMode == folderView)
+    if (listing.viewMode() == folderView)
         stepAcrossBank (delta);
     else
         stepInList (delta);
@@ -127,7 +111,8 @@ void CTBankBrowser::stepPreset (int delta)
 
 void CTBankBrowser::stepInList (int delta)
 {
-    const int n = listedPaths.size();
+    const auto& listed = listing.listedPaths();
+    const int n = listed.size();
 
     if (n == 0)
     {
@@ -135,12 +120,12 @@ void CTBankBrowser::stepInList (int delta)
         return;
     }
 
-    int current = findExact (listedPaths, processor->getLoadedPresetPath(), true);
+    int current = bankindex::findExactPath (listed, processor->getLoadedPresetPath(), true);
     const auto name = sanitiseDisplayText (loadedName);
 
     if (current < 0 && name.isNotEmpty())
         for (int i = n; --i >= 0 && current < 0;)
-            if (isSamePresetName (name, listedPaths[i]))
+            if (isSamePresetName (name, listed[i]))
                 current = i;
 
     int target;
@@ -152,45 +137,10 @@ void CTBankBrowser::stepInList (int delta)
     }
     else
     {
-        target = findByNeighbours (listedPaths, delta, true);
+        target = listing.findByNeighbours (listed, delta, true, getStepOrderKey());
     }
 
     loadPresetAtRow (wrapIndex (target, n), false);
-}
-
-int CTBankBrowser::findInBank (const juce::StringArray& all, const juce::String& loadedPath) const
-{
-    if (loadedPath.isNotEmpty())
-        if (const int i = all.indexOf (loadedPath); i >= 0)
-            return i;
-
-    const auto name = sanitiseDisplayText (loadedName);
-
-    if (name.isEmpty())
-        return -1;
-
-    const auto firstWhere = [&all] (auto&& accept)
-    {
-        for (int i = 0; i < all.size(); ++i)
-            if (accept (all[i]))
-                return i;
-
-        return -1;
-    };
-
-    // The loaded file was renamed or moved away: a same-named preset in its folder.
-    if (loadedPath.isNotEmpty())
-    {
-        const auto folder = parentFolderOf (loadedPath);
-        return firstWhere ([&] (const juce::String& entry)
-                           { return parentFolderOf (entry) == folder && isSamePresetName (name, entry); });
-    }
-
-    const int inFolderOnShow = firstWhere ([&] (const juce::String& entry)
-                                           { return listedPaths.contains (entry) && isSamePresetName (name, entry); });
-
-    return inFolderOnShow >= 0 ? inFolderOnShow
-                               : firstWhere ([&] (const juce::String& entry) { return isSamePresetName (name, entry); });
 }
 
 void CTBankBrowser::stepAcrossBank (int delta)
@@ -206,27 +156,28 @@ void CTBankBrowser::stepAcrossBank (int delta)
 
     if (n == 1)
     {
-        const bool onlyDefault = all[0] == getDefaultPresetFile().getFullPathName();
+        const bool onlyDefault = isDefaultPresetFile (all[0]);
         showStatus (onlyDefault ? "Only the Default is in the bank." : "No other preset in the bank.");
         return;
     }
 
-    const int current = findInBank (all, processor->getLoadedPresetPath());
-    const int target = wrapIndex (current >= 0 ? current + delta : findByNeighbours (all, delta, false), n);
+    const int current = findInBank (all, processor->getLoadedPresetPath(), loadedName, listing.listedPaths());
+    const int target = wrapIndex (current >= 0 ? current + delta
+                                               : listing.findByNeighbours (all, delta, false, getStepOrderKey()), n);
     const auto path = all[target];
 
     // A target that vanished before its folder was listed loads nothing.
     if (! showFolderOfPath (path))
         return;
 
-    const int row = listedPaths.indexOf (path);
+    const int row = listing.listedPaths().indexOf (path);
 
     if (row < 0)
         return;
 
-    stepOrderList = &all;
+    listing.lendStepOrder (&all);
     loadPresetAtRow (row, false);
-    stepOrderList = nullptr;
+    listing.lendStepOrder (nullptr);
 }
 
 //==================================================================================================

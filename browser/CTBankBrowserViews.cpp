@@ -5,23 +5,12 @@
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
 
+#include <utility>
+
 // What the browser's controls do: clicks, double clicks, key moves and long presses in the two
 // lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
-// listed preset, the one load path every other way of loading ends in.
-
-namespace
-{
-    juce::String describeLoadFailure (const juce::String& path)
-    {
-        return juce::File (path).existsAsFile() ? juce::String ("Could not read that file.")
-                                                : juce::String ("Moved or vanished; nothing loaded.");
-    }
-
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-}
+// listed preset, the one load path every other way of loading ends in. TAGS is in
+// CTBankBrowserTags.cpp.
 
 //==================================================================================================
 // The folder list.
@@ -38,13 +27,16 @@ void CTBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
         showFavourites();
     else if (row == 1)
         searchBox.grabKeyboardFocus();
-    else if (! (viewMode == folderView && currentFolder == row - 2))
+    else if (! (listing.viewMode() == folderView && listing.currentFolder() == row - 2))
     {
         showFolder (row - 2);
         clearSearch();
     }
 
     cats.selectRow (row);
+
+    if (e.mods.isRightButtonDown())
+        showFolderMenu (row, e);
 }
 
 void CTBankBrowser::folderRowChosenByKey (int row)
@@ -77,6 +69,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     const bool thisClickSelected = selectionByMouse && row == lastSelectedRow;
     const int previous = previousSelectedRow;
     selectionByMouse = false;
+    rowLoadingOnRelease = -1;
 
     if (filesHold.endsCompletedHold (e) && ! e.mods.isRightButtonDown())
         return;
@@ -86,6 +79,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         files.selectRow (row);
+        showPresetMenu (row, e);
         updateSelectionHint (row);
     }
     else if (isInStarBox (row, e))
@@ -95,11 +89,19 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
 
         if (thisClickSelected)
         {
-            if (! juce::isPositiveAndBelow (previous, listedPaths.size()) || previous == row)
+            if (! listing.isListedRow (previous) || previous == row)
                 files.deselectAllRows();
             else
                 files.selectRow (previous, true);
         }
+    }
+    else if (thisClickSelected)
+    {
+        // JUCE reports the click when the press selects the row: the load waits for the release,
+        // so a press held into the menu, or one that becomes a drag, loads nothing.
+        updateSelectionHint (row);
+        rowLoadingOnRelease = row;
+        rowPressTime = e.mouseDownTime;
     }
     else
     {
@@ -110,15 +112,25 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     selectionByMouse = false;
 }
 
+void CTBankBrowser::pressedRowReleased (const juce::MouseEvent& e)
+{
+    const int row = std::exchange (rowLoadingOnRelease, -1);
+
+    // Only a press that did not become a hold ends here.
+    if (row >= 0 && e.mouseDownTime == rowPressTime)
+        loadPresetAtRow (row, false);
+}
+
 void CTBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
 {
     if (! isInStarBox (row, e))
         loadPresetAtRow (row, true);
 }
 
-void CTBankBrowser::backgroundClicked (const juce::MouseEvent&)
+void CTBankBrowser::backgroundClicked (const juce::MouseEvent& e)
 {
-    // A right click below the rows opens the preset menu without a row, once the menus exist.
+    if (e.mods.isRightButtonDown())
+        showPresetMenu (-1, e);
 }
 
 void CTBankBrowser::presetRowChosenByKey (int row)
@@ -143,9 +155,9 @@ void CTBankBrowser::holdCompleted (BrowserListBox& list, juce::ListBoxModel& mod
 
 void CTBankBrowser::starToggled()
 {
-    favouritesOnly = starButton.getToggleState();
+    listing.setFavouritesOnly (starButton.getToggleState());
 
-    if (viewMode == searchView)
+    if (listing.viewMode() == searchView)
     {
         runSearch();
         files.updateContent();
@@ -154,29 +166,13 @@ void CTBankBrowser::starToggled()
     repaint();
 }
 
-void CTBankBrowser::tagsClicked()
-{
-    if (getSelectedPresetRow() < 0)
-        showStatus ("Select a preset first; TAGS edits the tags of one preset.");
-}
-
 //==================================================================================================
 // Views.
 
-void CTBankBrowser::reloadFavourites()
-{
-    favourites = loadFavouritesList();
-}
-
 void CTBankBrowser::showFavourites()
 {
-    viewMode = favouritesView;
-    juce::StringArray paths;
-
-    for (const auto& file : getFavouriteFiles())
-        paths.add (file.getFullPathName());
-
-    replaceListedPaths (std::move (paths));
+    listing.listFavourites();
+    showListedPaths();
 }
 
 void CTBankBrowser::runSearch()
@@ -189,47 +185,27 @@ void CTBankBrowser::runSearch()
         return;
     }
 
-    viewMode = searchView;
-    searchMatchCount = 0;
-    juce::StringArray matches;
+    // The browser's own changes since the index was built make their entries stale.
+    listing.listSearchMatches (poll.bankIndex().get(), words,
+                               [this] (const juce::String& path) { return poll.isChangedSinceIndex (path); });
 
-    if (bankIndex != nullptr)
-    {
-        for (const auto& entry : bankIndex->entries)
-        {
-            // The browser's own changes since the index was built make its entry stale.
-            if (isChangedSinceIndex (entry.path) || (favouritesOnly && ! isStarred (entry.path)))
-                continue;
-
-            const bool matchesAll = std::all_of (words.begin(), words.end(), [&entry] (const juce::String& word)
-                                                 { return matchesSearchWord (word, entry.searchText, entry.lowerTags); });
-
-            if (! matchesAll)
-                continue;
-
-            ++searchMatchCount;
-
-            if (matches.size() < searchListLimit)
-                matches.add (entry.path);
-        }
-    }
-
-    searchCountLabel.setText (juce::String (matches.size()) + " / " + juce::String (searchMatchCount),
+    searchCountLabel.setText (juce::String (listing.listedPaths().size()) + " / "
+                                  + juce::String (listing.searchMatchCount()),
                               juce::dontSendNotification);
-    replaceListedPaths (std::move (matches));
+    showListedPaths();
     cats.repaint();
 }
 
 void CTBankBrowser::clearSearch()
 {
     searchBox.setText ({}, false);
-    searchMatchCount = 0;
+    listing.forgetSearchMatches();
     searchCountLabel.setText ({}, juce::dontSendNotification);
 
-    if (viewMode == searchView)
+    if (listing.viewMode() == searchView)
     {
-        showFolder (currentFolder);
-        cats.selectRow (currentFolder + 2);
+        showFolder (listing.currentFolder());
+        cats.selectRow (listing.currentFolder() + 2);
     }
 
     cats.repaint();
@@ -238,10 +214,10 @@ void CTBankBrowser::clearSearch()
 
 void CTBankBrowser::toggleStar (int row)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()))
+    if (! listing.isListedRow (row))
         return;
 
-    const auto path = listedPaths[row];
+    const auto path = listing.listedPaths()[row];
     juce::String error;
     const bool starred = toggleFavourite (juce::File (path), error);
 
@@ -253,13 +229,13 @@ void CTBankBrowser::toggleStar (int row)
 
     reloadFavourites();
 
-    if (viewMode == folderView)
+    if (listing.viewMode() == folderView)
         files.repaintRow (row);
     else
         postViewRefresh();
 
     cats.repaint();
-    showStatus (inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
+    showStatus (bankindex::inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
 }
 
 void CTBankBrowser::postViewRefresh()
@@ -271,10 +247,10 @@ void CTBankBrowser::postViewRefresh()
                          {
                              auto* b = browser.getComponent();
 
-                             if (b == nullptr || b->viewMode == folderView)
+                             if (b == nullptr || b->listing.viewMode() == folderView)
                                  return;
 
-                             if (b->viewMode == favouritesView)
+                             if (b->listing.viewMode() == favouritesView)
                                  b->showFavourites();
                              else
                                  b->runSearch();
@@ -289,15 +265,15 @@ void CTBankBrowser::postViewRefresh()
 
 bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 {
-    if (! juce::isPositiveAndBelow (row, listedPaths.size()) || processor == nullptr)
+    if (! listing.isListedRow (row) || processor == nullptr)
         return false;
 
-    const auto path = listedPaths[row];
+    const auto path = listing.listedPaths()[row];
     PresetData data;
 
     if (! readPresetFile (juce::File (path), data))
     {
-        showStatus (describeLoadFailure (path));
+        showStatus (getLoadFailureText (path, "nothing loaded"));
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "editor/ModKeysCard.h"
 
 #include "windowkit/FontCompat.h"
+#include "windowkit/PolygonPath.h"
 #include "windowkit/UiPalette.h"
 
 #include <cmath>
@@ -24,14 +25,13 @@ namespace
         const auto w = s - lw;
         const auto at = [&] (float fx, float fy) { return juce::Point<float> (left + fx * w, top + fy * w); };
 
-        juce::Path arrow;
-        arrow.startNewSubPath (at (0.36f, 0.26f));
+        std::vector<juce::Point<float>> corners;
 
-        for (const auto& [fx, fy] : { std::pair { 0.36f, 0.98f }, { 0.52f, 0.82f }, { 0.64f, 1.0f },
+        for (const auto& [fx, fy] : { std::pair { 0.36f, 0.26f }, { 0.36f, 0.98f }, { 0.52f, 0.82f }, { 0.64f, 1.0f },
                                       { 0.75f, 0.95f }, { 0.63f, 0.77f }, { 0.86f, 0.75f } })
-            arrow.lineTo (at (fx, fy));
+            corners.push_back (at (fx, fy));
 
-        arrow.closeSubPath();
+        const auto arrow = polygonpath::closed (corners);
         g.fillPath (arrow);
 
         // Two click waves above and to the right of the tip; JUCE measures arc angles from twelve
@@ -353,9 +353,9 @@ void ModKeysCard::paint (juce::Graphics& g)
 
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    g.setColour (palette[6]);
+    g.setColour (palette[UiPalette::menuFill]);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
-    g.setColour (palette[59]);
+    g.setColour (palette[UiPalette::outline]);
     g.drawRoundedRectangle (0.7f, 0.7f, std::max (w - 1.4f, 0.0f), std::max (h - 1.4f, 0.0f), 6.0f, 1.4f);
 
     const auto rowFont = rowFontFor (textHeight);
@@ -372,12 +372,12 @@ void ModKeysCard::paintSections (juce::Graphics& g, const juce::Font& rowFont, c
         const auto& section = content.sections[i];
         const auto& column = layout[i];
 
-        g.setColour (palette[22]);
+        g.setColour (palette[UiPalette::dimText]);
         LineWriter title (&g, titles, (float) juce::roundToInt (column.x),
                           bandBaseline (titles, (float) margin, (float) titleHeight));
         title.text (section.title);
 
-        g.setColour (palette[21]);
+        g.setColour (palette[UiPalette::mainText]);
 
         for (size_t row = 0; row < section.gestures.size(); ++row)
         {
@@ -393,7 +393,7 @@ void ModKeysCard::paintSections (juce::Graphics& g, const juce::Font& rowFont, c
         // The divider to the right runs as far down as this section's rows.
         if (i + 1 < layout.size())
         {
-            g.setColour (palette[60]);
+            g.setColour (palette[UiPalette::divider]);
             g.fillRect (juce::Rectangle<float> (layout[i + 1].x - (float) columnGap / 2.0f, (float) margin, 1.0f,
                                                 (float) (titleHeight + (int) section.gestures.size() * rowHeight)));
         }
@@ -404,7 +404,7 @@ void ModKeysCard::paintLegendAndFooter (juce::Graphics& g, const juce::Font& row
 {
     auto y = margin + titleHeight + getMaxRows() * rowHeight + rowHeight / 2;
     const auto entries = getLegendEntries();
-    g.setColour (palette[22]);
+    g.setColour (palette[UiPalette::dimText]);
 
     if (! entries.empty())
     {

@@ -30,105 +30,30 @@ PluginEditor::PluginEditor (PluginProcessor& owner, Surroundings around)
       versionWindow (owner, theme),
       surroundings (std::move (around))
 {
-    tooltipStrip.setAlpha (1.0f);
-    tooltipStrip.setInterceptsMouseClicks (false, false);
-    tooltipStrip.helpLinesOn = [] { return tooltipsEnabled.load(); };
-
-    int storedWidth = 0;
-    {
-        const juce::ScopedLock sl (pluginProcessor.lock);
-        storedWidth = (int) pluginProcessor.apvts.state.getProperty (PresetKeys::windowWidth, 0);
-    }
+    setUpHelpStrip();
+    const int storedWidth = readStoredWindowWidth();
 
     if (PluginProcessor::loadsStartupPresetAtFirstEditor (pluginProcessor.wrapperType, stateHadNoWidth))
         pluginProcessor.loadDefaultPresetAtStart();
 
-    fontLookAndFeel->makeDesktopDefault();
-    setLookAndFeel (&phosphorLookAndFeel);
-
-    addAndMakeVisible (panel);
-    panel.addMouseListener (this, false);
-    panel.onSettingsClicked = [this] { showSettingsMenu(); };
-
-    setAbButtonStyle (abKey, abKeyLook);
-    setAbButtonStyle (copyKey, copyKeyLook);
-    copyKey.setClickingTogglesState (false);
-    abKey.setTitle ("A/B compare");
-    copyKey.setTitle ("Copy to the other slot");
-    updateAbButtons (pluginProcessor.abSlots.currentIndex());
-    registerKeyHelpLines();
-
-    panel.onHelpText = [this] (const juce::String& text) { showHelpText (text); };
-    panel.onMidiMapEdited = [this] (bool on)
-    {
-        if (on)
-            startTimer (midiLearnTimerId, midiLearnTimerMs);
-    };
-
-    if (pluginProcessor.midiMap.learnActive.load())
-        startTimer (midiLearnTimerId, midiLearnTimerMs);
-
-    addAndMakeVisible (tooltipStrip);
-    addChildComponent (versionWindow);
-    addChildComponent (modKeysCard.backdrop);
-    addChildComponent (modKeysCard);
-    modKeysCard.setSections (buildModKeysSections());
-    getTooltipsEnabledCheck() = [] { return tooltipsEnabled.load(); };
-
-    bankBrowser = std::make_unique<CTBankBrowser> (&pluginProcessor);
-    addChildComponent (*bankBrowser);
-    bankBar = std::make_unique<CTBankBar> (&pluginProcessor, bankBrowser.get());
-    addAndMakeVisible (*bankBar);
-    addChildComponent (inlineMenu.backdrop);
-    addChildComponent (inlineMenu);
-
-    auto name = pluginProcessor.getCurrentSlotName();
-
-    if (name.isEmpty())
-        name = pluginProcessor.getLoadedPresetName();
-
-    if (name.isNotEmpty())
-    {
-        bankBar->setPresetName (name);
-        bankBrowser->loadedName = name;
-    }
-
-    panel.addHelpText (bankBar.get(), [] { return juce::String (bankBarHelpText); });
-    wireHooks();
+    takeLooks();
+    addPanel();
+    addAbKeys();
+    wirePanelHooks();
+    addStripAndOverlays();
+    addBrowserAndBar();
+    showInitialPresetName();
+    wireBrowserAndBar();
 
     resized();
-    versionWindow.addComponentListener (this);
-    modKeysCard.addComponentListener (this);
-    locateUserGuides();
+    listenToOverlays();
+    userGuideFiles = userguides::locate();
 
-    setResizable (true, true);
-    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
-
-    applySizeLimits();
-    const auto size = editorsize::computeInitialSize (storedWidth, storedWidth >= 1 ? 0 : readDefaultWindowWidth(),
-                                                      findDisplayUserArea());
-    setSize (size.x, size.y);
-    setSize (size.x + 1, size.y + 1);
-    setSize (size.x, size.y);
-
-    startTimer (displayTimerId, displayTimerMs);
-    startTimer (stateTimerId, stateTimerMs);
+    applyInitialSize (storedWidth);
+    startTimers();
     refreshLabelsMode();
-
-    presetLoadCounterSeen = pluginProcessor.presetLoadCounter.load();
-    baseline = pluginProcessor.getPresetBaseline();
-
-    if (baseline.empty())
-        baseline = pluginProcessor.getCurrentSlotValues();
-
-    if (baseline.empty())
-        captureBaseline();
-
-    updateChangedMark();
-
-    if (const auto message = pluginProcessor.takeStartupMessage(); message.isNotEmpty())
-        showStatusMessage (message, startupMessageMs);
-
+    takeInitialBaseline();
+    showStartupMessage();
     disableButtonFocus (*this);
 }
 
@@ -140,12 +65,107 @@ PluginEditor::~PluginEditor()
     inlineMenu.dismiss();
     versionWindow.removeComponentListener (this);
     modKeysCard.removeComponentListener (this);
+    bankBrowser->removeComponentListener (this);
     stopTimer (stateTimerId);
     setLookAndFeel (nullptr);
 }
 
-void PluginEditor::wireHooks()
+//==================================================================================================
+// The constructor's steps.
+
+void PluginEditor::setUpHelpStrip()
 {
+    tooltipStrip.setAlpha (1.0f);
+    tooltipStrip.setInterceptsMouseClicks (false, false);
+    tooltipStrip.helpLinesOn = [] { return tooltipsEnabled.load(); };
+    tooltipStrip.isCovered = [this] { return bankBrowser != nullptr && bankBrowser->isVisible(); };
+}
+
+int PluginEditor::readStoredWindowWidth() const
+{
+    const juce::ScopedLock sl (pluginProcessor.lock);
+    return (int) pluginProcessor.apvts.state.getProperty (PresetKeys::windowWidth, 0);
+}
+
+void PluginEditor::takeLooks()
+{
+    fontLookAndFeel->makeDesktopDefault();
+    setLookAndFeel (&phosphorLookAndFeel);
+}
+
+void PluginEditor::addPanel()
+{
+    addAndMakeVisible (panel);
+    panel.addMouseListener (this, false);
+    panel.onSettingsClicked = [this] { showSettingsMenu(); };
+}
+
+void PluginEditor::addAbKeys()
+{
+    setAbButtonStyle (abKey, abKeyLook);
+    setAbButtonStyle (copyKey, copyKeyLook);
+    copyKey.setClickingTogglesState (false);
+    abKey.setTitle ("A/B compare");
+    copyKey.setTitle ("Copy to the other slot");
+    updateAbButtons (pluginProcessor.abSlots.currentIndex());
+    registerKeyHelpLines();
+}
+
+void PluginEditor::wirePanelHooks()
+{
+    panel.onHelpText = [this] (const juce::String& text) { showHelpText (text); };
+    panel.onMidiMapEdited = [this] (bool on)
+    {
+        if (on)
+            startTimer (midiLearnTimerId, midiLearnTimerMs);
+    };
+
+    if (pluginProcessor.midiMap.learnActive.load())
+        startTimer (midiLearnTimerId, midiLearnTimerMs);
+}
+
+void PluginEditor::addStripAndOverlays()
+{
+    addAndMakeVisible (tooltipStrip);
+    addChildComponent (versionWindow);
+    versionWindow.link.open = [this] (const juce::String& address)
+    {
+        openOnDesktop (address, "the maker's web page in your web browser");
+    };
+
+    addChildComponent (modKeysCard.backdrop);
+    addChildComponent (modKeysCard);
+    modKeysCard.setSections (buildModKeysSections());
+}
+
+void PluginEditor::addBrowserAndBar()
+{
+    bankBrowser = std::make_unique<CTBankBrowser> (&pluginProcessor);
+    addChildComponent (*bankBrowser);
+    bankBar = std::make_unique<CTBankBar> (&pluginProcessor, bankBrowser.get());
+    addAndMakeVisible (*bankBar);
+    addChildComponent (inlineMenu.backdrop);
+    addChildComponent (inlineMenu);
+}
+
+void PluginEditor::showInitialPresetName()
+{
+    auto name = pluginProcessor.getCurrentSlotName();
+
+    if (name.isEmpty())
+        name = pluginProcessor.getLoadedPresetName();
+
+    if (name.isNotEmpty())
+    {
+        bankBar->setPresetName (name);
+        bankBrowser->setLoadedName (name);
+    }
+}
+
+void PluginEditor::wireBrowserAndBar()
+{
+    panel.addHelpText (bankBar.get(), [] { return juce::String (bankBarHelpText); });
+
     bankBar->onStep = [this] (int delta)
     {
         if (bankBrowser != nullptr)
@@ -165,11 +185,59 @@ void PluginEditor::wireHooks()
         if (bankBar != nullptr)
             bankBar->setPresetName (name);
 
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
     };
 
     bankBrowser->onStatus = [this] (const juce::String& text) { showStatusMessage (text, browserStatusMs); };
     bankBrowser->fitsHelpLine = [this] (const juce::String& text) { return fitsTooltipStrip (text); };
+}
+
+// The overlays tell by their visibility that they closed; the browser's tells the strip whether
+// it is covered.
+void PluginEditor::listenToOverlays()
+{
+    versionWindow.addComponentListener (this);
+    modKeysCard.addComponentListener (this);
+    bankBrowser->addComponentListener (this);
+}
+
+void PluginEditor::applyInitialSize (int storedWidth)
+{
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    applySizeLimits();
+    const auto size = editorsize::computeInitialSize (storedWidth, storedWidth >= 1 ? 0 : readDefaultWindowWidth(),
+                                                      findDisplayUserArea());
+    setSize (size.x, size.y);
+    setSize (size.x + 1, size.y + 1);
+    setSize (size.x, size.y);
+}
+
+void PluginEditor::startTimers()
+{
+    startTimer (displayTimerId, displayTimerMs);
+    startTimer (stateTimerId, stateTimerMs);
+}
+
+void PluginEditor::takeInitialBaseline()
+{
+    presetLoadCounterSeen = pluginProcessor.presetLoadCounter.load();
+    baseline = pluginProcessor.getPresetBaseline();
+
+    if (baseline.empty())
+        baseline = pluginProcessor.getCurrentSlotValues();
+
+    if (baseline.empty())
+        captureBaseline();
+
+    updateChangedMark();
+}
+
+void PluginEditor::showStartupMessage()
+{
+    if (const auto message = pluginProcessor.takeStartupMessage(); message.isNotEmpty())
+        showStatusMessage (message, startupMessageMs);
 }
 
 void PluginEditor::disableButtonFocus (juce::Component& component)

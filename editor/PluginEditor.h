@@ -2,10 +2,12 @@
 
 #include "browser/CTBankBar.h"
 #include "browser/CTBankBrowser.h"
+#include "editor/DesktopOpenings.h"
 #include "editor/EditorSizing.h"
 #include "editor/MidiMapManagePanel.h"
 #include "editor/ModKeysCard.h"
 #include "editor/SettingsMenu.h"
+#include "editor/UserGuides.h"
 #include "editor/VersionWindowGui.h"
 #include "windowkit/EditorServices.h"
 #include "windowkit/EmbeddedWindowInput.h"
@@ -20,7 +22,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,8 @@ class PluginProcessor;
 // Topic files: PluginEditor.cpp (construction, size, layout, painting), PluginEditorOverlays.cpp
 // (timers, hooks, help strip routing, overlays, menus), PluginEditorPresets.cpp (A/B keys and the
 // preset bar's name and changed mark), PluginEditorSettings.cpp (the settings menu and its actions).
+// The openings by the desktop it watches are a DesktopOpenings, the user guides' places and their
+// not-found dialog are in UserGuides.
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::MultiTimer,
                      public juce::ComponentListener,
@@ -61,8 +64,6 @@ public:
     static constexpr int midiLearnTimerMs = 100;
     static constexpr int desktopOpenTimerMs = 250;
 
-    // An opener still running after this long is taken to have worked (it may be showing the file).
-    static constexpr int desktopOpenWatchMs = 30000;
     static constexpr int footswitchDetectionMs = 2300;
 
     static constexpr int browserStatusMs = 4000;
@@ -82,16 +83,17 @@ public:
     // What the editor reads of its surroundings and hands to them: the user area of the display
     // under it (empty when there is none), the millisecond counter that hold times compare
     // against, the file chooser (the answer is an empty file when cancelled), the desktop's opener,
-    // dialog windows and delayed calls. Empty functions use the desktop, juce::Time, an
-    // asynchronous juce::FileChooser, platform::startDesktopOpen, DialogWindow::LaunchOptions::
-    // launchAsync and juce::Timer::callAfterDelay; tests give their own.
+    // the desktop that shows a dialog window (already placed; no modal state) and delayed calls.
+    // Empty functions use the desktop, juce::Time, an asynchronous juce::FileChooser,
+    // platform::startDesktopOpen, a window of the desktop brought to the front and
+    // juce::Timer::callAfterDelay; tests give their own.
     struct Surroundings
     {
         std::function<juce::Rectangle<int>()> displayUserArea;
         std::function<juce::uint32()> millisecondCounter;
         std::function<void (const FileRequest&, std::function<void (const juce::File&)>)> chooseFile;
         std::function<platform::DesktopOpening (const juce::String&)> startDesktopOpen;
-        std::function<void (juce::DialogWindow::LaunchOptions&)> launchDialog;
+        std::function<void (juce::DialogWindow&)> showDialog;
         std::function<void (int, std::function<void()>)> callAfterDelay;
     };
 
@@ -108,6 +110,8 @@ public:
     juce::Point<int> getInlineMenuPlacementPoint() const override;
     void showStatusMessage (const juce::String& text, int milliseconds) override;
     void showHelpText (const juce::String& text) override;
+    bool isStatusMessageHeld() const override;
+    bool areHelpLinesOn() const override;
     bool fitsTooltipStrip (const juce::String& text) const override;
     juce::Rectangle<int> getTooltipStripArea() const override;
     juce::Component& getEditorComponent() override { return *this; }
@@ -125,7 +129,6 @@ public:
     //==============================================================================================
     // Overlays, status and help.
     bool isInfoOverlayOpen() const;
-    bool isStatusMessageHeld() const;
     void hideOrRestoreChildren (bool restore);
     void captureBlurredBackdrop();
     void showVersionWindow();
@@ -136,9 +139,9 @@ public:
     void toggleTooltips();
     int getMenuAreaHeight() const;
 
-    // A message on the panel's toast; over the overlay while the MIDI mapping manager hides the
-    // panel. An empty text shows nothing.
-    void showToast (const juce::String& text);
+    // A message on the panel's toast; over the overlay while an overlay hides the panel. An empty
+    // text shows nothing. A note of something that lasts holds at least minimumHoldMs.
+    void showToast (const juce::String& text, int minimumHoldMs = 0);
 
     //==============================================================================================
     // The settings menu behind the panel's gear key (PluginEditorSettings.cpp): pages read afresh
@@ -155,12 +158,10 @@ public:
     // New instances open at this width: the state and the bank's Default preset keep it.
     void saveDefaultSize (float width);
 
-    // The user guides and the quick guide.
-    void locateUserGuides();
+    // The user guides; the not-found dialog opens over this editor.
     void openUserGuide (int id);
     void openUserGuideFile (const juce::File& file);
     void showUserGuideNotFound();
-    juce::String getUserGuideNotFoundText() const;
 
     // MIDI map files through a chooser.
     void loadMidiMappingsWithChooser();
@@ -173,7 +174,7 @@ public:
 
     // Hands a folder, file or address to the desktop's opener; what says what is opened in the
     // message a failure shows ("the preset folder in the file manager").
-    void openOnDesktop (const juce::String& target, const juce::String& what);
+    void openOnDesktop (const juce::String& target, const juce::String& what) override;
     void checkDesktopOpenings();
 
     //==============================================================================================
@@ -231,18 +232,9 @@ public:
     juce::Array<juce::Component::SafePointer<juce::Component>> hiddenChildren;
     juce::Image backdropImage;
 
-    // English, German, Japanese for the screen, then the same three for print.
-    std::array<juce::File, 6> userGuideFiles;
-
-    // Openings by the desktop still running, with what they open and when they started.
-    struct PendingOpening
-    {
-        platform::DesktopOpening opening;
-        juce::String what;
-        juce::uint32 startedMs = 0;
-    };
-
-    std::vector<PendingOpening> pendingOpenings;
+    userguides::Files userGuideFiles;
+    DesktopOpenings desktopOpenings;                    // polled by timer 12 while not empty
+    std::unique_ptr<userguides::NotFoundDialog> userGuideDialog;    // made when first needed
 
     // Holds the panel's toast at the panel's scale while an overlay hides the panel; takes no clicks.
     juce::Component toastLayer;
@@ -251,8 +243,25 @@ public:
     EmbeddedWindowInput windowInput { *this };
 
 private:
+    // The constructor's steps, in their order.
+    void setUpHelpStrip();
+    int readStoredWindowWidth() const;
+    void takeLooks();
+    void addPanel();
+    void addAbKeys();
+    void wirePanelHooks();
+    void addStripAndOverlays();
+    void addBrowserAndBar();
+    void showInitialPresetName();
+    void wireBrowserAndBar();
+    void listenToOverlays();
+    void applyInitialSize (int storedWidth);
+    void startTimers();
+    void takeInitialBaseline();
+    void showStartupMessage();
+
     juce::uint32 now() const;
-    void wireHooks();
+    void placeOverEditor (juce::Component& window) const;
     void storeWindowWidth();
     void followStateLoad();
     bool isMidiMapPanelVisible() const;

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "windowkit/BackdropBlur.h"
 #include "windowkit/MillisecondCounter.h"
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"
@@ -50,8 +51,7 @@ void PluginEditor::timerCallback (int timerId)
         auto& map = pluginProcessor.midiMap;
         map.saveCurrentIfChanged();
 
-        if (const auto conflict = map.takeConflictMessage(); conflict.isNotEmpty())
-            panel.toast.show (conflict, panel);
+        showToast (map.takeConflictMessage());
 
         if (map.learnActive.load())
             panel.repaint();
@@ -85,7 +85,7 @@ void PluginEditor::followStateLoad()
 
     if (bankBrowser != nullptr)
     {
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
         bankBrowser->closeSavePanel();
     }
 
@@ -111,6 +111,9 @@ void PluginEditor::showHelpText (const juce::String& text)
     if (isStatusMessageHeld())
         return;
 
+    // Once its hold has passed, a message gives way to the help line for good: the state timer's
+    // expiry step must not empty the strip under it later.
+    statusHoldUntil = 0;
     tooltipStrip.setText (text, panel.helpTextImmediate);
 }
 
@@ -118,6 +121,11 @@ void PluginEditor::showMenuItemHelp (const juce::String& helpText)
 {
     if (tooltipsEnabled.load())
         showHelpText (helpText);
+}
+
+bool PluginEditor::areHelpLinesOn() const
+{
+    return tooltipsEnabled.load();
 }
 
 bool PluginEditor::fitsTooltipStrip (const juce::String& text) const
@@ -202,12 +210,7 @@ void PluginEditor::captureBlurredBackdrop()
     if (! isStatusMessageHeld())
         tooltipStrip.setText (tooltipsEnabled.load() ? juce::String (productTagline) : juce::String(), true);
 
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
-    backdropImage = juce::Image (snapshot.getFormat(), snapshot.getWidth(), snapshot.getHeight(), true);
-
-    juce::ImageConvolutionKernel blur (7);
-    blur.createGaussianBlur (3.0f);
-    blur.applyToImage (backdropImage, snapshot, backdropImage.getBounds());
+    backdropImage = backdropblur::captureBlurred (*this);
 }
 
 void PluginEditor::hideOrRestoreChildren (bool restore)
@@ -295,14 +298,14 @@ void PluginEditor::closeMidiMapManagePanel()
     repaint();
 }
 
-void PluginEditor::showToast (const juce::String& text)
+void PluginEditor::showToast (const juce::String& text, int minimumHoldMs)
 {
     if (text.isEmpty())
         return;
 
     if (panel.isVisible())
     {
-        panel.toast.show (text, panel);
+        panel.toast.show (text, panel, minimumHoldMs);
         return;
     }
 
@@ -317,11 +320,17 @@ void PluginEditor::showToast (const juce::String& text)
     toastLayer.setTransform (panel.getTransform());
     toastLayer.setVisible (true);
     toastLayer.toFront (false);
-    panel.toast.show (text, toastLayer);
+    panel.toast.show (text, toastLayer, minimumHoldMs);
 }
 
 void PluginEditor::componentVisibilityChanged (juce::Component& component)
 {
+    if (&component == bankBrowser.get())
+    {
+        tooltipStrip.repaint();     // it draws nothing while the browser covers it
+        return;
+    }
+
     if (&component != &versionWindow && &component != &modKeysCard)
         return;
 

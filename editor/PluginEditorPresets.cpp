@@ -172,7 +172,7 @@ void PluginEditor::updateChangedMark()
 void PluginEditor::loadedPresetNameChanged (const juce::String& name)
 {
     if (bankBrowser != nullptr)
-        bankBrowser->loadedName = name;
+        bankBrowser->setLoadedName (name);
 
     captureBaseline();
     pluginProcessor.setCurrentSlotValues (baseline);

@@ -1,7 +1,6 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/ProductSettings.h"
-#include "windowkit/MillisecondCounter.h"
 #include "processor/MidiMapFileActions.h"
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"
@@ -18,24 +17,6 @@ namespace
 {
     using namespace settingsmenu;
 
-    // The suffixes of the user guides in the order of userGuideFiles.
-    constexpr const char* userGuideSuffixes[] { "EN_D.pdf", "DE_D.pdf", "JA_D.pdf", "EN.pdf", "DE.pdf", "JA.pdf" };
-
-    // Menu row -> index into userGuideFiles.
-    int userGuideIndex (int id)
-    {
-        switch (id)
-        {
-            case englishScreenGuide:    return 0;
-            case germanScreenGuide:     return 1;
-            case japaneseScreenGuide:   return 2;
-            case englishPrintGuide:     return 3;
-            case germanPrintGuide:      return 4;
-            case japanesePrintGuide:    return 5;
-            default:                    return -1;
-        }
-    }
-
     constexpr const char* footswitchTargetNames[] { "REPEAT HOLD", "MUTE", "DELAY BYPASS", "TRIGGER PAD" };
 
     juce::String notRememberedText (const juce::String& change)
@@ -51,23 +32,6 @@ namespace
 
         return "The default size was not saved. " + describeDefaultWriteError (getDefaultPresetFile())
              + " New instances keep their old size.";
-    }
-
-    juce::String openingFailureText (const platform::DesktopOpening& opening, const juce::String& what,
-                                     platform::DesktopOpening::Outcome outcome)
-    {
-        const auto start = "Could not open " + what + ": ";
-
-        if (outcome == platform::DesktopOpening::Outcome::noOpener)
-            return start + "neither xdg-open nor gio is installed.";
-
-        switch (opening.getExitStatus())
-        {
-            case 127:   return start + opening.getOpenerName() + " could not be run.";
-            case -1:    return start + opening.getOpenerName() + " stopped before it finished.";
-            default:    return start + opening.getOpenerName() + " reported an error (exit status "
-                             + juce::String (opening.getExitStatus()) + ").";
-        }
     }
 }
 
@@ -259,48 +223,26 @@ void PluginEditor::openFolder (const juce::File& folder, const juce::String& wha
 
 void PluginEditor::openOnDesktop (const juce::String& target, const juce::String& what)
 {
-    auto opening = surroundings.startDesktopOpen ? surroundings.startDesktopOpen (target)
-                                                 : platform::startDesktopOpen (target);
-    pendingOpenings.push_back ({ std::move (opening), what, now() });
+    desktopOpenings.add (surroundings.startDesktopOpen ? surroundings.startDesktopOpen (target)
+                                                       : platform::startDesktopOpen (target),
+                         what, now());
     checkDesktopOpenings();
 }
 
 void PluginEditor::checkDesktopOpenings()
 {
-    using Outcome = platform::DesktopOpening::Outcome;
-    const auto t = now();
+    for (const auto& failure : desktopOpenings.check (now()))
+        showToast (failure);
 
-    for (auto it = pendingOpenings.begin(); it != pendingOpenings.end();)
-    {
-        const auto outcome = it->opening.poll();
-
-        if (outcome == Outcome::running && mscounter::elapsed (it->startedMs, t) < (juce::uint32) desktopOpenWatchMs)
-        {
-            ++it;
-            continue;
-        }
-
-        if (outcome == Outcome::noOpener || outcome == Outcome::failed)
-            showToast (openingFailureText (it->opening, it->what, outcome));
-
-        it = pendingOpenings.erase (it);
-    }
-
-    if (pendingOpenings.empty())
+    if (desktopOpenings.isEmpty())
         stopTimer (desktopOpenTimerId);
     else if (! isTimerRunning (desktopOpenTimerId))
         startTimer (desktopOpenTimerId, desktopOpenTimerMs);
 }
 
-void PluginEditor::locateUserGuides()
-{
-    for (size_t i = 0; i < userGuideFiles.size(); ++i)
-        userGuideFiles[i] = platform::userGuideFile (userGuideSuffixes[i]);
-}
-
 void PluginEditor::openUserGuide (int id)
 {
-    if (const int index = userGuideIndex (id); index >= 0)
+    if (const int index = userguides::indexForMenuRow (id); index >= 0)
         openUserGuideFile (userGuideFiles[(size_t) index]);
 }
 
@@ -315,34 +257,35 @@ void PluginEditor::openUserGuideFile (const juce::File& file)
     openOnDesktop (file.getFullPathName(), "the user guide");
 }
 
-juce::String PluginEditor::getUserGuideNotFoundText() const
-{
-    // The folder named is the one the guides are looked for in.
-    return "User Guide PDF not found on this machine.\n\nRun the installer to stage the PDFs, or place the files "
-           "at:\n"
-         + platform::userGuidesFolder().getFullPathName() + "/";
-}
-
 void PluginEditor::showUserGuideNotFound()
 {
-    auto label = std::make_unique<juce::Label>();
-    label->setSize (380, 180);
-    label->setJustificationType (juce::Justification::centred);
-    label->setColour (juce::Label::textColourId, theme.getPhosphorColour (0.85f));
-    label->setText (getUserGuideNotFoundText(), juce::dontSendNotification);
+    if (userGuideDialog == nullptr)
+        userGuideDialog = std::make_unique<userguides::NotFoundDialog> (theme);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (label.release());
-    options.dialogTitle = juce::String (productName) + juce::String::fromUTF8 (" \xe2\x80\x94 User Guide");
-    options.dialogBackgroundColour = theme.baseColour;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
+    placeOverEditor (*userGuideDialog);
 
-    if (surroundings.launchDialog)
-        surroundings.launchDialog (options);
-    else
-        options.launchAsync();
+    if (surroundings.showDialog)
+    {
+        surroundings.showDialog (*userGuideDialog);
+        return;
+    }
+
+    if (! userGuideDialog->isOnDesktop())
+        userGuideDialog->addToDesktop();
+
+    userGuideDialog->setVisible (true);
+    userGuideDialog->toFront (true);
+}
+
+// Centred over the editor on the screen, inside the user area of its display.
+void PluginEditor::placeOverEditor (juce::Component& window) const
+{
+    auto bounds = window.getBounds().withCentre (getScreenBounds().getCentre());
+
+    if (const auto area = findDisplayUserArea(); ! area.isEmpty())
+        bounds = bounds.constrainedWithin (area);
+
+    window.setBounds (bounds);
 }
 
 //==================================================================================================
@@ -404,7 +347,7 @@ void PluginEditor::midiMappingsSaveChosen (const juce::File& file)
 void PluginEditor::startFootswitchDetection()
 {
     pluginProcessor.startFootswitchLearn();
-    showToast ("Press your footswitch now");
+    showToast ("Press your footswitch now", footswitchDetectionMs);
 
     auto finish = [safe = juce::Component::SafePointer<PluginEditor> (this)]
     {

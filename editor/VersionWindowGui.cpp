@@ -1,9 +1,8 @@
 #include "editor/VersionWindowGui.h"
 
-#include "storage/Platform.h"
-
 #include "editor/ProductSettings.h"
 #include "processor/PluginProcessor.h"
+#include "windowkit/PolygonPath.h"
 
 namespace
 {
@@ -12,32 +11,18 @@ namespace
         return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
     }
 
+    // The first corner straight above the centre.
     juce::Path hexagon (juce::Point<float> centre, float radius)
     {
-        juce::Path path;
-
-        for (int i = 0; i < 6; ++i)
-        {
-            // The first corner straight above the centre.
-            const auto angle = (float) i / 6.0f * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
-            const juce::Point<float> corner (centre.x + radius * std::cos (angle), centre.y + radius * std::sin (angle));
-
-            if (i == 0)
-                path.startNewSubPath (corner);
-            else
-                path.lineTo (corner);
-        }
-
-        path.closeSubPath();
-        return path;
+        return polygonpath::closed (polygonpath::cornersAround (centre, 6, [=] (int) { return radius; }));
     }
 }
 
 //==================================================================================================
 void VersionWindowGui::DesktopLink::clicked()
 {
-    const auto address = getURL().toString (false);
-    (open ? open : platform::openUrl) (address);
+    if (open)
+        open (getURL().toString (false));
 }
 
 //==================================================================================================
@@ -93,8 +78,10 @@ void VersionWindowGui::mouseDown (const juce::MouseEvent& e)
     if (link.getBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
 
-    setVisible (false);
+    // The flag goes first: the editor's visibility listener asks it and brings the window back
+    // at once.
     shown = 0;
+    setVisible (false);
 }
 
 void VersionWindowGui::resized()

@@ -36,13 +36,14 @@ public:
     void resized() override;
     void phosphorThemeChanged() override;
 
-    // The maker's page goes to the desktop's opener through the platform module: JUCE's own
-    // launcher runs it through a shell on Linux.
+    // The link hands the maker's page to its owner, which opens it with the desktop's opener and
+    // says so when that fails (JUCE's own launcher runs it through a shell on Linux and reports
+    // nothing). Unset, a click does nothing.
     struct DesktopLink : juce::HyperlinkButton
     {
         void clicked() override;
 
-        std::function<bool (const juce::String& address)> open;   // platform::openUrl unless a test sets it
+        std::function<void (const juce::String& address)> open;
     };
 
     DesktopLink link;

@@ -205,39 +205,64 @@ void DelayEngine::updateDelayTimes() noexcept
 
 void DelayEngine::beginBlock() noexcept
 {
-    const auto& p = params;
-
     if (! initialised)
-    {
-        adoptStructuralSettings();
-        outputFade = inputFade = 1.0;
-        jumpOnly = false;
-        transitionState = 0;
+        initialiseSwitchState();
 
-        hardwareWeight.value = appliedEmulation == 0 ? 1.0 : 0.0;
-        phaseIn.value = p.phaseIn ? 1.0 : 0.0;
-        phaseA.value = p.phaseA ? 1.0 : 0.0;
-        phaseB.value = p.phaseB ? 1.0 : 0.0;
-        initialised = true;
-    }
+    startFadedSwitchIfNeeded();
+    setMultiply (appliedMultiply);
 
-    // Structural settings change only through the faded switch.
-    const bool wasRunning = transitionState != 0;
-    const bool structural = p.multiply != appliedMultiply || p.delayAStep != appliedStepA
-                            || p.delayBStep != appliedStepB || (p.delaySync != 0) != appliedSync
-                            || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
+    overRangeA = overRangeB = false;
+    updateDelayTimes();
+    setUpBlockLfo();
+    currentBpm.store ((float) params.bpm, std::memory_order_relaxed);
 
-    if (structural)
-        transitionState = 1;
+    runHoldSteps();
+    updatePitchGlide();
+    setHeldLoopSpan();
+}
 
-    // A preset load that moves ADJUST or the LFO depth would sweep the pitch of everything in
-    // the memory; it is set behind a dip of the wet signal instead.
+void DelayEngine::initialiseSwitchState() noexcept
+{
+    const auto& p = params;
+    adoptStructuralSettings();
+    outputFade = inputFade = 1.0;
+    jumpOnly = false;
+    transitionState = 0;
+
+    hardwareWeight.value = appliedEmulation == 0 ? 1.0 : 0.0;
+    phaseIn.value = p.phaseIn ? 1.0 : 0.0;
+    phaseA.value = p.phaseA ? 1.0 : 0.0;
+    phaseB.value = p.phaseB ? 1.0 : 0.0;
+    initialised = true;
+}
+
+bool DelayEngine::structuralSettingsChanged() const noexcept
+{
+    const auto& p = params;
+    return p.multiply != appliedMultiply || p.delayAStep != appliedStepA || p.delayBStep != appliedStepB
+        || (p.delaySync != 0) != appliedSync || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
+}
+
+bool DelayEngine::jumpMovesModulation() const noexcept
+{
+    const auto& p = params;
     const auto& adjust = smoothers[smAdjust];
     const auto& depth = smoothers[smLfoDepth];
 
-    if (p.paramJumpStart && adjust.initialised
+    return p.paramJumpStart && adjust.initialised
         && ((double) p.adjust != adjust.valueTarget || (double) p.lfoDepth != depth.valueTarget
-            || ! adjust.settled || ! depth.settled))
+            || ! adjust.settled || ! depth.settled);
+}
+
+void DelayEngine::startFadedSwitchIfNeeded() noexcept
+{
+    // Structural settings change only through the faded switch.
+    const bool wasRunning = transitionState != 0;
+    const bool structural = structuralSettingsChanged();
+
+    // A preset load that moves ADJUST or the LFO depth would sweep the pitch of everything in
+    // the memory; it is set behind a dip of the wet signal instead.
+    if (jumpMovesModulation())
     {
         if (! jumpPending && ! wasRunning && ! structural)
             jumpOnly = true;
@@ -248,16 +273,15 @@ void DelayEngine::beginBlock() noexcept
     if (structural)
         jumpOnly = false;
 
-    if (jumpPending)
+    if (structural || jumpPending)
         transitionState = 1;
+}
 
-    setMultiply (appliedMultiply);
-
-    overRangeA = overRangeB = false;
-    updateDelayTimes();
-
-    // LFO set-up; its smoothed rate and depth are loaded once the targets are known. In sync the
-    // note and the tempo fix the frequency for the whole sub-block.
+void DelayEngine::setUpBlockLfo() noexcept
+{
+    // The smoothed rate and depth are loaded once the targets are known. In sync the note and
+    // the tempo fix the frequency for the whole sub-block.
+    const auto& p = params;
     const double syncBeats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
     syncedLfoFrequency = p.bpm / (syncBeats * 60.0);
     lfo.frozen = p.lfoSync && ! p.isPlaying;
@@ -271,12 +295,12 @@ void DelayEngine::beginBlock() noexcept
     squareShape = shape == Lfo::square;
     samplesPerCycle = internalRate / clampedFrequency;
     lfo.setParameters ((float) clampedFrequency, clampOrLow (p.lfoDepth, 0.0f, 1.0f), shape);
+}
 
-    currentBpm.store ((float) p.bpm, std::memory_order_relaxed);
-
-    runHoldSteps();
-
-    // Pitch glide of the held loop and the pad voice.
+void DelayEngine::updatePitchGlide() noexcept
+{
+    // The pitch glide of the held loop and the pad voice.
+    const auto& p = params;
     const double target = std::isfinite (p.pitch) ? (double) p.pitch : pitchTarget;
 
     if (! pitchInitialised)
@@ -290,25 +314,27 @@ void DelayEngine::beginBlock() noexcept
         pitchTarget = target;
 
         if (p.snapMode)
-        {
-            pitchCurrent = target;
-            pitchStep = 0.0;
-        }
+            snapPitchToTarget();
         else
-        {
-            const double glide = clampOrLow (p.glideMs / 1000.0, 0.005, 5.0);
-            pitchStep = (target - pitchCurrent) / (glide * internalRate);
-        }
+            pitchStep = (target - pitchCurrent) / (clampOrLow (p.glideMs / 1000.0, 0.005, 5.0) * internalRate);
     }
     else if (p.snapMode && pitchStep != 0.0)
     {
-        pitchCurrent = target;
-        pitchStep = 0.0;
+        snapPitchToTarget();
     }
 
     pitchRatioStep = std::exp2 (pitchStep / 12.0);
+}
 
-    // Trim and loop length of the held loop.
+void DelayEngine::snapPitchToTarget() noexcept
+{
+    pitchCurrent = pitchTarget;
+    pitchStep = 0.0;
+}
+
+void DelayEngine::setHeldLoopSpan() noexcept
+{
+    // The trim window and the loop length of the held loop.
     core.trimStart = (float) std::clamp (trimStartInForce, 0.0, 1.0);
     core.trimEnd = std::max (core.trimStart, (float) std::min (trimEndInForce, 1.0));
     core.loopLength = std::clamp (effectiveHold ? heldLength : memoryTicks, 16, core.memorySize);
@@ -345,7 +371,7 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
                 aux = (aux + scrub (io.auxR[i])) * 0.5;
         }
 
-        auxPeak = std::max (auxPeak, std::abs (aux));
+        auxPeak = greaterOf (auxPeak, std::abs (aux));
         hostAux[(size_t) i] = aux * gainAux;
     }
 
@@ -367,37 +393,44 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
     const bool jump = p.paramJump != 0;
     auto& s = smoothers;
 
-    s[smInMixIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, ramp, jump);
-    s[smInMixAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, ramp, jump);
-    s[smInMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, ramp, jump);
+    const auto plain = [] (double x) noexcept { return x; };
 
-    const bool recircA = s[smRecircA].setTarget (recirculationGain (p.recircA), p.recircA, ramp, jump);
-    const bool recircB = s[smRecircB].setTarget (recirculationGain (p.recircB), p.recircB, ramp, jump);
+    retarget (smInMixIn, p.inMixIn, inputMixGain, plain, ramp, jump);
+    retarget (smInMixAux, p.inMixAux, inputMixGain, plain, ramp, jump);
+    retarget (smInMaster, p.inMixMaster, inputMasterGain, plain, ramp, jump);
+
+    const bool recircA = retarget (smRecircA, p.recircA, recirculationGain, plain, ramp, jump);
+    const bool recircB = retarget (smRecircB, p.recircB, recirculationGain, plain, ramp, jump);
     pairs[pairRecirculation].update (s[smRecircA], s[smRecircB], recircA, recircB, linkCode == 1);
 
-    const bool rolloffA = s[smRolloffA].setTarget (p.rolloffA, rolloffHzToKnob (p.rolloffA), ramp, jump);
-    const bool rolloffB = s[smRolloffB].setTarget (p.rolloffB, rolloffHzToKnob (p.rolloffB), ramp, jump);
+    const bool rolloffA = retarget (smRolloffA, p.rolloffA, plain, rolloffHzToKnob, ramp, jump);
+    const bool rolloffB = retarget (smRolloffB, p.rolloffB, plain, rolloffHzToKnob, ramp, jump);
     pairs[pairRolloff].update (s[smRolloffA], s[smRolloffB], rolloffA, rolloffB, linkCode == 2);
 
-    const bool lowCutA = s[smLowCutA].setTarget (p.lowCutA, lowCutHzToKnob (p.lowCutA), ramp, jump);
-    const bool lowCutB = s[smLowCutB].setTarget (p.lowCutB, lowCutHzToKnob (p.lowCutB), ramp, jump);
+    const bool lowCutA = retarget (smLowCutA, p.lowCutA, plain, lowCutHzToKnob, ramp, jump);
+    const bool lowCutB = retarget (smLowCutB, p.lowCutB, plain, lowCutHzToKnob, ramp, jump);
     pairs[pairLowCut].update (s[smLowCutA], s[smLowCutB], lowCutA, lowCutB, linkCode == 3);
 
-    const double triggerDb = p.triggerGain;
-    s[smTriggerGain].setTarget (triggerDb <= -100.0 ? 0.0 : std::pow (10.0, triggerDb * 0.05),
-                                (triggerDb + 12.0) / 24.0, ramp, jump);
+    retarget (smTriggerGain, p.triggerGain,
+              [] (double db) noexcept { return db <= -100.0 ? 0.0 : std::pow (10.0, db * 0.05); },
+              [] (double db) noexcept { return (db + 12.0) / 24.0; }, ramp, jump);
 
     if (p.lfoSync)
-        s[smLfoRate].jumpTo (p.lfoRate, lfoRateToKnob (p.lfoRate));
+    {
+        const auto& rate = mapTarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob);
+        s[smLfoRate].jumpTo (rate.value, rate.knob);
+    }
     else
-        s[smLfoRate].setTarget (p.lfoRate, lfoRateToKnob (p.lfoRate), ramp, jump);
+    {
+        retarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob, ramp, jump);
+    }
 
-    s[smTune].setTarget (p.tune, (p.tune + 100.0) / 200.0, ramp, jump);
+    retarget (smTune, p.tune, plain, [] (double cents) noexcept { return (cents + 100.0) / 200.0; }, ramp, jump);
 
     if (! jumpPending)
     {
-        s[smAdjust].setTarget (p.adjust, (p.adjust + 50.0) / 100.0, ramp, false);
-        s[smLfoDepth].setTarget (p.lfoDepth, logKnob (p.lfoDepth), ramp, false);
+        retarget (smAdjust, p.adjust, plain, [] (double percent) noexcept { return (percent + 50.0) / 100.0; }, ramp, false);
+        retarget (smLfoDepth, p.lfoDepth, plain, logKnob, ramp, false);
     }
 
     // The LFO follows its smoothers while they move.
@@ -788,7 +821,7 @@ inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bo
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
 {
-    tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
+    tapeEnvelope = greaterOf (core.recordPeak, tapeEnvelope * tapeDecay);
 
     if (core.recordPeak >= 1.0)
         blockClip = true;
@@ -796,8 +829,8 @@ inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad,
     const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
                       * muteGain.moveToward (muteTarget);
 
-    tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
-    tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
+    tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
+    tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
     DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
 

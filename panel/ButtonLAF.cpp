@@ -1,6 +1,7 @@
 #include "panel/ButtonLAF.h"
 
 #include "windowkit/EmbeddedFonts.h"
+#include "panel/FilmStrip.h"
 
 #include <cmath>
 
@@ -113,7 +114,7 @@ namespace LAFs
             g.drawText ("S/C", juce::Rectangle<float> (0.0f, 0.0f, 0.65f * w, h), juce::Justification::centred, false);
 
             const float r = 0.16f * h;
-            g.setColour (juce::Colour (lit ? 0xffffa500 : 0xff444444));
+            g.setColour (juce::Colour (lit ? ButtonLAF::markOrangeArgb : ButtonLAF::unlitLampArgb));
             g.fillEllipse (0.75f * w - r, 0.5f * h - r, 2.0f * r, 2.0f * r);
         }
 
@@ -171,6 +172,113 @@ namespace LAFs
 
             g.fillRect (cx - 3.0f, cy + r - 6.0f, 6.0f, 4.4f);
         }
+
+        //==========================================================================================
+        // The legends of the keys normally drawn from images, one drawer a family.
+
+        // How a word key marks that it is lit: a wash over the key, inset from its edge.
+        struct Wash
+        {
+            juce::Colour colour;
+            float inset, corner;
+        };
+
+        // A word in the middle of the key (SYNC, REVERSE, FX, M), over its wash while lit.
+        void drawWordLegend (juce::Graphics& g, juce::Rectangle<float> box, bool lit, const Wash& wash,
+                             const juce::String& word)
+        {
+            if (lit)
+            {
+                g.setColour (wash.colour);
+                g.fillRoundedRectangle (box.reduced (wash.inset), wash.corner);
+            }
+
+            g.setColour (juce::Colours::white);
+            g.setFont (getInterFont (0.3f * box.getHeight()));
+            g.drawText (word, box, juce::Justification::centred, false);
+        }
+
+        // The PHASE keys' lamps: green IN, red DLY A, yellow DLY B, dim while off.
+        juce::Colour phaseLampColour (int code, bool lit)
+        {
+            const juce::Colour lamp (code == ButtonLAF::phaseInKey ? 0xff4fbf52
+                                     : code == ButtonLAF::phaseAKey ? ButtonLAF::warningRedArgb
+                                                                    : 0xfff5c918);
+            return lit ? lamp : lamp.withAlpha ((juce::uint8) 0x40);
+        }
+
+        // DELAY BYPASS and ECHO OUT: the accent while on, orange while their state mark is set.
+        juce::Colour statusLampColour (bool lit, bool marked)
+        {
+            const juce::Colour accent (ButtonLAF::accentArgb);
+
+            if (! lit)
+                return accent.withAlpha (0.25f);
+
+            return marked ? juce::Colour (ButtonLAF::markOrangeArgb) : accent;
+        }
+
+        float iconRadius (juce::Rectangle<float> box) { return 0.3f * juce::jmin (box.getWidth(), box.getHeight()); }
+
+        // REPEAT HOLD: a glass lens, in the accent while lit.
+        void drawLens (juce::Graphics& g, juce::Rectangle<float> box, bool lit)
+        {
+            const auto centre = box.getCentre();
+            const float r = iconRadius (box);
+            g.setColour (lit ? juce::Colour (ButtonLAF::accentArgb) : juce::Colours::white);
+            g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, 2.0f);
+            g.fillEllipse (centre.x - 0.4f * r, centre.y - 0.6f * r, 0.4f * r, 0.4f * r);
+        }
+
+        // MUTE: a loudspeaker, crossed out while lit.
+        void drawSpeaker (juce::Graphics& g, juce::Rectangle<float> box, bool lit)
+        {
+            const auto centre = box.getCentre();
+            const float r = iconRadius (box);
+            juce::Path speaker;
+            speaker.addRectangle (centre.x - r, centre.y - 0.3f * r, 0.5f * r, 0.6f * r);
+            speaker.addTriangle (centre.x - 0.5f * r, centre.y, centre.x + 0.2f * r, centre.y - r, centre.x + 0.2f * r, centre.y + r);
+            g.setColour (juce::Colours::white);
+            g.fillPath (speaker);
+
+            if (lit)
+            {
+                g.setColour (juce::Colour (ButtonLAF::warningRedArgb));
+                g.drawLine (centre.x - r, centre.y + r, centre.x + r, centre.y - r, 3.0f);
+            }
+        }
+
+        // SNAP MODE: a slope, stepped in three while lit.
+        void drawSlope (juce::Graphics& g, juce::Rectangle<float> box, bool lit)
+        {
+            const auto centre = box.getCentre();
+            const float r = iconRadius (box);
+            juce::Path line;
+            line.startNewSubPath (centre.x - r, centre.y + r);
+
+            if (lit)
+                for (int step = 1; step <= 3; ++step)
+                {
+                    const float x = centre.x - r + 2.0f * r * (float) step / 3.0f;
+                    const float y = centre.y + r - 2.0f * r * (float) step / 3.0f;
+                    line.lineTo (x, centre.y + r - 2.0f * r * (float) (step - 1) / 3.0f);
+                    line.lineTo (x, y);
+                }
+            else
+                line.lineTo (centre.x + r, centre.y - r);
+
+            g.setColour (juce::Colours::white);
+            g.strokePath (line, juce::PathStrokeType (2.0f));
+        }
+
+        // POWER: a round lamp, in the accent while lit.
+        void drawPowerLamp (juce::Graphics& g, juce::Rectangle<float> box, bool lit)
+        {
+            const auto centre = box.getCentre();
+            const float r = iconRadius (box);
+            g.setColour (juce::Colour (lit ? ButtonLAF::accentArgb : ButtonLAF::unlitLampArgb));
+            g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
+        }
     }
 
     //==============================================================================================
@@ -201,7 +309,7 @@ namespace LAFs
         return { w, h, w, h, w / 2, h / 2 };
     }
 
-    void ButtonLAF::setSwitchImages (juce::Image off, juce::Image on, int mode)
+    void ButtonLAF::setSwitchImages (juce::Image off, juce::Image on, ImageMode mode)
     {
         offImage = std::move (off);
         onImage = std::move (on);
@@ -232,9 +340,8 @@ namespace LAFs
     {
         const bool showOn = imageMode == invertsState ? ! lit : imageMode == showsPress ? down : lit;
 
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.setOpacity (imageOpacity);
-        g.drawImage (showOn ? onImage : offImage, juce::Rectangle<float> (0.0f, 0.0f, (float) m.width, (float) m.height));
+        drawFilmStripFrame (g, showOn ? onImage : offImage, juce::Rectangle<float> (0.0f, 0.0f, (float) m.width, (float) m.height));
     }
 
     void ButtonLAF::drawLegend (juce::Graphics& g, juce::Button& key, bool highlighted, bool down)
@@ -250,7 +357,7 @@ namespace LAFs
 
         switch (code)
         {
-            case helpMenuKey:   drawGear (g, m, highlighted); break;
+            case settingsKey:   drawGear (g, m, highlighted); break;
             case midiLearnKey:  drawMidiSocket (g, m, lit, highlighted); break;
             case abSwitchKey:   drawAbSwitch (g, m, lit, highlighted); break;
             case abCopyKey:     drawAbCopy (g, m, lit, highlighted, down); break;
@@ -263,122 +370,35 @@ namespace LAFs
     }
 
     // What the keys normally drawn from images show when their images are missing: a plain key
-    // with the legend of its function.
+    // with the legend of its function, drawn by its family's drawer.
     void ButtonLAF::drawImageKeyLegend (juce::Graphics& g, juce::Button& key, const Metrics& m, bool lit,
                                         bool highlighted) const
     {
         drawKeyBox (g, m, bodyColour (highlighted), 4.0f);
 
         const auto box = juce::Rectangle<float> (0.0f, 0.0f, (float) m.width, (float) m.height);
-        const auto centre = box.getCentre();
-        const float r = 0.3f * juce::jmin (box.getWidth(), box.getHeight());
         const juce::Colour accent (accentArgb);
-        const auto text = [&] (const juce::String& legend)
-        {
-            g.setColour (juce::Colours::white);
-            g.setFont (getInterFont (0.3f * box.getHeight()));
-            g.drawText (legend, box, juce::Justification::centred, false);
-        };
+        const auto text = key.getButtonText();
 
         switch (code)
         {
             case syncKey:
-                if (lit)
-                {
-                    g.setColour (accent.withAlpha (0.35f));
-                    g.fillRoundedRectangle (box, 4.0f);
-                }
-
-                text (key.getButtonText().isNotEmpty() ? key.getButtonText() : juce::String ("SYNC"));
+                drawWordLegend (g, box, lit, { accent.withAlpha (0.35f), 0.0f, 4.0f }, text.isNotEmpty() ? text : "SYNC");
                 break;
-
-            case phaseInKey: case phaseAKey: case phaseBKey:
-            {
-                const juce::Colour lamp (code == phaseInKey ? 0xff4fbf52 : code == phaseAKey ? 0xffe64a19 : 0xfff5c918);
-                drawLampAndText (g, m, lit ? lamp : lamp.withAlpha ((juce::uint8) 0x40), key.getButtonText(), 1.0f);
-                break;
-            }
-
-            case holdKey:        // a glass lens
-                g.setColour (lit ? accent : juce::Colours::white);
-                g.drawEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r, 2.0f);
-                g.fillEllipse (centre.x - 0.4f * r, centre.y - 0.6f * r, 0.4f * r, 0.4f * r);
-                break;
-
-            case muteKey:        // a loudspeaker, crossed out while lit
-            {
-                juce::Path speaker;
-                speaker.addRectangle (centre.x - r, centre.y - 0.3f * r, 0.5f * r, 0.6f * r);
-                speaker.addTriangle (centre.x - 0.5f * r, centre.y, centre.x + 0.2f * r, centre.y - r, centre.x + 0.2f * r, centre.y + r);
-                g.setColour (juce::Colours::white);
-                g.fillPath (speaker);
-
-                if (lit)
-                {
-                    g.setColour (juce::Colour (0xffe64a19));
-                    g.drawLine (centre.x - r, centre.y + r, centre.x + r, centre.y - r, 3.0f);
-                }
-                break;
-            }
-
-            case outputMuteKey:
-                if (lit)
-                {
-                    g.setColour (juce::Colour (0xffe64a19));
-                    g.fillRoundedRectangle (box.reduced (3.0f), 3.0f);
-                }
-
-                text ("M");
-                break;
-
-            case delayBypassKey:
-                drawLampAndText (g, m, lit ? (runningMark ? juce::Colour (0xffffa500) : accent) : accent.withAlpha (0.25f),
-                                 "DELAY\nBYPASS", 1.0f);
-                break;
-
+            case fxKey:             drawWordLegend (g, box, lit, { accent.withAlpha (0.35f), 0.0f, 4.0f }, "FX"); break;
+            case outputMuteKey:     drawWordLegend (g, box, lit, { juce::Colour (warningRedArgb), 3.0f, 3.0f }, "M"); break;
+            case phaseInKey:
+            case phaseAKey:
+            case phaseBKey:         drawLampAndText (g, m, phaseLampColour (code, lit), text, 1.0f); break;
+            case delayBypassKey:    drawLampAndText (g, m, statusLampColour (lit, runningMark), "DELAY\nBYPASS", 1.0f); break;
             case echoOutKey:
-                drawLampAndText (g, m, lit ? (noOutputMark ? juce::Colour (0xffffa500) : accent) : accent.withAlpha (0.25f),
-                                 "ECHO\nOUT 3-4", noOutputMark && ! lit ? 0.35f : 1.0f);
+                drawLampAndText (g, m, statusLampColour (lit, noOutputMark), "ECHO\nOUT 3-4", noOutputMark && ! lit ? 0.35f : 1.0f);
                 break;
-
-            case snapModeKey:    // a slope, stepped while lit
-            {
-                juce::Path line;
-                line.startNewSubPath (centre.x - r, centre.y + r);
-
-                if (lit)
-                    for (int step = 1; step <= 3; ++step)
-                    {
-                        const float x = centre.x - r + 2.0f * r * (float) step / 3.0f;
-                        const float y = centre.y + r - 2.0f * r * (float) step / 3.0f;
-                        line.lineTo (x, centre.y + r - 2.0f * r * (float) (step - 1) / 3.0f);
-                        line.lineTo (x, y);
-                    }
-                else
-                    line.lineTo (centre.x + r, centre.y - r);
-
-                g.setColour (juce::Colours::white);
-                g.strokePath (line, juce::PathStrokeType (2.0f));
-                break;
-            }
-
-            case fxKey:
-                if (lit)
-                {
-                    g.setColour (accent.withAlpha (0.35f));
-                    g.fillRoundedRectangle (box, 4.0f);
-                }
-
-                text ("FX");
-                break;
-
-            case powerKey:       // a round lamp, blue while lit
-                g.setColour (lit ? accent : juce::Colour (0xff444444));
-                g.fillEllipse (centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
-                break;
-
-            default:
-                break;
+            case holdKey:           drawLens (g, box, lit); break;
+            case muteKey:           drawSpeaker (g, box, lit); break;
+            case snapModeKey:       drawSlope (g, box, lit); break;
+            case powerKey:          drawPowerLamp (g, box, lit); break;
+            default:                break;
         }
     }
 }

@@ -35,7 +35,7 @@ namespace LAFs
             fxKey = 48,             // '0'
             ramKey = 49,            // '1': "256 ms" and "2048 ms" segments
             emulationKey = 50,      // '2': "HARDWARE" and "MODERN" segments
-            helpMenuKey = 51,       // '3': the gear of the settings menu
+            settingsKey = 51,       // '3': the gear of the settings menu
             powerKey = 52,          // '4'
             midiLearnKey = 53,      // '5': a MIDI socket
             abSwitchKey = 54,       // '6': "A" and "B" segments, B lit while the toggle state is on
@@ -44,7 +44,7 @@ namespace LAFs
             gainKey = 57            // '9': GAIN 20dB IN and AUX, lit while on
         };
 
-        // How a key with images chooses its frame.
+        // How a key with images chooses its frame (the skin gives each key its mode, PanelSkin.h).
         enum ImageMode
         {
             followsState = 0,       // the on frame while lit
@@ -72,7 +72,7 @@ namespace LAFs
                          int centreY = -1);
 
         // The key's two frames (both needed to draw from images) and how it chooses between them.
-        void setSwitchImages (juce::Image off, juce::Image on, int mode);
+        void setSwitchImages (juce::Image off, juce::Image on, ImageMode mode);
 
         // Binds the look to the button it draws (as that button's listener), then draws the frame
         // or the legend.
@@ -89,7 +89,7 @@ namespace LAFs
         bool noOutputMark = false;
         float imageOpacity = 1.0f;
         juce::Image offImage, onImage;
-        int imageMode = 0;
+        ImageMode imageMode = followsState;
         Metrics metrics;
 
         // The key last drawn. A safe pointer: the key may go before its look or after it.
@@ -100,6 +100,9 @@ namespace LAFs
         static constexpr juce::uint32 accentArgb = 0xff3a8fd8;
         static constexpr juce::uint32 greyLabelArgb = 0xffaaaaaa;
         static constexpr juce::uint32 socketArgb = 0xff374353;
+        static constexpr juce::uint32 warningRedArgb = 0xffe64a19;    // a lit MUTE, the DLY A lamp
+        static constexpr juce::uint32 markOrangeArgb = 0xffffa500;    // the S/C lamp, the state marks
+        static constexpr juce::uint32 unlitLampArgb = 0xff444444;
 
         // The metrics in force for key: the set ones, else the key's size.
         Metrics resolveMetrics (const juce::Button& key) const;

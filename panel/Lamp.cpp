@@ -27,12 +27,6 @@ namespace panelparts
 
     void Lamp::paint (juce::Graphics& g)
     {
-        const auto& image = lastState ? onImage : offImage;
-
-        if (image.isNull())
-            return;
-
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (image, getLocalBounds().toFloat());
+        drawFilmStripFrame (g, lastState ? onImage : offImage, getLocalBounds().toFloat());
     }
 }

@@ -1,18 +1,13 @@
 #include "panel/N75Panel.h"
 
+#include "panel/TypedValue.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
 
 namespace
 {
-    // The switches that MIDI notes and the footswitch flip on the processor side: their keys
-    // follow PluginProcessor::getSwitchState instead of an attachment.
-    bool isProcessorSideSwitch (const juce::String& id)
-    {
-        return id == ParamIds::hold || id == ParamIds::mute || id == ParamIds::delayBypass || id == ParamIds::sidechain
-            || id == ParamIds::reverse;
-    }
+    using Role = N75Panel::Control::Role;
 
     // Alt stays free for the fine drag: no single-click modifier returns a control to its value.
     void setDoubleClickValue (juce::Slider& slider, double value)
@@ -34,50 +29,42 @@ namespace
 }
 
 //==================================================================================================
-N75Panel::N75Panel (PluginProcessor& p) : processor (p)
+// Each role is built in the order of the rows, the roles in this order, so the children lie in
+// the order of the table.
+N75Panel::N75Panel (PluginProcessor& p)
+    : processor (p),
+      overrideGesture ([this] (int mask) { handOverrideMask (mask); }),
+      helpRouter (*this, [this] (const juce::String& line, bool immediate) { sendHelpLine (line, immediate); },
+                  [this] (const juce::Component& c) { return hasRightClickOptions (&c); }),
+      linkedGestures (makeLinkedControls())
 {
     buildScaleLabels();
-    buildKnobs();
-    buildFaders();
+    controls = makeControlTable();
 
-    for (auto* slider : getListenedSliders())
-        slider->addListener (this);
-
-    for (auto* fader : { &inputIn, &inputAux, &recirculateA, &recirculateB, &inputMaster,
-                         &outputIn, &outputAux, &outputA, &outputB, &outputMaster })
-    {
-        fader->fineFaderDrag = true;
-        fader->fixedDragMode = fader != &inputMaster && fader != &outputMaster;
-    }
-
-    pitch.fineFaderDrag = true;
-
-    for (auto* band : { &rolloffA, &rolloffB, &lowCutA, &lowCutB })
-        band->fineFaderDrag = true;
-
-    buildBandSliders();
-    buildPitchSlider();
-    buildKeys();
+    buildAll (Role::knob);
+    shapeKnobs();
+    buildAll (Role::fader);
+    hearLinkedSliders();
+    setDragOptions();
+    buildAll (Role::bandSlider);
+    pairBandSliders();
+    buildAll (Role::pitchSlider);
+    buildAll (Role::key);
+    linkOutputMutes();
+    buildAll (Role::settingsKey);
     setValueLabelsShown (valueLabelsShown);
     setDoubleClickValues();
     attachParameterWatchers();
-    addWidgets();
-
-    midiLearnKey.setClickingTogglesState (true);
-    midiLearnKey.setLookAndFeel (&midiLearnLook);
-    addAndMakeVisible (midiLearnKey);
-    midiLearnKey.setToggleState (processor.midiMap.learnActive.load(), juce::dontSendNotification);
-    midiLearnKey.onClick = [this] { onMidiLearnKeyClicked(); };
-
+    buildAll (Role::selector);
+    buildAll (Role::widget);
+    yieldLegendsToCaps();
+    wireTrimScrubber();
+    buildAll (Role::learnKey);
+    wireMidiLearn();
     linkValueChip();
     loadSkinImages();
-
-    for (auto* slider : getAllSliders())
-        slider->beforeMouseDown = [this] (const juce::MouseEvent& e)
-        {
-            if (e.mods.isCtrlDown() && e.mods.isAltDown())
-                cancelOverrideMask();
-        };
+    cancelOverrideOnCtrlAltPress();
+    checkTypedValues();
 
     startTimer (timerIntervalMs);
 }
@@ -86,58 +73,62 @@ N75Panel::~N75Panel()
 {
     processor.overrideMask.store (0);
     stopTimer();
+    removeMouseListener (&menuHold);
 
     // A drag the mouse is still holding would leave its parameter's change gesture open at the
-    // host once the slider and its attachment are gone.
-    for (auto* slider : getAllSliders())
-        slider->endOpenDrag();
+    // host once the slider and its attachment are gone, and so would the followers of a linked
+    // drag; the engine stops gliding a linked pair.
+    for (const auto& control : controls)
+        if (auto* slider = control.slider())
+            slider->endOpenDrag();
 
-    for (auto* slider : getListenedSliders())
-        slider->removeListener (this);
+    linkedGestures.endAll();
 
-    for (auto* slider : getAllSliders())
-        slider->setLookAndFeel (nullptr);
+    // A control armed for learning would otherwise take the next controller that arrives, with no
+    // window to show it.
+    processor.midiMap.learnTarget.exchange (-1);
 
-    for (auto* key : getAllKeys())
-        key->setLookAndFeel (nullptr);
+    for (const auto& control : controls)
+        if (control.has (Control::heard))
+            control.slider()->removeListener (this);
 
-    for (juce::Button* key : { &infoDumpKey, &settingsKey, &midiLearnKey })
-        key->setLookAndFeel (nullptr);
+    for (const auto& control : controls)
+        if (control.hasLook())
+            control.component().setLookAndFeel (nullptr);
 
     backgroundImage = {};
 }
 
 //==================================================================================================
-std::array<N75Panel::MappableSlider*, N75Panel::numSliders> N75Panel::getAllSliders()
+// Building by the table.
+
+void N75Panel::buildAll (Role role)
 {
-    return { &delayA, &delayB, &adjust, &depth, &rate, &tune, &padGain, &multiply, &vcoShape, &pitch,
-             &inputIn, &inputAux, &recirculateA, &recirculateB, &inputMaster,
-             &outputIn, &outputAux, &outputA, &outputB, &outputMaster, &panA, &panB,
-             &rolloffA, &rolloffB, &lowCutA, &lowCutB };
+    for (const auto& control : controls)
+        if (control.role == role)
+            build (control);
 }
 
-std::array<juce::Button*, N75Panel::numKeys> N75Panel::getAllKeys()
+void N75Panel::build (const Control& control)
 {
-    return { &delaySyncKey, &vcoSyncKey, &phaseInKey, &phaseAKey, &phaseBKey, &holdKey, &muteKey,
-             &muteAKey, &muteBKey, &delayBypassKey, &sidechainKey, &snapModeKey, &fxKey, &ramKey, &emulationKey,
-             &reverseKey, &powerKey, &gainInKey, &gainAuxKey, &echoOutKey };
+    switch (control.role)
+    {
+        case Role::knob:            attachKnob (control); break;
+        case Role::fader:           attachFader (control); break;
+        case Role::bandSlider:      attachBandSlider (control); break;
+        case Role::pitchSlider:     attachPitchSlider (control); break;
+        case Role::key:             attachButton (control); break;
+        case Role::settingsKey:     buildSettingsKey (control); break;
+        case Role::learnKey:        buildMidiLearnKey (control); break;
+        case Role::selector:        attachRoutingSelector (control); break;
+        case Role::widget:          addAndMakeVisible (control.component()); break;
+    }
 }
 
-// The sliders whose drags the panel hears (the linked gestures start from them).
-std::array<N75Panel::MappableSlider*, 18> N75Panel::getListenedSliders()
+void N75Panel::bindSlider (const Control& control, juce::Slider::SliderStyle style, bool valueLabel)
 {
-    return { &outputA, &outputB, &recirculateA, &recirculateB, &rolloffA, &rolloffB, &lowCutA, &lowCutB,
-             &panA, &panB, &delayA, &delayB, &inputMaster, &outputMaster, &inputIn, &inputAux, &outputIn, &outputAux };
-}
-
-//==================================================================================================
-// Binding.
-
-void N75Panel::bindSlider (MappableSlider& slider, int lookKind, const juce::String& parameterId, bool valueLabel,
-                           juce::Slider::SliderStyle style)
-{
-    learnRegistry.push_back ({ &slider, parameterId });
-    auto* look = new LAFs::SliderLAF (lookKind);
+    auto& slider = *control.slider();
+    auto* look = new LAFs::SliderLAF (std::get<LAFs::SliderLAF::Kind> (control.look));
     slider.setSliderStyle (style);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     look->labelsShown = valueLabel;
@@ -145,9 +136,9 @@ void N75Panel::bindSlider (MappableSlider& slider, int lookKind, const juce::Str
     slider.setLookAndFeel (look);
     addAndMakeVisible (slider);
 
-    auto* parameter = processor.apvts.getParameter (parameterId);
+    auto* parameter = processor.apvts.getParameter (control.parameterId);
     sliderAttachments.add (parameter != nullptr
-                               ? new juce::AudioProcessorValueTreeState::SliderAttachment (processor.apvts, parameterId, slider)
+                               ? new juce::AudioProcessorValueTreeState::SliderAttachment (processor.apvts, control.parameterId, slider)
                                : nullptr);
     slider.setDoubleClickReturnValue (slider.isDoubleClickReturnEnabled(), slider.getDoubleClickReturnValue(),
                                       juce::ModifierKeys());
@@ -158,28 +149,47 @@ void N75Panel::bindSlider (MappableSlider& slider, int lookKind, const juce::Str
     sliderLooks.add (look);
 }
 
-void N75Panel::attachKnob (MappableSlider& slider, int lookKind, const juce::String& parameterId, bool valueLabel)
+void N75Panel::attachKnob (const Control& control)
 {
-    bindSlider (slider, lookKind, parameterId, valueLabel, juce::Slider::RotaryHorizontalVerticalDrag);
+    bindSlider (control, juce::Slider::RotaryHorizontalVerticalDrag, control.has (Control::valueLabel));
 }
 
-void N75Panel::attachFader (MappableSlider& slider, int lookKind, const juce::String& parameterId)
+void N75Panel::attachFader (const Control& control)
 {
-    bindSlider (slider, lookKind, parameterId, true, juce::Slider::LinearVertical);
+    bindSlider (control, juce::Slider::LinearVertical, true);
 }
 
-void N75Panel::attachBandSlider (BandSlider& slider, int lookKind, const juce::String& parameterId)
+void N75Panel::attachBandSlider (const Control& control)
 {
-    bindSlider (slider, lookKind, parameterId, false, juce::Slider::LinearHorizontal);
+    bindSlider (control, juce::Slider::LinearHorizontal, false);
 }
 
-void N75Panel::attachButton (juce::Button& key, LAFs::ButtonLAF& look, const juce::String& parameterId)
+// Its step follows SNAP MODE (applySnapMode); it has no value label.
+void N75Panel::attachPitchSlider (const Control& control)
 {
-    learnRegistry.push_back ({ &key, parameterId });
-    key.setLookAndFeel (&look);
+    control.slider()->setDoubleClickReturnValue (true, 0.0);
+    bindSlider (control, juce::Slider::LinearVertical, false);
+}
+
+LAFs::ButtonLAF& N75Panel::makeKeyLook (const Control& control)
+{
+    return *keyLooks.add (new LAFs::ButtonLAF (std::get<LAFs::ButtonLAF::Code> (control.look)));
+}
+
+void N75Panel::attachButton (const Control& control)
+{
+    auto& key = *control.key();
+    const juce::String parameterId (control.parameterId);
+    key.setLookAndFeel (&makeKeyLook (control));
     addAndMakeVisible (key);
 
-    if (! isProcessorSideSwitch (parameterId))
+    if (control.has (Control::hidden))
+    {
+        key.setVisible (false);
+        key.setInterceptsMouseClicks (false, false);
+    }
+
+    if (! control.has (Control::followsSwitch))
     {
         auto* parameter = processor.apvts.getParameter (parameterId);
         auto* attachment = parameter != nullptr
@@ -196,7 +206,37 @@ void N75Panel::attachButton (juce::Button& key, LAFs::ButtonLAF& look, const juc
     key.setClickingTogglesState (true);
     key.setToggleState (processor.getSwitchState (parameterId), juce::dontSendNotification);
     key.onClick = [this, &key, parameterId] { toggleParameterFromKey (key, parameterId); };
-    switchKeys.push_back ({ &key, parameterId });
+}
+
+void N75Panel::buildSettingsKey (const Control& control)
+{
+    settingsKey.setLookAndFeel (&makeKeyLook (control));
+    settingsKey.setClickingTogglesState (false);
+    settingsKey.onClick = [this]
+    {
+        if (onSettingsClicked)
+            onSettingsClicked();
+    };
+    addAndMakeVisible (settingsKey);
+}
+
+void N75Panel::buildMidiLearnKey (const Control& control)
+{
+    midiLearnKey.setClickingTogglesState (true);
+    midiLearnKey.setLookAndFeel (&makeKeyLook (control));
+    addAndMakeVisible (midiLearnKey);
+    midiLearnKey.setToggleState (processor.midiMap.learnActive.load(), juce::dontSendNotification);
+    midiLearnKey.onClick = [this] { onMidiLearnKeyClicked(); };
+}
+
+// Draws itself; the attachment gives it the parameter's range and opens a gesture for each selection.
+void N75Panel::attachRoutingSelector (const Control& control)
+{
+    auto& selector = *control.slider();
+    addAndMakeVisible (selector);
+
+    if (processor.apvts.getParameter (control.parameterId) != nullptr)
+        algorithmAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, control.parameterId, selector);
 }
 
 void N75Panel::toggleParameterFromKey (juce::Button& key, const juce::String& parameterId)
@@ -243,16 +283,22 @@ void N75Panel::refreshDelayTexts()
 }
 
 //==================================================================================================
-// Construction steps.
+// The settings of single controls that the table leaves to them.
 
-void N75Panel::buildKnobs()
+void N75Panel::buildScaleLabels()
 {
-    attachKnob (delayA, 13, ParamIds::delayA, true);
-    attachKnob (delayB, 14, ParamIds::delayB, true);
-    attachKnob (adjust, 15, ParamIds::adjust, true);
-    attachKnob (rate, 18, ParamIds::lfoRate, true);
-    attachKnob (depth, 19, ParamIds::lfoDepth, false);
+    struct Legend { MappableSlider& knob; double value; const char* text; };
 
+    for (const auto& legend : { Legend { adjust, -50.0, "1.5X" }, Legend { adjust, 0.0, "(cal) 1X" },
+                                Legend { adjust, 50.0, ".5X" }, Legend { multiply, 0.0, "1X" },
+                                Legend { multiply, 1.0, "2X" }, Legend { multiply, 2.0, "4X" },
+                                Legend { multiply, 3.0, "8X" }, Legend { rate, 0.1, ".1Hz" },
+                                Legend { rate, 256.0, "256Hz" } })
+        scaleLabels.add (new ScaleLabel (legend.knob, legend.value, legend.text));
+}
+
+void N75Panel::shapeKnobs()
+{
     // RATE is the outer ring and DEPTH the inner disc of one concentric knob; the gap at the
     // bottom of RATE's outer band leaves its scale legends to their own click areas.
     depth.ringCentre = { 39.0f, 39.0f };
@@ -263,13 +309,6 @@ void N75Panel::buildKnobs()
     rate.ringBandRadius = 67.5f;
     rate.ringGapDegrees = 35.0f;
     rate.setRotaryParameters (juce::MathConstants<float>::pi * 7.0f / 6.0f, juce::MathConstants<float>::pi * 17.0f / 6.0f, true);
-
-    attachKnob (tune, 15, ParamIds::tune, true);
-    attachKnob (padGain, 15, ParamIds::trigGain, true);
-    attachKnob (multiply, 16, ParamIds::multiply, true);
-    attachKnob (vcoShape, 20, ParamIds::lfoShape, false);
-    attachKnob (panA, 13, ParamIds::panA, false);
-    attachKnob (panB, 14, ParamIds::panB, false);
 
     for (auto* knob : { &adjust, &tune, &padGain, &multiply })
         knob->dragSensitivity = 0.8f;
@@ -282,27 +321,27 @@ void N75Panel::buildKnobs()
     vcoShape.setDoubleClickReturnValue (false, 0.0);
 }
 
-void N75Panel::buildFaders()
+// The sliders whose drags the panel hears (the linked gestures start from them); the band sliders
+// are heard before they are bound.
+void N75Panel::hearLinkedSliders()
 {
-    attachFader (inputIn, 21, ParamIds::inMixIn);
-    attachFader (inputAux, 22, ParamIds::inMixAux);
-    attachFader (recirculateA, 23, ParamIds::recircA);
-    attachFader (recirculateB, 24, ParamIds::recircB);
-    attachFader (inputMaster, 25, ParamIds::inMixMaster);
-    attachFader (outputIn, 21, ParamIds::outMixIn);
-    attachFader (outputAux, 22, ParamIds::outMixAux);
-    attachFader (outputA, 23, ParamIds::outMixA);
-    attachFader (outputB, 24, ParamIds::outMixB);
-    attachFader (outputMaster, 25, ParamIds::outMixMaster);
+    for (const auto& control : controls)
+        if (control.has (Control::heard))
+            control.slider()->addListener (this);
 }
 
-void N75Panel::buildBandSliders()
+void N75Panel::setDragOptions()
 {
-    attachBandSlider (rolloffA, 26, ParamIds::rolloffA);
-    attachBandSlider (rolloffB, 27, ParamIds::rolloffB);
-    attachBandSlider (lowCutA, 28, ParamIds::lowCutA);
-    attachBandSlider (lowCutB, 29, ParamIds::lowCutB);
+    for (const auto& control : controls)
+        if (auto* slider = control.slider(); slider != nullptr && control.has (Control::fineDrag))
+        {
+            slider->fineFaderDrag = true;
+            slider->fixedDragMode = control.has (Control::fixedDrag);
+        }
+}
 
+void N75Panel::pairBandSliders()
+{
     rolloffA.partner = &lowCutA;
     lowCutA.partner = &rolloffA;
     rolloffB.partner = &lowCutB;
@@ -311,61 +350,11 @@ void N75Panel::buildBandSliders()
     lowCutB.isLowCut = true;
 }
 
-// Its step follows SNAP MODE (applySnapMode); it has no value label.
-void N75Panel::buildPitchSlider()
+// Shift links the two output mutes (buttonClicked).
+void N75Panel::linkOutputMutes()
 {
-    pitch.setDoubleClickReturnValue (true, 0.0);
-    bindSlider (pitch, 30, ParamIds::pitch, false, juce::Slider::LinearVertical);
-}
-
-void N75Panel::buildKeys()
-{
-    attachButton (delaySyncKey, delaySyncLook, ParamIds::delaySync);
-    attachButton (vcoSyncKey, vcoSyncLook, ParamIds::lfoSync);
-    attachButton (phaseInKey, phaseInLook, ParamIds::phaseIn);
-    attachButton (phaseAKey, phaseALook, ParamIds::phaseA);
-    attachButton (phaseBKey, phaseBLook, ParamIds::phaseB);
-    attachButton (holdKey, holdLook, ParamIds::hold);
-    attachButton (muteKey, muteLook, ParamIds::mute);
-    attachButton (muteAKey, muteALook, ParamIds::muteOutA);
-    attachButton (muteBKey, muteBLook, ParamIds::muteOutB);
     muteAKey.addListener (this);
     muteBKey.addListener (this);
-    attachButton (delayBypassKey, delayBypassLook, ParamIds::delayBypass);
-    attachButton (sidechainKey, sidechainLook, ParamIds::sidechain);
-    attachButton (powerKey, powerLook, ParamIds::bypass);
-    attachButton (infoDumpKey, infoDumpLook, ParamIds::infoDump);
-    infoDumpKey.setVisible (false);
-    infoDumpKey.setInterceptsMouseClicks (false, false);
-    attachButton (snapModeKey, snapModeLook, ParamIds::snapMode);
-    attachButton (fxKey, fxLook, ParamIds::trigSend);
-    attachButton (reverseKey, reverseLook, ParamIds::reverse);
-    attachButton (ramKey, ramLook, ParamIds::ram);
-    attachButton (emulationKey, emulationLook, ParamIds::emulation);
-    attachButton (gainInKey, gainInLook, ParamIds::inGain);
-    attachButton (gainAuxKey, gainAuxLook, ParamIds::auxGain);
-    attachButton (echoOutKey, echoOutLook, ParamIds::outputs);
-
-    settingsKey.setLookAndFeel (&settingsLook);
-    settingsKey.setClickingTogglesState (false);
-    settingsKey.onClick = [this]
-    {
-        if (onSettingsClicked)
-            onSettingsClicked();
-    };
-    addAndMakeVisible (settingsKey);
-}
-
-void N75Panel::buildScaleLabels()
-{
-    struct Legend { MappableSlider& knob; double value; const char* text; };
-
-    for (const auto& legend : { Legend { adjust, -50.0, "1.5X" }, Legend { adjust, 0.0, "(cal) 1X" },
-                                Legend { adjust, 50.0, ".5X" }, Legend { multiply, 0.0, "1X" },
-                                Legend { multiply, 1.0, "2X" }, Legend { multiply, 2.0, "4X" },
-                                Legend { multiply, 3.0, "8X" }, Legend { rate, 0.1, ".1Hz" },
-                                Legend { rate, 256.0, "256Hz" } })
-        scaleLabels.add (new ScaleLabel (legend.knob, legend.value, legend.text));
 }
 
 void N75Panel::setDoubleClickValues()
@@ -401,17 +390,6 @@ void N75Panel::attachParameterWatchers()
             });
 }
 
-void N75Panel::addWidgets()
-{
-    for (auto* legend : scaleLabels)
-        addAndMakeVisible (legend);
-
-    addAndMakeVisible (triggerPadPlace);
-
-    for (auto* lamp : { &holdLamp, &muteLamp, &reverseLamp, &delaySyncLamp, &vcoSyncLamp })
-        addAndMakeVisible (lamp);
-}
-
 void N75Panel::linkValueChip()
 {
     struct Chip { MappableSlider& slider; const char* parameterId; juce::Rectangle<int> bounds; };
@@ -433,4 +411,51 @@ void N75Panel::linkValueChip()
     }
 
     addChildComponent (valueChip);
+}
+
+// Text typed into a value label that reads as no value of its parameter changes nothing, and the
+// help strip says so.
+void N75Panel::checkTypedValues()
+{
+    for (const auto& control : controls)
+        if (auto* slider = control.slider(); slider != nullptr && control.parameterId != nullptr)
+            slider->acceptTypedText = [this, slider, id = juce::String (control.parameterId)] (const juce::String& typed)
+            {
+                auto* parameter = processor.apvts.getParameter (id);
+                return parameter == nullptr || panelparts::acceptTypedValue (*slider, *parameter, typed);
+            };
+}
+
+// A legend printed over a filter track yields to the track's caps: MULTIPLY's legends lie over the
+// lower rim of the ROLLOFF B and LOW CUT B caps' travel.
+void N75Panel::yieldLegendsToCaps()
+{
+    for (const auto& legendRow : controls)
+        if (auto* legend = dynamic_cast<ScaleLabel*> (&legendRow.component()))
+            for (const auto& track : controls)
+                if (track.role == Role::bandSlider && track.place.intersects (legendRow.place))
+                    legend->yieldToCapOf (*static_cast<BandSlider*> (track.slider()));
+}
+
+// The scrubber's messages go to the toast. A handle's right click opens the shared control menu
+// below the strip, with the MIDI mapping of that handle's trim parameter.
+void N75Panel::wireTrimScrubber()
+{
+    trimScrubber.onMessage = [this] (const juce::String& text) { showToast (text); };
+    trimScrubber.onHandleMenu = [this] (juce::Component& anchor, const juce::String& gridLockId, std::function<void()> onGridLockOn)
+    {
+        const auto* trimId = gridLockId == ParamIds::glTrimStart ? ParamIds::trimStart : ParamIds::trimEnd;
+        showControlMenu (&anchor, gridLockId, std::move (onGridLockOn), processor.midiMap.indexOfParameterId (trimId));
+    };
+}
+
+void N75Panel::cancelOverrideOnCtrlAltPress()
+{
+    for (const auto& control : controls)
+        if (auto* slider = control.slider())
+            slider->beforeMouseDown = [this] (const juce::MouseEvent& e)
+            {
+                if (e.mods.isCtrlDown() && e.mods.isAltDown())
+                    cancelOverrideMask();
+            };
 }

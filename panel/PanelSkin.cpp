@@ -18,7 +18,11 @@ namespace PanelSkin
 
         struct FilmStrip { Slider slider; Embedded image; int frames; };
         struct Thumb { Slider slider; Embedded image; float anchorX, anchorY; };
-        struct KeyLook { Key key; Embedded image; int mode; };
+        struct KeyLook { Key key; Embedded image; ImageMode mode; };
+
+        constexpr auto followsState = LAFs::ButtonLAF::followsState;
+        constexpr auto invertsState = LAFs::ButtonLAF::invertsState;
+        constexpr auto showsPress = LAFs::ButtonLAF::showsPress;
 
         Embedded knobBigRed()    { return { BinaryData::N75_knob_BIG_R_png, BinaryData::N75_knob_BIG_R_pngSize }; }
         Embedded knobBigYellow() { return { BinaryData::N75_knob_BIG_Y_png, BinaryData::N75_knob_BIG_Y_pngSize }; }
@@ -81,7 +85,7 @@ namespace PanelSkin
                                        Thumb { Slider::lowCutA, capBandRed(), bandX, bandY },
                                        Thumb { Slider::rolloffB, capBandYellow(), bandX, bandY },
                                        Thumb { Slider::lowCutB, capBandYellow(), bandX, bandY } })
-                receiver.setThumbImage (thumb.slider, juce::ImageCache::getFromMemory (thumb.image.data, thumb.image.size),
+                receiver.setThumbImage (thumb.slider, loadSkinImage (thumb.image.data, thumb.image.size),
                                         thumb.anchorX, thumb.anchorY);
         }
 
@@ -134,9 +138,11 @@ namespace PanelSkin
                               { Key::vcoSync, roundKey(), showsPress } });
         giveKeys (receiver, { { Key::power, powerKey(), invertsState } });
         giveKeys (receiver, { { Key::muteA, muteKey(), followsState }, { Key::muteB, muteKey(), followsState } });
+        // The PHASE DLY A and DLY B levers take their taps' colours, as every other tap A and tap B
+        // control does: A red, B yellow.
         giveKeys (receiver, { { Key::fx, leverBlue(), followsState }, { Key::snapMode, leverBlue(), invertsState },
-                              { Key::phaseIn, leverGreen(), followsState }, { Key::phaseA, leverYellow(), followsState },
-                              { Key::phaseB, leverRed(), followsState }, { Key::delayBypass, leverBlue(), followsState },
+                              { Key::phaseIn, leverGreen(), followsState }, { Key::phaseA, leverRed(), followsState },
+                              { Key::phaseB, leverYellow(), followsState }, { Key::delayBypass, leverBlue(), followsState },
                               { Key::echoOut, leverBlue(), followsState } });
     }
 }

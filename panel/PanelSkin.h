@@ -1,6 +1,10 @@
 #pragma once
 
+#include "panel/ButtonLAF.h"
+
 #include <juce_graphics/juce_graphics.h>
+
+#include <variant>
 
 // Which skin image goes to which panel control, and the order in which the panel hands them out
 // when it is built. The panel names its controls to this code through the two enums and receives
@@ -22,9 +26,11 @@ namespace PanelSkin
         fx, snapMode, phaseIn, phaseA, phaseB, delayBypass, echoOut
     };
 
-    // How a key with images chooses its frame: 0 the toggle state (a press previews the
-    // opposite), 1 the inverse of 0, 2 the pressed frame only while held down.
-    enum DisplayMode { followsState = 0, invertsState = 1, showsPress = 2 };
+    // A control's slot in the skin: one of its sliders or keys, or none.
+    using Slot = std::variant<std::monostate, Slider, Key>;
+
+    // How a key with images chooses its frame: the key look's own modes.
+    using ImageMode = LAFs::ButtonLAF::ImageMode;
 
     struct Receiver
     {
@@ -34,7 +40,7 @@ namespace PanelSkin
         virtual void setThumbImage (Slider, juce::Image cap, float anchorX, float anchorY) = 0;
         virtual void setKnobInset (Slider, int inset) = 0;
         virtual void setLabelLift (Slider, int lift) = 0;
-        virtual void setSwitchImages (Key, juce::Image off, juce::Image on, int mode) = 0;
+        virtual void setSwitchImages (Key, juce::Image off, juce::Image on, ImageMode mode) = 0;
         virtual void setHitRect (Key, juce::Rectangle<int> area) = 0;
     };
 

@@ -1,6 +1,8 @@
 #include "panel/SliderLAF.h"
 
 #include "windowkit/EmbeddedFonts.h"
+#include "panel/FilmStrip.h"
+#include "resources/skin/KnobColours.h"
 
 #include <cmath>
 
@@ -11,9 +13,17 @@ namespace LAFs
         // Nearest whole number, halves to even.
         int roundHalfEven (float x) noexcept { return (int) std::nearbyint (x); }
 
-        bool isFaderKind (int kind) noexcept { return kind >= 21 && kind <= 25; }
-        bool repaintsOnEnterAndExit (int kind) noexcept { return kind >= 18 && kind <= 20; }
-        bool drawsBandToPartner (int kind) noexcept { return kind != 28 && kind != 29; }
+        bool isFaderKind (int kind) noexcept { return kind >= SliderLAF::inFader && kind <= SliderLAF::masterFader; }
+
+        bool repaintsOnEnterAndExit (int kind) noexcept
+        {
+            return kind == SliderLAF::rateRing || kind == SliderLAF::depthKnob || kind == SliderLAF::shapeSelector;
+        }
+
+        bool drawsBandToPartner (int kind) noexcept
+        {
+            return kind != SliderLAF::lowCutABand && kind != SliderLAF::lowCutBBand;
+        }
     }
 
     //==============================================================================================
@@ -26,18 +36,18 @@ namespace LAFs
 
     std::pair<juce::Colour, juce::Colour> SliderLAF::getKindColours (int k) noexcept
     {
-        const auto pair = [] (juce::uint32 bright, juce::uint32 dark)
+        const auto pair = [] (knobcolours::Pair colours)
         {
-            return std::pair<juce::Colour, juce::Colour> (juce::Colour (bright), juce::Colour (dark));
+            return std::pair<juce::Colour, juce::Colour> (juce::Colour (colours.bright), juce::Colour (colours.dark));
         };
 
         switch (k)
         {
-            case 13: case 23: case 26: case 28: return pair (0xffff7847, 0xffa02e10);     // red: A
-            case 14: case 24: case 27: case 29: return pair (0xffffe070, 0xffa88708);     // yellow: B
-            case 21:                            return pair (0xff7fe082, 0xff2f8f32);     // green: IN
-            case 22:                            return pair (0xfff5efd7, 0xffb5a985);     // white: AUX
-            default:                            return pair (0xff6fb4e8, 0xff1a5f94);     // blue
+            case tapAKnob: case tapAFader: case rolloffABand: case lowCutABand: return pair (knobcolours::tapA);
+            case tapBKnob: case tapBFader: case rolloffBBand: case lowCutBBand: return pair (knobcolours::tapB);
+            case inFader:                                                       return pair (knobcolours::inChannel);
+            case auxFader:                                                      return pair (knobcolours::auxChannel);
+            default:                                                            return pair (knobcolours::blue);
         }
     }
 
@@ -140,13 +150,7 @@ namespace LAFs
             return;
         }
 
-        const auto& frame = frames.getReference (frameIndexFor (position, frames.size()));
-
-        if (frame.isValid())
-        {
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.drawImage (frame, area);
-        }
+        drawFilmStripFrame (g, frames.getReference (frameIndexFor (position, frames.size())), area);
     }
 
     void SliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float position,
@@ -192,13 +196,7 @@ namespace LAFs
             return;
         }
 
-        const auto& frame = frames.getReference (frameIndexFor (proportion, frames.size()));
-
-        if (frame.isValid())
-        {
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.drawImage (frame, area);
-        }
+        drawFilmStripFrame (g, frames.getReference (frameIndexFor (proportion, frames.size())), area);
     }
 
     // Plain shapes in the kind's colours, for a control whose images are missing: a disc with a
@@ -421,7 +419,7 @@ namespace LAFs
     {
         mousePosition = e.getPosition();
 
-        if (kind == 20 && attachedSlider != nullptr)
+        if (kind == shapeSelector && attachedSlider != nullptr)
             attachedSlider->repaint();
 
         if (hasLabelToFade() && ! isTimerRunning (fadeInTimerId))

@@ -8,7 +8,7 @@ namespace LAFs
 {
     //==============================================================================================
     // The look of one panel knob, fader, band slider, the pitch slider or the shape selector,
-    // chosen by a kind code (13..30). It draws a film-strip frame for the value of a knob and the
+    // chosen by a kind (13..30). It draws a film-strip frame for the value of a knob and the
     // cap image of a fader at its value, lays out the control and the value label below it, styles
     // that label and fades it in while the mouse is on the control and out after it has left.
     //
@@ -31,7 +31,30 @@ namespace LAFs
         static constexpr int waitMs = 50;
         static constexpr int labelHeight = 26;
 
-        explicit SliderLAF (int kindCode);
+        // The kinds of the panel's sliders (the controls that take each in brackets).
+        enum Kind
+        {
+            tapAKnob = 13,          // red: DELAY A, PAN A
+            tapBKnob = 14,          // yellow: DELAY B, PAN B
+            blueKnob = 15,          // ADJUST, TUNE, pad GAIN
+            multiplyKnob = 16,      // MULTIPLY
+            spareKnob = 17,         // no panel control
+            rateRing = 18,          // RATE, the outer ring of RATE/DEPTH
+            depthKnob = 19,         // DEPTH, the inner knob
+            shapeSelector = 20,     // VCO SHAPE
+            inFader = 21,           // green: input and output mix IN
+            auxFader = 22,          // white: AUX
+            tapAFader = 23,         // red: RECIRCULATE A, output mix A
+            tapBFader = 24,         // yellow: RECIRCULATE B, output mix B
+            masterFader = 25,       // blue: input and output mix MASTER
+            rolloffABand = 26,      // the band sliders of the FILTER tracks
+            rolloffBBand = 27,
+            lowCutABand = 28,
+            lowCutBBand = 29,
+            pitchSlider = 30        // the pitch SLIDER
+        };
+
+        explicit SliderLAF (int kind);
         ~SliderLAF() override;
 
         // The bright and dark colour of a kind.

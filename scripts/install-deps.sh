@@ -4,12 +4,15 @@
 # libFuzzer runtimes.
 set -euo pipefail
 
-# The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt).
+# The fonts are embedded into the plug-in when the build is configured (resources/CMakeLists.txt);
+# the skin's frames are compressed by zstd (libzstd-dev) when it is built.
 # The window tests run on an X server of their own (xvfb) with a window manager beside it
 # (openbox, which the test program starts), read the drawn pixels back through Xlib (libx11-dev)
 # and send the pointer, the buttons and the keys through the server's test extension (libxtst-dev).
-packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb libx11-dev
-          libxtst-dev openbox fonts-inter fonts-dseg fonts-3270)
+# The settings menu's tests run the desktop's real opener, gio (libglib2.0-bin), where nothing
+# opens folders.
+packages=(g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev libzstd-dev xvfb libx11-dev
+          libxtst-dev openbox fonts-inter fonts-dseg fonts-3270 libglib2.0-bin)
 
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -115,6 +115,14 @@ juce::String getBankRelativePath (const juce::File& file)
 
 juce::String createMissingBankFolders (const juce::File& folder)
 {
+    auto existing = folder;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    if (existing != folder && platform::isReadOnlyFolder (existing))
+        return "The folder " + inQuotes (existing.getFileName()) + " is read-only.";
+
     return folder.createDirectory().getErrorMessage();
 }
 
@@ -182,6 +190,9 @@ bool renamePresetFile (const juce::File& from, const juce::File& to)
     if (from.getFullPathName() == to.getFullPathName())
         return true;
 
+    if (platform::isReadOnlyFolder (from.getParentDirectory()) || platform::isReadOnlyFolder (to.getParentDirectory()))
+        return false;
+
     // A change of case only: the platform rename takes it on a case-insensitive file system and,
     // on a case-sensitive one, refuses when a distinct file already has the new spelling.
     if (platform::equalsIgnoringCase (from.getFullPathName(), to.getFullPathName()))
@@ -191,6 +202,52 @@ bool renamePresetFile (const juce::File& from, const juce::File& to)
         return false;
 
     return platform::renameNoReplace (from, to);
+}
+
+bool movePresetToTrash (const juce::File& fileOrFolder)
+{
+    if (! fileOrFolder.exists() || platform::isReadOnlyFolder (fileOrFolder.getParentDirectory()))
+        return false;
+
+    return platform::moveToTrash (fileOrFolder);
+}
+
+juce::File findPresetIgnoringCase (const juce::File& file)
+{
+    if (file.existsAsFile())
+        return file;
+
+    const auto onDisk = getOnDiskFileName (file);
+
+    if (onDisk.isEmpty())
+        return {};
+
+    const auto found = platform::childFile (file.getParentDirectory(), onDisk);
+    return found.existsAsFile() ? found : juce::File();
+}
+
+juce::File findOtherEntryNamedAlike (const juce::File& file, const juce::File& self)
+{
+    const auto name = file.getFileName();
+    const auto isSelf = [&self] (const juce::File& entry)
+    {
+        return self != juce::File() && (entry == self || platform::areSameEntry (entry, self));
+    };
+
+    juce::File alike;
+
+    for (const auto& entry : platform::listFolder (file.getParentDirectory()))
+    {
+        if (! platform::equalsIgnoringCase (entry.name, name) || isSelf (entry.file))
+            continue;
+
+        if (entry.name == name)
+            return entry.file;
+
+        alike = entry.file;
+    }
+
+    return alike;
 }
 
 juce::String getOnDiskFileName (const juce::File& file)
@@ -247,28 +304,25 @@ SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedMo
     const bool nothingLoaded = loadedFile.getFullPathName().isEmpty();
     const auto loadedPath = loadedFile.getFullPathName();
 
-    // On a case-sensitive file system a name that differs only in case can belong to another file.
-    const auto isOtherFile = [&loadedFile] (const juce::File& f)
+    // A name is taken by a preset of that name in any letter case: here "Pad" and "pad" could
+    // otherwise stand side by side, which no other file system can hold. The exact spelling is
+    // the one looked at first.
+    const auto isTheLoadedFile = [&] (const juce::File& f)
     {
-        return f.existsAsFile() && ! platform::areSameEntry (f, loadedFile);
+        return ! nothingLoaded && (f.getFullPathName() == loadedPath || platform::areSameEntry (f, loadedFile));
     };
 
     if (saveAs)
     {
         const auto target = platform::childFile (folder, fileName);
-        const bool isLoaded = ! nothingLoaded && platform::equalsIgnoringCase (target.getFullPathName(), loadedPath);
+        const auto holder = findPresetIgnoringCase (target);
 
-        if (! isLoaded || (target.getFullPathName() != loadedPath && isOtherFile (target)))
-        {
-            if (target.existsAsFile())
-                result.error = inQuotes (name) + " is taken here. Pick another name, or rename the other one first.";
-            else
-                result.target = target;
-        }
-        else
-        {
+        if (holder == juce::File())
+            result.target = target;
+        else if (isTheLoadedFile (holder))
             result.error = "That IS the loaded preset. Use SAVE.";
-        }
+        else
+            result.error = inQuotes (name) + " is taken here. Pick another name, or rename the other one first.";
 
         return result;
     }
@@ -298,24 +352,21 @@ SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedMo
     if (targetPath == loadedPath)
     {
         result.target = target;
+        return result;
     }
-    else if (platform::equalsIgnoringCase (targetPath, loadedPath) && ! isOtherFile (target))
-    {
-        result.target = target;
-        result.renameFrom = loadedFile;
-    }
-    else if (target.existsAsFile())
+
+    if (const auto holder = findPresetIgnoringCase (target); holder != juce::File() && ! isTheLoadedFile (holder))
     {
         result.error = "Renaming to " + inQuotes (name) + " would overwrite an existing preset. Rename or delete it first.";
+        return result;
     }
-    else
-    {
-        result.target = target;
 
-        // A SAVE of the Default under another name writes a new preset and keeps the Default.
-        if (! platform::equalsIgnoringCase (loadedPath, getDefaultPresetFile().getFullPathName()))
-            result.renameFrom = loadedFile;
-    }
+    result.target = target;
+
+    // A SAVE of the Default under another name writes a new preset and keeps the Default; a change
+    // of case only renames it.
+    if (platform::equalsIgnoringCase (targetPath, loadedPath) || ! isTheLoadedFile (getDefaultPresetFile()))
+        result.renameFrom = loadedFile;
 
     return result;
 }

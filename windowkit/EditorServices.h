@@ -8,9 +8,10 @@
 
 //==================================================================================================
 // What the main panel and the preset bank browser may ask of the editor window that holds them:
-// its one in-window menu, its help strip, and whether an overlay covers the panel. They find it
-// among their parents with findParentComponentOfClass<EditorServices>(); without one no menu opens,
-// no overlay counts as open and their help lines go nowhere.
+// its one in-window menu, its help strip with the help-lines switch, and whether an overlay covers
+// the panel. They find it among their parents with findParentComponentOfClass<EditorServices>()
+// and reach the editor no other way (apart from the hooks the editor fills in them); without one
+// no menu opens, no overlay counts as open, help lines count as on and go nowhere.
 //
 // Message thread only.
 class EditorServices
@@ -44,6 +45,13 @@ public:
     // Hover help; dropped while a status message is held.
     virtual void showHelpText (const juce::String& text) = 0;
 
+    // A status message holds the strip: hover help sent now is dropped.
+    virtual bool isStatusMessageHeld() const = 0;
+
+    // Whether the user has help lines on (the switch of the settings menu, shared by every window
+    // of the process).
+    virtual bool areHelpLinesOn() const = 0;
+
     // Whether text fits on one line of the strip.
     virtual bool fitsTooltipStrip (const juce::String& text) const = 0;
 
@@ -52,6 +60,14 @@ public:
 
     // The editor itself, for converting positions into its coordinates.
     virtual juce::Component& getEditorComponent() = 0;
+
+    //==============================================================================================
+    // The desktop.
+
+    // Hands a file, folder or web address to the desktop's opener without waiting for it; when
+    // there is no opener, or it fails, the window says so, naming what ("the preset bank in the file
+    // manager").
+    virtual void openOnDesktop (const juce::String& target, const juce::String& what) = 0;
 
     //==============================================================================================
     // Overlays.

@@ -31,7 +31,7 @@ namespace
         tick.startNewSubPath (x, cy);
         tick.lineTo (x + 3.5f, cy + 3.5f);
         tick.lineTo (x + 9.0f, cy - 4.0f);
-        g.setColour (palette[38]);
+        g.setColour (palette[UiPalette::accent]);
         g.strokePath (tick, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
@@ -41,7 +41,7 @@ namespace
         chevron.startNewSubPath (width - 13.5f, cy - 4.0f);
         chevron.lineTo (width - 9.0f, cy);
         chevron.lineTo (width - 13.5f, cy + 4.0f);
-        g.setColour (palette[22]);
+        g.setColour (palette[UiPalette::dimText]);
         g.strokePath (chevron, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 }
@@ -597,9 +597,9 @@ void InlineMenu::paint (juce::Graphics& g)
         return;
 
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (palette[6]);
+    g.setColour (palette[UiPalette::menuFill]);
     g.fillRoundedRectangle (bounds, 6.0f);
-    g.setColour (palette[59]);
+    g.setColour (palette[UiPalette::outline]);
     g.drawRoundedRectangle (0.7f, 0.7f, std::max (bounds.getWidth() - 1.4f, 0.0f),
                             std::max (bounds.getHeight() - 1.4f, 0.0f), 6.0f, 1.4f);
 
@@ -619,7 +619,7 @@ void InlineMenu::paintRow (juce::Graphics& g, const Item& item, int row, int top
 
     if (item.isSeparator)
     {
-        g.setColour (palette[60]);
+        g.setColour (palette[UiPalette::divider]);
         g.fillRect (juce::Rectangle<float> (10.0f, y + 3.0f, width - 20.0f, 1.0f));
         return;
     }
@@ -632,7 +632,7 @@ void InlineMenu::paintRow (juce::Graphics& g, const Item& item, int row, int top
 
     if (item.isHeader)
     {
-        g.setColour (palette[22]);
+        g.setColour (palette[UiPalette::dimText]);
         g.setFont (headerFont());
         g.drawText (item.text, juce::Rectangle<float> (22.0f, y, width - 38.0f, (float) headerHeight),
                     juce::Justification::centredLeft, true);
@@ -643,11 +643,11 @@ void InlineMenu::paintRow (juce::Graphics& g, const Item& item, int row, int top
 
     if (row == highlightedRow)
     {
-        g.setColour (palette[46]);
+        g.setColour (palette[UiPalette::menuHighlight]);
         g.fillRect (juce::Rectangle<float> (2.0f, y, width - 4.0f, (float) itemHeight));
     }
 
-    g.setColour (item.enabled ? palette[21] : palette[23]);
+    g.setColour (item.enabled ? palette[UiPalette::mainText] : palette[UiPalette::disabledText]);
     g.setFont (itemFont());
     g.drawText (item.text, juce::Rectangle<float> (22.0f, y, width - 38.0f, (float) itemHeight),
                 juce::Justification::centredLeft, true);
@@ -675,7 +675,7 @@ void InlineMenu::paintSegments (juce::Graphics& g, const Item& item, int row, in
 
         if (item.isHeader)
         {
-            g.setColour (palette[22]);
+            g.setColour (palette[UiPalette::dimText]);
             g.setFont (headerFont());
             g.drawText (segment.text, juce::Rectangle<float> (x + 22.0f, y, w - 24.0f, (float) headerHeight),
                         juce::Justification::centredLeft, true);
@@ -687,11 +687,11 @@ void InlineMenu::paintSegments (juce::Graphics& g, const Item& item, int row, in
 
         if (row == highlightedRow && i == highlightedSegment)
         {
-            g.setColour (palette[46]);
+            g.setColour (palette[UiPalette::menuHighlight]);
             g.fillRect (juce::Rectangle<float> (x, y, w, (float) itemHeight));
         }
 
-        g.setColour (item.enabled ? palette[21] : palette[23]);
+        g.setColour (item.enabled ? palette[UiPalette::mainText] : palette[UiPalette::disabledText]);
         g.setFont (itemFont());
         g.drawText (segment.text, juce::Rectangle<float> (x + 22.0f, y, w - 24.0f, (float) itemHeight),
                     juce::Justification::centredLeft, true);

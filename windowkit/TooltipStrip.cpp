@@ -146,6 +146,9 @@ void TooltipStrip::paint (juce::Graphics& g)
     if (t == nullptr || (currentText.isEmpty() && helpLinesOn != nullptr && ! helpLinesOn()))
         return;
 
+    if (isCovered != nullptr && isCovered())
+        return;
+
     const auto font = makeStripFont();
     juce::String line1, line2;
     layoutText (font, currentText, (float) getWidth() - 2.0f * textInset, 0.0f, line1, line2);
@@ -163,11 +166,4 @@ void TooltipStrip::paint (juce::Graphics& g)
 
     const auto baseline = juce::roundToInt ((float) getHeight() / 2.0f + (font.getAscent() - font.getDescent()) / 2.0f);
     g.drawSingleLineText (line1, (int) textInset, baseline);
-}
-
-//==================================================================================================
-std::function<bool()>& getTooltipsEnabledCheck()
-{
-    static std::function<bool()> check;
-    return check;
 }

@@ -44,6 +44,11 @@ public:
     // switch, so the strip itself needs nothing of the processor.
     std::function<bool()> helpLinesOn;
 
+    // Whether something in front covers most of the strip (the editor points it at the open
+    // browser). While it does the strip draws nothing, so no sliver of it shows beside the cover;
+    // whoever shows or hides the cover repaints the strip.
+    std::function<bool()> isCovered;
+
     const juce::String& getCurrentText() const noexcept     { return currentText; }
     const juce::String& getPendingText() const noexcept     { return pendingText; }
     float getAlpha() const noexcept                         { return alpha; }
@@ -62,7 +67,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TooltipStrip)
 };
-
-// The process-wide check that tells whether help lines are on. Empty until an editor sets it (it
-// then captures nothing, so it stays valid after that editor is gone); an empty check means on.
-std::function<bool()>& getTooltipsEnabledCheck();

@@ -1,3 +1,4 @@
+#include "KnobColours.h"
 #include "SkinArt.h"
 #include "SkinDrawings.h"
 
@@ -33,24 +34,11 @@ namespace skinart
             if (grooves <= 0)
                 return circle (centre, radius);
 
-            juce::Path p;
-            constexpr int steps = 360;
-
-            for (int i = 0; i <= steps; ++i)
+            return outlineAround (centre, 360, [&] (float t)
             {
-                const float t = twoPi * (float) i / (float) steps;
                 const float wave = 0.5f - 0.5f * std::cos ((float) grooves * (t - angle));
-                const float r = radius - depth * std::pow (wave, 6.0f);
-                const auto point = polar (centre, r, t);
-
-                if (i == 0)
-                    p.startNewSubPath (point);
-                else
-                    p.lineTo (point);
-            }
-
-            p.closeSubPath();
-            return p;
+                return radius - depth * std::pow (wave, 6.0f);
+            });
         }
 
         juce::Rectangle<float> squareAround (juce::Point<float> centre, float radius)
@@ -171,8 +159,8 @@ namespace skinart
         k.centre = { 43.0f, 43.0f };
         k.skirtRadius = 36.0f;
         k.capRadius = 24.0f;
-        k.capBright = juce::Colour (0xff6fb4e8);
-        k.capDark = juce::Colour (0xff1a5f94);
+        k.capBright = juce::Colour (knobcolours::blue.bright);
+        k.capDark = juce::Colour (knobcolours::blue.dark);
         k.flutes = 18;
         k.knurls = 54;
         k.pointerFrom = 0.2f;
@@ -187,8 +175,8 @@ namespace skinart
         KnobLook k;
         k.centre = { 38.5f, 38.5f };
         k.capRadius = 31.0f;
-        k.capBright = juce::Colour (0xff6fb4e8);
-        k.capDark = juce::Colour (0xff1a5f94);
+        k.capBright = juce::Colour (knobcolours::blue.bright);
+        k.capDark = juce::Colour (knobcolours::blue.dark);
         k.flutes = 20;
         k.pointerFrom = 0.2f;
         k.pointerTo = 0.95f;
@@ -247,7 +235,7 @@ namespace skinart
 
             // The ring's flat top between wall and knurls.
             const auto top = annulus (c, inner, outer - 6.5f);
-            fillLit (g, top, area, juce::Colour (0xff6fb4e8), juce::Colour (0xff1a5f94));
+            fillLit (g, top, area, juce::Colour (knobcolours::blue.bright), juce::Colour (knobcolours::blue.dark));
             strokeRim (g, circle (c, outer - 6.5f), area, 1.0f, 0.4f, 0.5f);
             strokeRim (g, circle (c, inner), area, 1.0f, 0.1f, 0.0f);
             strokeRim (g, circle (c, outer - 0.5f), area, 1.0f, 0.35f, 0.6f);
@@ -274,23 +262,13 @@ namespace skinart
             const float angle = knobAngle (i, 4, -0.9f, 0.9f);
             const auto area = juce::Rectangle<float> (outer * 2, outer * 2).withCentre (c);
 
-            juce::Path teeth;
-            constexpr int steps = 720, toothCount = 28;
-
-            for (int n = 0; n <= steps; ++n)
+            constexpr int toothCount = 28;
+            const auto teeth = outlineAround (c, 720, [&] (float t)
             {
-                const float t = twoPi * (float) n / (float) steps;
                 const float phase = std::fmod ((t - angle) * (float) toothCount / twoPi + 100.0f, 1.0f);
                 const float tooth = std::abs (phase - 0.5f) * 2.0f;     // 0 at a tip, 1 in a gap
-                const auto point = polar (c, outer - 4.0f * std::pow (tooth, 1.5f), t);
-
-                if (n == 0)
-                    teeth.startNewSubPath (point);
-                else
-                    teeth.lineTo (point);
-            }
-
-            teeth.closeSubPath();
+                return outer - 4.0f * std::pow (tooth, 1.5f);
+            });
             dropShadow (g, teeth, 0.7f, 8, { 3, 4 });
             fillLit (g, teeth, area, juce::Colour (0xff4d93cc), juce::Colour (0xff0e3a60));
             strokeRim (g, teeth, area, 1.0f, 0.45f, 0.55f);
@@ -298,8 +276,8 @@ namespace skinart
             KnobLook k;
             k.centre = c;
             k.capRadius = 35.0f;
-            k.capBright = juce::Colour (0xff6fb4e8);
-            k.capDark = juce::Colour (0xff1a5f94);
+            k.capBright = juce::Colour (knobcolours::blue.bright);
+            k.capDark = juce::Colour (knobcolours::blue.dark);
             k.pointerFrom = 0.15f;
             k.pointerTo = 0.92f;
             k.pointerWidth = 4.0f;

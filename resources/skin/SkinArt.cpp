@@ -1,5 +1,10 @@
 #include "SkinArt.h"
 
+#include "FilmStripLayout.h"
+#include "windowkit/PolygonPath.h"
+
+#include <vector>
+
 namespace skinart
 {
     namespace
@@ -68,9 +73,10 @@ namespace skinart
 
         for (int i = 0; i < count; ++i)
         {
+            const auto frame = filmstrip::frameArea (width, frameHeight, i);
             juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (0, i * frameHeight, width, frameHeight);
-            g.setOrigin (0, i * frameHeight);
+            g.reduceClipRegion (frame);
+            g.setOrigin (frame.getPosition());
             draw (g, i);
         }
 
@@ -96,6 +102,20 @@ namespace skinart
     juce::Point<float> polar (juce::Point<float> centre, float radius, float angle)
     {
         return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+    }
+
+    juce::Path outlineAround (juce::Point<float> centre, int steps, const std::function<float (float)>& radiusAt)
+    {
+        std::vector<juce::Point<float>> points;
+        points.reserve ((size_t) juce::jmax (steps + 1, 0));
+
+        for (int i = 0; i <= steps; ++i)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * (float) i / (float) steps;
+            points.push_back (polar (centre, radiusAt (angle), angle));
+        }
+
+        return polygonpath::closed (points);
     }
 
     void dropShadow (juce::Graphics& g, const juce::Path& shape, float alpha, int radius,

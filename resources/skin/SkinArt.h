@@ -22,8 +22,8 @@ namespace skinart
     enum class Weight { regular, semiBold, bold, segments };
     juce::Font font (Weight weight, float height, float tracking = 0.0f);
 
-    // A vertical film strip: `draw` paints frame i (0..count-1) into a context whose origin is
-    // the frame's top-left corner and whose clip is the frame.
+    // A film strip laid out as FilmStripLayout.h says: `draw` paints frame i (0..count-1) into a
+    // context whose origin is the frame's top-left corner and whose clip is the frame.
     juce::Image makeStrip (int width, int frameHeight, int count,
                            const std::function<void (juce::Graphics&, int)>& draw);
 
@@ -35,6 +35,11 @@ namespace skinart
     float knobAngle (int frame, int frameCount, float startAngle = -2.618f, float endAngle = 2.618f);
 
     juce::Point<float> polar (juce::Point<float> centre, float radius, float angle);
+
+    // A closed outline round centre through steps + 1 points at equal angles clockwise from
+    // straight up (the last lying on the first), each at radiusAt (its angle) from the centre:
+    // a knob's fluted or toothed edge.
+    juce::Path outlineAround (juce::Point<float> centre, int steps, const std::function<float (float angle)>& radiusAt);
 
     void dropShadow (juce::Graphics& g, const juce::Path& shape, float alpha, int radius,
                      juce::Point<int> offset);

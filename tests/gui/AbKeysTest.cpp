@@ -21,14 +21,7 @@ namespace
         // The text last asked of the help strip (it may still be fading in).
         juce::String strip() const { return editor->tooltipStrip.getPendingText(); }
 
-        juce::String helpLineOf (juce::Component& component) const
-        {
-            for (const auto& entry : editor->panel.helpProviders)
-                if (entry.component == &component)
-                    return entry.provider();
-
-            return {};
-        }
+        juce::String helpLineOf (juce::Component& component) const { return editor->panel.getHelpTextOf (component); }
 
         bool changedMark() const { return editor->bankBar->changedMark; }
     };
@@ -68,7 +61,7 @@ TEST_F (AbKeys, EachSlotKeepsTheNameTheBarShowedForIt)
     click (e.abKey);                                        // back on A
 
     EXPECT_EQ (e.bankBar->presetName, "Default");
-    EXPECT_EQ (e.bankBrowser->loadedName, "Default");
+    EXPECT_EQ (e.bankBrowser->getLoadedName(), "Default");
 
     click (e.abKey);
     EXPECT_EQ (e.bankBar->presetName, "Bright B");
@@ -149,7 +142,7 @@ TEST_F (AbKeys, ALoadFromTheBrowserClearsTheMarkAtOnceAndBecomesTheSlot)
     e.bankBrowser->onPresetLoaded ("Fresh Load");
     EXPECT_FALSE (changedMark());
     EXPECT_EQ (e.bankBar->presetName, "Fresh Load");
-    EXPECT_EQ (e.bankBrowser->loadedName, "Fresh Load");
+    EXPECT_EQ (e.bankBrowser->getLoadedName(), "Fresh Load");
     EXPECT_FLOAT_EQ (e.baseline.at ("ct_n75_delaya_s"), 20.0f);
     EXPECT_FLOAT_EQ (processor.getCurrentSlotValues().at ("ct_n75_delaya_s"), 20.0f);
     EXPECT_FLOAT_EQ (processor.getPresetBaseline().at ("ct_n75_delaya_s"), 20.0f);
@@ -216,7 +209,7 @@ TEST_F (AbKeys, AHostStateLoadIsFollowedWithinOneTick)
         tick();
 
         EXPECT_EQ (e.bankBar->presetName, c.shown);
-        EXPECT_EQ (e.bankBrowser->loadedName, c.shown);
+        EXPECT_EQ (e.bankBrowser->getLoadedName(), c.shown);
         EXPECT_FALSE (e.bankBrowser->savePanel.isVisible());
         EXPECT_EQ ((int) processor.apvts.state.getProperty (PresetKeys::windowWidth), 900);
         // The state's baseline is the source's loaded preset, from which its Delay A had moved.

@@ -18,14 +18,14 @@ namespace
             awaitPass();
             deliverPosted();
             statuses.clear();
-            browser->statusText.clear();
+            browser->status.clearMessage();
         }
 
         // How often the browser said the bank changed since the last look.
         int changeReports()
         {
-            const int reports = browser->statusText == CTBankBrowser::bankChangedText ? 1 : 0;
-            browser->statusText.clear();
+            const int reports = browser->status.statusText() == CTBankBrowser::bankChangedText ? 1 : 0;
+            browser->status.clearMessage();
             return reports;
         }
     };
@@ -40,13 +40,13 @@ TEST_F (BankPoll, ThreePassesReadABankOf4500NewPresets)
     for (const int unread : { 2500, 500, 0 })
     {
         runPass();
-        ASSERT_NE (browser->bankIndex, nullptr);
-        EXPECT_EQ ((int) browser->bankIndex->entries.size(), 4500);
-        EXPECT_EQ (browser->bankIndex->unreadCount, unread);
+        ASSERT_NE (browser->poll.bankIndex(), nullptr);
+        EXPECT_EQ ((int) browser->poll.bankIndex()->entries.size(), 4500);
+        EXPECT_EQ (browser->poll.bankIndex()->unreadCount, unread);
     }
 
     // Entries read in the first pass were carried over, not read again, and kept what was read.
-    const auto* first = browser->bankIndex->find (getBankRoot().getChildFile ("Big/Pad 1.N75Preset").getFullPathName());
+    const auto* first = browser->poll.bankIndex()->find (getBankRoot().getChildFile ("Big/Pad 1.N75Preset").getFullPathName());
     ASSERT_NE (first, nullptr);
     EXPECT_TRUE (first->parsed && first->readOk);
     EXPECT_EQ (first->description, "Copied preset.");
@@ -67,8 +67,8 @@ TEST_F (BankPoll, TouchingOnePresetRereadsOnlyItAndReportsOnce)
     setFileTimeMs (touched, platform::modificationTimeMs (touched) + 5);
 
     runPass();
-    EXPECT_EQ (browser->bankIndex->find (touched.getFullPathName())->description, "After.");
-    EXPECT_EQ (browser->bankIndex->find (untouched.getFullPathName())->description, "Before.");
+    EXPECT_EQ (browser->poll.bankIndex()->find (touched.getFullPathName())->description, "After.");
+    EXPECT_EQ (browser->poll.bankIndex()->find (untouched.getFullPathName())->description, "Before.");
     EXPECT_EQ (changeReports(), 1);
 
     runPass();
@@ -82,7 +82,7 @@ TEST_F (BankPoll, AnOutsideChangeIsReportedButTheBrowsersOwnWriteIsNot)
     addPreset ("Keys/From Outside");
     runPass();
     EXPECT_EQ (changeReports(), 1);
-    EXPECT_EQ (browser->folderPaths.size(), 2);          // the new folder is listed
+    EXPECT_EQ (browser->listing.folderPaths().size(), 2);          // the new folder is listed
 
     // The browser's own write stores the bank's new fingerprint at once.
     addPreset ("Keys/From The Browser");
@@ -125,15 +125,15 @@ TEST_F (BankPoll, ABrowserThatIsHiddenOrBusyAdoptsTheIndexWithoutReReading)
         else
             browser->savePanel.setVisible (true);
 
-        const auto before = browser->bankFingerprint;
+        const auto before = browser->poll.bankFingerprint();
         addPreset (hidden ? "While Hidden" : "While Saving");
         runPass();
 
-        EXPECT_NE (browser->bankIndex->find (getBankRoot().getChildFile (hidden ? "While Hidden.N75Preset"
+        EXPECT_NE (browser->poll.bankIndex()->find (getBankRoot().getChildFile (hidden ? "While Hidden.N75Preset"
                                                                                 : "While Saving.N75Preset")
                                                  .getFullPathName()),
                    nullptr) << hidden;
-        EXPECT_EQ (browser->bankFingerprint, before) << hidden;
+        EXPECT_EQ (browser->poll.bankFingerprint(), before) << hidden;
         EXPECT_EQ (changeReports(), 0) << hidden;
         EXPECT_TRUE (statuses.isEmpty()) << hidden;
 
@@ -152,7 +152,7 @@ TEST_F (BankPoll, AMissingRootIsRecreatedAndReportedOnce)
     runPass();
     EXPECT_EQ (changeReports(), 1);
     EXPECT_TRUE (getBankRoot().isDirectory());
-    EXPECT_EQ (browser->bankFingerprint, 0);
+    EXPECT_EQ (browser->poll.bankFingerprint(), 0);
 
     runPass();
     EXPECT_EQ (changeReports(), 0);
@@ -173,7 +173,7 @@ TEST_F (BankPoll, DestroyingTheBrowserDuringAPassReturnsPromptlyAndNothingArrive
     dropPosted();
 
     browser->startPoll();
-    ASSERT_TRUE (browser->pollThread.isThreadRunning());
+    ASSERT_TRUE (browser->poll.isRunning());
     const auto destroyStart = steady::now();
     browser.reset();
     const auto destruction = since (destroyStart);

@@ -1,7 +1,7 @@
 #include "GuiTest.h"
 
 #include "panel/ButtonLAF.h"
-#include "panel/PanelKeyButton.h"
+#include "windowkit/PanelKeyButton.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST_F (KeyLook, AKeyWithImagesShowsTheFrameItsModeChooses)
 {
     struct Case
     {
-        int mode;
+        LAFs::ButtonLAF::ImageMode mode;
         bool on, down;
         bool showsOnFrame;
     };

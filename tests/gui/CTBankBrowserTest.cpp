@@ -14,45 +14,6 @@ namespace
 {
     struct BankBrowser : guitest::BankFixture
     {
-        // The component that draws a row of a list and takes its clicks.
-        static juce::Component* rowComponentOf (juce::ListBox& list, int row)
-        {
-            auto* content = list.getViewport()->getViewedComponent();
-            const int h = list.getRowHeight();
-            return content->getComponentAt (2, row * h + h / 2);
-        }
-
-        // A press (and its release) on a row of a list, at a point in the row.
-        void clickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 },
-                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-        {
-            auto* rowComponent = rowComponentOf (list, row);
-            ASSERT_TRUE (rowComponent != nullptr && rowComponent != list.getViewport()->getViewedComponent()) << row;
-            const auto down = guitest::mouseAt (*rowComponent, inRow, mods);
-
-            juce::ModifierKeys::currentModifiers = mods;
-            rowComponent->mouseDown (down);
-            juce::ModifierKeys::currentModifiers = {};
-            rowComponent->mouseUp (releaseOf (down));
-        }
-
-        // Two clicks, the second one also heard as a double click.
-        void doubleClickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 })
-        {
-            clickRow (list, row, inRow);
-            clickRow (list, row, inRow);
-            auto* rowComponent = rowComponentOf (list, row);
-            rowComponent->mouseDoubleClick (guitest::mouseAt (*rowComponent, inRow, {}, 2));
-        }
-
-        // The release of a press: same place, same mouse-down time.
-        static juce::MouseEvent releaseOf (const juce::MouseEvent& down)
-        {
-            return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
-                     down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
-                     false };
-        }
-
         // A preset whose Recirculate A is set apart from every other preset's.
         juce::File addPresetWithRecirculation (const juce::String& relativePath, float recirculation)
         {
@@ -71,7 +32,7 @@ namespace
         }
 
         float recirculation() const { return processor.apvts.getRawParameterValue (ParamIds::recircA)->load(); }
-        juce::String selectedPath() const { return browser->listedPaths[browser->getSelectedPresetRow()]; }
+        juce::String selectedPath() const { return browser->listing.listedPaths()[browser->getSelectedPresetRow()]; }
         juce::Point<int> starPoint() const { return browser->getStarBoxBounds (browser->files.getRowHeight()).getCentre(); }
 
         // Typing into the search box (its text-change hook runs after the keystroke).
@@ -127,11 +88,11 @@ TEST_F (BankBrowser, StepsWalkTheWholeBankInOrderAndWrapAtBothEnds)
 
     EXPECT_EQ (loads[0], "Default");
     EXPECT_EQ (loads[1], "Alpha");
-    EXPECT_EQ (browser->loadedName, "Default");
+    EXPECT_EQ (browser->getLoadedName(), "Default");
 
     browser->stepPreset (-1);                               // back from the top to the last folder's end
     EXPECT_EQ (loadedPath(), order[4]);
-    EXPECT_EQ (browser->folderPaths[browser->currentFolder], getBankRoot().getChildFile ("Keys").getFullPathName());
+    EXPECT_EQ (browser->listing.folderPaths()[browser->listing.currentFolder()], getBankRoot().getChildFile ("Keys").getFullPathName());
     EXPECT_EQ (processor.getLoadedPresetName(), "Organ");
 }
 
@@ -211,7 +172,7 @@ TEST_F (BankBrowser, FavouritesViewStepsThroughTheStarsAndIsRememberedForTheNext
     browser.reset();
     processor.browserShowsFavourites = true;
     browser = makeBrowser();
-    ASSERT_EQ (browser->viewMode, CTBankBrowser::favouritesView);
+    ASSERT_EQ (browser->listing.viewMode(), CTBankBrowser::favouritesView);
 
     browser->stepPreset (1);
     EXPECT_EQ (lastStatus(), "Favorites is empty. Pick a folder.");
@@ -283,11 +244,11 @@ TEST_F (BankBrowser, FoldersAreTheVisibleOnesInTreeOrder)
     ASSERT_TRUE (root.getChildFile ("keys").createSymbolicLink (root.getChildFile ("Linked"), true));
 
     browser->refreshBank();
-    ASSERT_EQ (browser->folderPaths[0], root.getFullPathName());
+    ASSERT_EQ (browser->listing.folderPaths()[0], root.getFullPathName());
     juce::StringArray relative;
 
-    for (int i = 1; i < browser->folderPaths.size(); ++i)
-        relative.add (juce::File (browser->folderPaths[i]).getRelativePathFrom (root));
+    for (int i = 1; i < browser->listing.folderPaths().size(); ++i)
+        relative.add (juce::File (browser->listing.folderPaths()[i]).getRelativePathFrom (root));
 
     EXPECT_EQ (relative, juce::StringArray ({ "Bass", "Bass/Deep", "keys" }));
 }
@@ -303,8 +264,8 @@ TEST_F (BankBrowser, OpeningShowsTheLoadedPresetsFolderAndClosingStopsEverything
     EXPECT_TRUE (browser->isVisible());
     EXPECT_TRUE (browser->isTimerRunning());
     EXPECT_EQ (browser->getTimerInterval(), 250);
-    EXPECT_EQ (browser->listedPaths[browser->getSelectedPresetRow()], second.getFullPathName());
-    EXPECT_EQ (browser->nextStepPath, getDefaultPresetFile().getFullPathName());      // wraps to the top
+    EXPECT_EQ (browser->listing.listedPaths()[browser->getSelectedPresetRow()], second.getFullPathName());
+    EXPECT_EQ (browser->listing.stepNeighbours().nextStepPath, getDefaultPresetFile().getFullPathName());      // wraps to the top
 
     browser->savePanel.setVisible (true);
     browser->warningPanel.setVisible (true);
@@ -317,12 +278,12 @@ TEST_F (BankBrowser, OpeningShowsTheLoadedPresetsFolderAndClosingStopsEverything
 TEST_F (BankBrowser, ClosingTheSavePanelForgetsWhatItWasOpenFor)
 {
     browser->savePanel.setVisible (true);
-    browser->renaming = browser->editingDescription = browser->folderPanel = true;
+    browser->savePanel.renaming = browser->savePanel.editingDescription = browser->savePanel.folderPanel = true;
     EXPECT_TRUE (browser->isInlinePanelOpen());
 
     browser->closeSavePanel();
     EXPECT_FALSE (browser->savePanel.isVisible());
-    EXPECT_FALSE (browser->renaming || browser->editingDescription || browser->folderPanel);
+    EXPECT_FALSE (browser->savePanel.renaming || browser->savePanel.editingDescription || browser->savePanel.folderPanel);
     EXPECT_FALSE (browser->isInlinePanelOpen());
 
     browser->warningPanel.setVisible (true);
@@ -336,7 +297,7 @@ TEST_F (BankBrowser, StatusGoesToItsLineWhileOpenAndToTheHelpStripWhileClosed)
 
     browser->setOpen (true);
     browser->showStatus ("Open, so the line.");
-    EXPECT_EQ (browser->statusText, "Open, so the line.");
+    EXPECT_EQ (browser->status.statusText(), "Open, so the line.");
     EXPECT_EQ (statuses.size(), 1);
 
     // Shown in the status band.
@@ -347,11 +308,11 @@ TEST_F (BankBrowser, StatusGoesToItsLineWhileOpenAndToTheHelpStripWhileClosed)
 
     clock += 4000;
     browser->timerCallback();
-    EXPECT_EQ (browser->statusText, "Open, so the line.");
+    EXPECT_EQ (browser->status.statusText(), "Open, so the line.");
     clock += 1;
     browser->timerCallback();
-    EXPECT_TRUE (browser->statusText.isEmpty());
-    EXPECT_EQ (browser->statusUntilMs, 0u);
+    EXPECT_TRUE (browser->status.statusText().isEmpty());
+    EXPECT_EQ (browser->status.statusUntilMs(), 0u);
 }
 
 //==================================================================================================
@@ -386,7 +347,7 @@ TEST_F (BankBrowser, FolderRowsIndentAndNameTheirFolders)
                                                              : getBankRoot().getChildFile (c.folder).getFullPathName();
         const int index = browser->getFolderIndex (path.toUpperCase() == path ? path : path.toLowerCase());
         ASSERT_GE (index, 0) << c.folder;
-        EXPECT_EQ (browser->getFolderDepth (index), c.depth) << c.folder;
+        EXPECT_EQ (browser->listing.getFolderDepth (index), c.depth) << c.folder;
         EXPECT_EQ (browser->getFolderLabel (index), juce::String::fromUTF8 (c.label)) << c.folder;
 
         // Every folder but the root drags as its token.
@@ -396,7 +357,7 @@ TEST_F (BankBrowser, FolderRowsIndentAndNameTheirFolders)
 
     for (const int outside : { -1, 99 })
     {
-        EXPECT_EQ (browser->getFolderDepth (outside), 0);
+        EXPECT_EQ (browser->listing.getFolderDepth (outside), 0);
         EXPECT_EQ (browser->getFolderLabel (outside), "All / root");
     }
 
@@ -408,7 +369,7 @@ TEST_F (BankBrowser, APresetRowDragsAsItsFullPath)
 {
     const auto preset = addPreset ("Dragged");
     browser->refreshBank();
-    const int row = browser->listedPaths.indexOf (preset.getFullPathName());
+    const int row = browser->listing.listedPaths().indexOf (preset.getFullPathName());
     ASSERT_GE (row, 0);
 
     EXPECT_EQ (browser->getDragSourceDescription (rowSet (row)).toString(), preset.getFullPathName());
@@ -419,11 +380,13 @@ TEST_F (BankBrowser, APresetRowDragsAsItsFullPath)
     EXPECT_TRUE (browser->getDragSourceDescription (rowSet (42)).isVoid());
 }
 
-TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
+TEST (BankBrowserDrops, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
 {
-    auto& cats = browser->cats;
+    CatListBox cats ("cats");
+    cats.setBounds (0, 0, 190, 216);
+    cats.setRowHeight (24);
     const auto details = [&] (const juce::String& description, juce::Point<int> at)
-    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
+    { return juce::DragAndDropTarget::SourceDetails (description, &cats, at); };
 
     const std::pair<const char*, bool> descriptions[] {
         { "/bank/Lead.N75Preset", true },
@@ -439,9 +402,15 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
         EXPECT_EQ (CatListBox::isBankDragDescription (description), wanted) << description;
     }
 
-    juce::String dropped;
-    int droppedRow = -2;
-    cats.dropHook = [&] (const juce::String& d, int row) { dropped = d; droppedRow = row; };
+    cats.dropHook = [] (const juce::String&, int) {};
+    EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
+}
+
+TEST_F (BankBrowser, ADragOverTheFolderListLightsItsRowAndTheDropReachesTheBrowser)
+{
+    auto& cats = browser->cats;
+    const auto details = [&] (const juce::String& description, juce::Point<int> at)
+    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
     EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
 
     // Over the root row the row lights up; below the last row the drop has no row.
@@ -449,8 +418,7 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
     EXPECT_EQ (browser->dropHighlightRow, 2);
     cats.itemDropped (details ("N75FOLDER:/x", { 20, 200 }));
     EXPECT_EQ (browser->dropHighlightRow, -1);
-    EXPECT_EQ (dropped, "N75FOLDER:/x");
-    EXPECT_EQ (droppedRow, -1);
+    EXPECT_EQ (statuses[statuses.size() - 1], "The folder \"x\" is gone (renamed, moved or deleted outside N75). Nothing was moved.");
 }
 
 TEST (BankBrowserRows, StarBoxesScaleWithTheRow)
@@ -479,12 +447,12 @@ TEST_F (BankBrowser, TheSelectionHintShowsTagsAndDescription)
 
     for (const auto& [file, hint] : cases)
     {
-        browser->updateSelectionHint (browser->listedPaths.indexOf (file.getFullPathName()));
-        EXPECT_EQ (browser->selectionHint, hint) << file.getFileName();
+        browser->updateSelectionHint (browser->listing.listedPaths().indexOf (file.getFullPathName()));
+        EXPECT_EQ (browser->status.selectionHint(), hint) << file.getFileName();
     }
 
     browser->updateSelectionHint (-1);
-    EXPECT_TRUE (browser->selectionHint.isEmpty());
+    EXPECT_TRUE (browser->status.selectionHint().isEmpty());
 }
 
 //==================================================================================================
@@ -496,7 +464,7 @@ TEST_F (BankBrowser, AClickLoadsTheRowIntoTheProcessorAndADoubleClickAlsoCloses)
     const auto high = addPresetWithRecirculation ("High", 0.75f);
     browser->setOpen (true);
 
-    clickRow (browser->files, browser->listedPaths.indexOf (low.getFullPathName()));
+    clickRow (browser->files, browser->listing.listedPaths().indexOf (low.getFullPathName()));
     EXPECT_FLOAT_EQ (recirculation(), 0.125f);
     EXPECT_EQ (loadedPath(), low.getFullPathName());
     EXPECT_EQ (processor.getLoadedPresetName(), "Low");
@@ -504,9 +472,9 @@ TEST_F (BankBrowser, AClickLoadsTheRowIntoTheProcessorAndADoubleClickAlsoCloses)
     EXPECT_EQ (selectedPath(), low.getFullPathName());
     EXPECT_TRUE (browser->isVisible());
 
-    doubleClickRow (browser->files, browser->listedPaths.indexOf (high.getFullPathName()));
+    doubleClickRow (browser->files, browser->listing.listedPaths().indexOf (high.getFullPathName()));
     EXPECT_FLOAT_EQ (recirculation(), 0.75f);
-    EXPECT_EQ (browser->loadedName, "High");
+    EXPECT_EQ (browser->getLoadedName(), "High");
     EXPECT_FALSE (browser->isVisible());
 }
 
@@ -515,16 +483,16 @@ TEST_F (BankBrowser, AStarClickStarsWithoutLoadingOrMovingTheSelection)
     const auto first = addPreset ("First");
     const auto second = addPreset ("Second");
     browser->setOpen (true);
-    const int firstRow = browser->listedPaths.indexOf (first.getFullPathName());
-    const int secondRow = browser->listedPaths.indexOf (second.getFullPathName());
+    const int firstRow = browser->listing.listedPaths().indexOf (first.getFullPathName());
+    const int secondRow = browser->listing.listedPaths().indexOf (second.getFullPathName());
 
     clickRow (browser->files, firstRow);
     loads.clear();
 
     clickRow (browser->files, secondRow, starPoint());
     EXPECT_TRUE (isFavourite (second));
-    EXPECT_TRUE (browser->isRowStarred (secondRow));
-    EXPECT_EQ (browser->statusText, "\"Second\" starred.");
+    EXPECT_TRUE (browser->listing.isRowStarred (secondRow));
+    EXPECT_EQ (browser->status.statusText(), "\"Second\" starred.");
     EXPECT_EQ (selectedPath(), first.getFullPathName());
     EXPECT_EQ (loadedPath(), first.getFullPathName());
 
@@ -537,7 +505,7 @@ TEST_F (BankBrowser, AStarClickStarsWithoutLoadingOrMovingTheSelection)
     browser->files.deselectAllRows();
     clickRow (browser->files, secondRow, starPoint());
     EXPECT_FALSE (isFavourite (second));
-    EXPECT_EQ (browser->statusText, "\"Second\" un-starred.");
+    EXPECT_EQ (browser->status.statusText(), "\"Second\" un-starred.");
     EXPECT_LT (browser->getSelectedPresetRow(), 0);
 }
 
@@ -545,7 +513,7 @@ TEST_F (BankBrowser, AHeldPressActsAsARightClickAndItsReleaseLoadsNothing)
 {
     const auto held = addPreset ("Held", "Held long.");
     browser->setOpen (true);
-    const int row = browser->listedPaths.indexOf (held.getFullPathName());
+    const int row = browser->listing.listedPaths().indexOf (held.getFullPathName());
     browser->files.selectRow (row);          // selected rows take their click on release
 
     auto* rowComponent = rowComponentOf (browser->files, row);
@@ -557,7 +525,7 @@ TEST_F (BankBrowser, AHeldPressActsAsARightClickAndItsReleaseLoadsNothing)
 
     browser->filesHold.timerCallback();
     EXPECT_EQ (selectedPath(), held.getFullPathName());
-    EXPECT_EQ (browser->selectionHint, "Held long.");
+    EXPECT_EQ (browser->status.selectionHint(), "Held long.");
     EXPECT_TRUE (loads.isEmpty());
 
     rowComponent->mouseUp (releaseOf (down));
@@ -616,11 +584,11 @@ TEST_F (BankBrowser, KeyMovesLoadEveryPresetTheyLandOn)
     addPreset ("A1");
     addPreset ("A2");
     browser->setOpen (true);
-    const int last = browser->listedPaths.size() - 1;
+    const int last = browser->listing.listedPaths().size() - 1;
     browser->files.selectRow (last - 1);
 
     EXPECT_TRUE (browser->files.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
-    EXPECT_EQ (loadedPath(), browser->listedPaths[last]);
+    EXPECT_EQ (loadedPath(), browser->listing.listedPaths()[last]);
     EXPECT_EQ (loads.size(), 1);
     EXPECT_TRUE (browser->isVisible());
 
@@ -635,22 +603,22 @@ TEST_F (BankBrowser, FolderRowsSwitchTheView)
     const int keysRow = browser->getFolderIndex (getBankRoot().getChildFile ("Keys").getFullPathName()) + 2;
 
     clickRow (browser->cats, 0);
-    EXPECT_EQ (browser->viewMode, CTBankBrowser::favouritesView);
+    EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::favouritesView);
     EXPECT_TRUE (browser->folderListActive);
 
     clickRow (browser->cats, 1);                                // only focuses the search box
-    EXPECT_EQ (browser->viewMode, CTBankBrowser::favouritesView);
+    EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::favouritesView);
 
     clickRow (browser->cats, keysRow);
-    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
-    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ("Organ"));
+    EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::folderView);
+    EXPECT_EQ (namesOf (browser->listing.listedPaths()), juce::StringArray ("Organ"));
 
     // A click on the folder on show does not list it again; a key move onto it does.
     addPreset ("Keys/Piano");
     clickRow (browser->cats, keysRow);
-    EXPECT_EQ (browser->listedPaths.size(), 1);
+    EXPECT_EQ (browser->listing.listedPaths().size(), 1);
     browser->cats.rowHook (keysRow);
-    EXPECT_EQ (browser->listedPaths.size(), 2);
+    EXPECT_EQ (browser->listing.listedPaths().size(), 2);
 }
 
 //==================================================================================================
@@ -684,9 +652,9 @@ TEST_F (BankBrowser, TheSearchListsPresetsMatchingEveryWord)
     for (const auto& c : cases)
     {
         search (juce::String::fromUTF8 (c.text));
-        EXPECT_EQ (browser->viewMode, CTBankBrowser::searchView) << c.text;
-        EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), juce::String::fromUTF8 (c.listed)) << c.text;
-        EXPECT_EQ (browser->searchMatchCount, browser->listedPaths.size()) << c.text;
+        EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::searchView) << c.text;
+        EXPECT_EQ (namesOf (browser->listing.listedPaths()).joinIntoString (", "), juce::String::fromUTF8 (c.listed)) << c.text;
+        EXPECT_EQ (browser->listing.searchMatchCount(), browser->listing.listedPaths().size()) << c.text;
     }
 
     // The star keeps the search to favourites, at once in search view.
@@ -695,11 +663,11 @@ TEST_F (BankBrowser, TheSearchListsPresetsMatchingEveryWord)
     ASSERT_TRUE (toggleFavourite (getBankRoot().getChildFile ("Pads/Slow.N75Preset"), error));
     browser->reloadFavourites();
     browser->starButton.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ("Slow"));
+    EXPECT_EQ (namesOf (browser->listing.listedPaths()), juce::StringArray ("Slow"));
 
     // Nothing but spaces: back to the folder on show.
     search ("   ");
-    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
+    EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::folderView);
     EXPECT_TRUE (browser->searchBox.isEmpty());
 }
 
@@ -711,13 +679,13 @@ TEST_F (BankBrowser, ALargeSearchListsTheFirst500AndCountsEveryMatch)
     deliverPosted();
 
     search ("pad");
-    EXPECT_EQ (browser->listedPaths.size(), 500);
-    EXPECT_EQ (browser->searchMatchCount, 1234);
+    EXPECT_EQ (browser->listing.listedPaths().size(), 500);
+    EXPECT_EQ (browser->listing.searchMatchCount(), 1234);
     EXPECT_EQ (browser->searchCountLabel.getText(), "500 / 1234");
     EXPECT_EQ (browser->getStatusText(), "showing the first 500 of 1234 matches - type another word.");
 
     // The index order: natural, so Pad 2 before Pad 10.
-    EXPECT_EQ (namesOf (browser->listedPaths)[1], "Pad 2");
+    EXPECT_EQ (namesOf (browser->listing.listedPaths())[1], "Pad 2");
 }
 
 TEST_F (BankBrowser, TheSearchLeavesOutWhatTheBrowserChangedSinceThePass)
@@ -731,11 +699,11 @@ TEST_F (BankBrowser, TheSearchLeavesOutWhatTheBrowserChangedSinceThePass)
 
     browser->noteFileChanged (renamed.getFullPathName());
     search ("lead");
-    EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), "Lead Three, Lead Two");
+    EXPECT_EQ (namesOf (browser->listing.listedPaths()).joinIntoString (", "), "Lead Three, Lead Two");
 
     browser->noteFolderChanged (getBankRoot().getChildFile ("Moved").getFullPathName());
     search ("lead");
-    EXPECT_EQ (namesOf (browser->listedPaths).joinIntoString (", "), "Lead Three");
+    EXPECT_EQ (namesOf (browser->listing.listedPaths()).joinIntoString (", "), "Lead Three");
 }
 
 TEST_F (BankBrowser, ClosingClearsTheSearchAndTheNextOpeningShowsTheFolder)
@@ -743,18 +711,18 @@ TEST_F (BankBrowser, ClosingClearsTheSearchAndTheNextOpeningShowsTheFolder)
     addPreset ("Keys/Organ");
     browser->setOpen (true);
     browser->showFolder (browser->getFolderIndex (getBankRoot().getChildFile ("Keys").getFullPathName()));
-    const int folder = browser->currentFolder;
+    const int folder = browser->listing.currentFolder();
 
     search ("organ");
-    ASSERT_EQ (browser->viewMode, CTBankBrowser::searchView);
+    ASSERT_EQ (browser->listing.viewMode(), CTBankBrowser::searchView);
 
     browser->setOpen (false);
     EXPECT_TRUE (browser->searchBox.isEmpty());
     EXPECT_TRUE (browser->searchCountLabel.getText().isEmpty());
-    EXPECT_EQ (browser->viewMode, CTBankBrowser::folderView);
+    EXPECT_EQ (browser->listing.viewMode(), CTBankBrowser::folderView);
 
     browser->setOpen (true);
-    EXPECT_EQ (browser->currentFolder, folder);
+    EXPECT_EQ (browser->listing.currentFolder(), folder);
     EXPECT_EQ (browser->cats.getSelectedRow(), folder + 2);
 }
 
@@ -765,14 +733,14 @@ TEST_F (BankBrowser, UnstarringInTheFavouritesViewRemovesTheRowAfterTheClick)
     ASSERT_TRUE (toggleFavourite (starred, error));
     browser->setOpen (true);
     browser->showFavourites();
-    ASSERT_EQ (browser->listedPaths.size(), 1);
+    ASSERT_EQ (browser->listing.listedPaths().size(), 1);
     awaitPass();
     dropPosted();
 
     clickRow (browser->files, 0, starPoint());
-    EXPECT_EQ (browser->listedPaths.size(), 1);        // still there while the click is handled
+    EXPECT_EQ (browser->listing.listedPaths().size(), 1);        // still there while the click is handled
     EXPECT_EQ (deliverPosted(), 1);
-    EXPECT_TRUE (browser->listedPaths.isEmpty());
+    EXPECT_TRUE (browser->listing.listedPaths().isEmpty());
 }
 
 TEST_F (BankBrowser, TheFavouritesViewFollowsStarsSetElsewhereEverySixthTick)
@@ -787,8 +755,9 @@ TEST_F (BankBrowser, TheFavouritesViewFollowsStarsSetElsewhereEverySixthTick)
     ASSERT_TRUE (toggleFavourite (theirs, error));          // another instance stars one
     const auto tickUntilSixth = [&]
     {
-        while (++browser->tickCount % CTBankBrowser::pollEveryTicks != CTBankBrowser::pollEveryTicks - 1) {}
-        browser->timerCallback();
+        // Any six ticks in a row hold one sixth tick.
+        for (int i = 0; i < CTBankBrowser::pollEveryTicks; ++i)
+            browser->timerCallback();
     };
 
     // With the SavePanel open the sixth tick neither re-reads nor starts a pass.
@@ -796,13 +765,13 @@ TEST_F (BankBrowser, TheFavouritesViewFollowsStarsSetElsewhereEverySixthTick)
     dropPosted();
     browser->savePanel.setVisible (true);
     tickUntilSixth();
-    EXPECT_EQ (browser->listedPaths.size(), 1);
-    EXPECT_FALSE (browser->pollThread.isThreadRunning());
+    EXPECT_EQ (browser->listing.listedPaths().size(), 1);
+    EXPECT_FALSE (browser->poll.isRunning());
     EXPECT_EQ (heldCalls(), 0);
 
     browser->savePanel.setVisible (false);
     tickUntilSixth();
-    EXPECT_EQ (namesOf (browser->listedPaths), juce::StringArray ({ "Mine", "Theirs" }));
+    EXPECT_EQ (namesOf (browser->listing.listedPaths()), juce::StringArray ({ "Mine", "Theirs" }));
     EXPECT_EQ (selectedPath(), mine.getFullPathName());
     awaitPass();
 }
@@ -814,8 +783,8 @@ TEST_F (BankBrowser, APresetThatVanishedLoadsNothingAndSaysSo)
     processor.setLoadedPreset (getDefaultPresetFile().getFullPathName(), "Default");
     ASSERT_TRUE (vanishing.deleteFile());
 
-    EXPECT_FALSE (browser->loadPresetAtRow (browser->listedPaths.indexOf (vanishing.getFullPathName()), false));
-    EXPECT_EQ (browser->statusText, "Moved or vanished; nothing loaded.");
+    EXPECT_FALSE (browser->loadPresetAtRow (browser->listing.listedPaths().indexOf (vanishing.getFullPathName()), false));
+    EXPECT_EQ (browser->status.statusText(), "Moved or vanished; nothing loaded.");
     EXPECT_EQ (loadedPath(), getDefaultPresetFile().getFullPathName());
     EXPECT_FALSE (browser->loadPresetAtRow (99, false));
 }
@@ -829,7 +798,7 @@ TEST_F (BankBrowser, TwoSpellingsOfOneNameAreTwoPresetsEachFoundByItsOwnPath)
 
     browser->setOpen (true);
     EXPECT_EQ (selectedPath(), lower.getFullPathName());
-    EXPECT_EQ (browser->prevStepPath, upper.getFullPathName());
+    EXPECT_EQ (browser->listing.stepNeighbours().prevStepPath, upper.getFullPathName());
 
     browser->stepPreset (-1);
     EXPECT_EQ (loadedPath(), upper.getFullPathName());
@@ -884,7 +853,7 @@ TEST_F (BankBrowser, NamesOnDiskThatAreNotUtf8AreLeftOutOfEveryListing)
     browser->refreshBank();
     const juce::StringArray bankFolders { getBankRoot().getFullPathName(), getBankRoot().getChildFile ("Keys").getFullPathName() };
     const juce::StringArray rootPresets { getDefaultPresetFile().getFullPathName(), cafe.getFullPathName() };
-    EXPECT_EQ (browser->folderPaths, bankFolders);
+    EXPECT_EQ (browser->listing.folderPaths(), bankFolders);
     EXPECT_EQ (CTBankBrowser::listPresetsInFolder (getBankRoot().getFullPathName()), rootPresets);
     EXPECT_EQ (browser->collectAllPresets(), everyPreset);
 
@@ -896,11 +865,11 @@ TEST_F (BankBrowser, NamesOnDiskThatAreNotUtf8AreLeftOutOfEveryListing)
 
     runPass();
     search ("caf");
-    EXPECT_EQ (browser->listedPaths, juce::StringArray (cafe.getFullPathName()));
+    EXPECT_EQ (browser->listing.listedPaths(), juce::StringArray (cafe.getFullPathName()));
     search ("cut");
-    EXPECT_TRUE (browser->listedPaths.isEmpty());
+    EXPECT_TRUE (browser->listing.listedPaths().isEmpty());
     search ("xxx");
-    EXPECT_TRUE (browser->listedPaths.isEmpty());
+    EXPECT_TRUE (browser->listing.listedPaths().isEmpty());
 
     // The fixture's cleaning lists the bank through JUCE: these go first.
     for (const auto& name : folders)

@@ -1,7 +1,7 @@
 #include "BankFixture.h"
 #include "EditorFixture.h"
 
-#include "windowkit/TooltipStrip.h"
+#include "EditorDouble.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
 
@@ -40,7 +40,7 @@ namespace
         {
             mouse = p;
             browser->updateHint();
-            return browser->hoverHint;
+            return browser->status.hoverHint();
         }
     };
 
@@ -112,8 +112,8 @@ TEST_F (BrowserWindow, PaintsStarsGlyphsAndTheFolderColumnWhereTheyBelong)
     ASSERT_TRUE (toggleFavourite (starred, error));
     browser->setOpen (true);
     browser->showFolderOfPath (starred.getFullPathName());
-    const int starredRow = browser->listedPaths.indexOf (starred.getFullPathName());
-    const int plainRow = browser->listedPaths.indexOf (plain.getFullPathName());
+    const int starredRow = browser->listing.listedPaths().indexOf (starred.getFullPathName());
+    const int plainRow = browser->listing.listedPaths().indexOf (plain.getFullPathName());
 
     const auto starBoxOf = [&] (int row) { return browser->getStarBoxBounds (24) + presetRowArea (row).getPosition(); };
     const auto columnOf = [&] (int row) { return presetRowArea (row).removeFromRight (120); };
@@ -218,7 +218,7 @@ TEST_F (BrowserWindow, AMessageWhileTheSavePanelIsOpenShowsOnItTooUntilItEnds)
     browser->savePanel.setVisible (true);
 
     browser->showStatus ("Saved \"Warm\".");
-    EXPECT_EQ (browser->statusText, "Saved \"Warm\".");
+    EXPECT_EQ (browser->status.statusText(), "Saved \"Warm\".");
     EXPECT_EQ (browser->savePanel.statusText, "Saved \"Warm\".");
 
     clock += CTBankBrowser::statusHoldMs;
@@ -228,7 +228,7 @@ TEST_F (BrowserWindow, AMessageWhileTheSavePanelIsOpenShowsOnItTooUntilItEnds)
     clock += 1;
     browser->timerCallback();
     EXPECT_TRUE (browser->savePanel.statusText.isEmpty());
-    EXPECT_TRUE (browser->statusText.isEmpty());
+    EXPECT_TRUE (browser->status.statusText().isEmpty());
 }
 
 TEST_F (BrowserWindow, TheSearchSummarySaysHowFarTheBankWasRead)
@@ -267,16 +267,23 @@ TEST_F (BrowserWindow, TheSearchSummarySaysHowFarTheBankWasRead)
         { indexOf (900, 0), 501, false, "showing the first 500 of 501 matches - type another word." },
     };
 
-    browser->searchBox.setText ("  pad ", false);
-    browser->viewMode = CTBankBrowser::searchView;
-
     for (const auto& c : cases)
     {
-        browser->bankIndex = c.index;
-        browser->searchMatchCount = c.matches;
-        browser->favouritesOnly = c.starLit;
-        EXPECT_EQ (browser->getStatusText(), c.summary);
+        BrowserStatus::ViewSummary view;
+        view.searching = true;
+        view.query = "pad";
+        view.index = c.index.get();
+        view.matches = c.matches;
+        view.favouritesOnly = c.starLit;
+        view.listLimit = CTBankBrowser::searchListLimit;
+        EXPECT_EQ (BrowserStatus::describeView (view), c.summary);
     }
+
+    // The browser hands over its view: the search box's text trimmed, no index before a pass came.
+    browser->searchBox.setText ("  pad ", false);
+    browser->searchBox.onTextChange();
+    ASSERT_EQ (browser->listing.viewMode(), CTBankBrowser::searchView);
+    EXPECT_EQ (browser->getStatusText(), cases[0].summary);
 }
 
 TEST_F (BrowserWindow, APresetUnderTheMouseNamesItselfWithItsTagsAndDescription)
@@ -296,13 +303,13 @@ TEST_F (BrowserWindow, APresetUnderTheMouseNamesItselfWithItsTagsAndDescription)
 
     for (const auto& [name, hint] : cases)
     {
-        const int row = namesOf (browser->listedPaths).indexOf (name);
+        const int row = namesOf (browser->listing.listedPaths()).indexOf (name);
         ASSERT_GE (row, 0) << name;
         EXPECT_EQ (hoverAt (overPresetRow (row)), hint) << name;
     }
 
     // Read once per version of the file: a new time reads it again.
-    const int brokenRow = namesOf (browser->listedPaths).indexOf ("Broken");
+    const int brokenRow = namesOf (browser->listing.listedPaths()).indexOf ("Broken");
     const auto time = platform::modificationTimeMs (broken);
     addPreset ("Broken", "Mended.");
     setFileTimeMs (broken, time);
@@ -311,34 +318,32 @@ TEST_F (BrowserWindow, APresetUnderTheMouseNamesItselfWithItsTagsAndDescription)
     EXPECT_EQ (hoverAt (overPresetRow (brokenRow)), "Broken" + dot + "Mended.");
 }
 
-TEST_F (BrowserWindow, ControlsExplainThemselvesWhileHelpLinesAreOn)
+TEST_F (BrowserWindow, ControlsExplainThemselvesWhileTheEditorSaysHelpLinesAreOn)
 {
     addPreset ("Listed");
     browser->setOpen (true);
     const auto over = [] (juce::Component& c) { return c.getBounds().getCentre(); };
 
-    // The switch as an editor hands it out (without an editor there is no check: help lines on).
-    const auto previousCheck = getTooltipsEnabledCheck();
-    getTooltipsEnabledCheck() = [] { return tooltipsEnabled.load(); };
+    // Without an editor there is no switch to ask: help lines count as on.
+    EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "Names a new preset.");
 
-    {
-        guitest::HelpLinesSwitch on (true);
-        EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "Names a new preset.");
-        EXPECT_EQ (hoverAt (over (browser->deleteButton)), "Moves the selected preset to the Trash.");
-        browser->folderListActive = true;
-        EXPECT_EQ (hoverAt (over (browser->deleteButton)), "Moves the selected folder and everything in it to the Trash.");
-        EXPECT_TRUE (hoverAt (over (browser->cats)).startsWith ("Click a folder to show its presets."));
-        EXPECT_TRUE (hoverAt (presetRowArea (8).getCentre()).startsWith ("Click to load; double-click"));
-        EXPECT_EQ (hoverAt ({ 360, 280 }), "");                  // the status band
-    }
+    guitest::EditorDouble editor;
+    editor.addChildComponent (*browser);
 
-    {
-        guitest::HelpLinesSwitch off (false);
-        EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "");
-        EXPECT_TRUE (hoverAt (overPresetRow (0)).startsWith ("Default"));
-    }
+    EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "Names a new preset.");
+    EXPECT_EQ (hoverAt (over (browser->deleteButton)), "Moves the selected preset to the Trash.");
+    browser->folderListActive = true;
+    EXPECT_EQ (hoverAt (over (browser->deleteButton)), "Moves the selected folder and everything in it to the Trash.");
+    EXPECT_TRUE (hoverAt (over (browser->cats)).startsWith ("Click a folder to show its presets."));
+    EXPECT_TRUE (hoverAt (presetRowArea (8).getCentre()).startsWith ("Click to load; double-click"));
+    EXPECT_EQ (hoverAt ({ 360, 280 }), "");                  // the status band
 
-    getTooltipsEnabledCheck() = previousCheck;
+    // With help lines off only a preset under the mouse still names itself.
+    editor.helpLinesOn = false;
+    EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "");
+    EXPECT_TRUE (hoverAt (overPresetRow (0)).startsWith ("Default"));
+
+    editor.removeChildComponent (browser.get());
 }
 
 TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPreset)
@@ -356,8 +361,8 @@ TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPrese
 
     const Case cases[] {
         { "a selected preset", [] {}, [] {}, true },
-        { "a live message", [&] { browser->showStatus ("Saved."); }, [&] { browser->statusUntilMs = 0; }, false },
-        { "a hover hint", [&] { browser->hoverHint = "Names a new preset."; }, [&] { browser->hoverHint.clear(); }, false },
+        { "a live message", [&] { browser->showStatus ("Saved."); }, [&] { browser->status.clearMessage(); }, false },
+        { "a hover hint", [&] { browser->status.setHoverHint ("Names a new preset."); }, [&] { browser->status.setHoverHint ({}); }, false },
         { "an open inline panel", [&] { browser->warningPanel.setVisible (true); }, [&] { browser->warningPanel.setVisible (false); }, false },
         { "no selection", [&] { browser->files.deselectAllRows(); },
           [&] { browser->selectPresetPath (listed.getFullPathName()); }, false },
@@ -377,9 +382,13 @@ TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPrese
     EXPECT_FALSE (browser->isOverStatusName ({ 360, 250 }));
     EXPECT_FALSE (browser->isOverStatusName ({ 710, 280 }));
 
+    // A click on the name renames the selected preset, even after the folder list was clicked.
     browser->folderListActive = true;
     browser->mouseUp (guitest::mouseAt (*browser, onName));
     EXPECT_FALSE (browser->folderListActive);
+    EXPECT_TRUE (browser->savePanel.isVisible());
+    EXPECT_TRUE (browser->savePanel.renaming);
+    EXPECT_EQ (browser->savePanel.nameEditor.getText(), "Listed");
 }
 
 //==================================================================================================
@@ -446,6 +455,21 @@ TEST_F (BrowserInEditor, AClickElsewhereInTheWindowClosesTheBrowserAndSwallowsTh
     EXPECT_NE (e.getComponentAt (barPoint), &catcher);
 }
 
+TEST_F (BrowserInEditor, HelpLinesFollowTheSettingsSwitchThroughTheEditor)
+{
+    auto& browser = openBrowser();
+    const auto overSaveAs = browser.saveAsButton.getBounds().getCentre();
+    browser.mousePosition = [overSaveAs] { return overSaveAs; };
+
+    for (const bool on : { true, false, true })
+    {
+        guitest::HelpLinesSwitch helpLines (on);
+        EXPECT_EQ (editor->areHelpLinesOn(), on);
+        browser.updateHint();
+        EXPECT_EQ (browser.status.hoverHint(), on ? "Names a new preset." : "") << on;
+    }
+}
+
 TEST_F (BrowserInEditor, AClickLoadsAPresetThatTheBarNamesMarksChangedAndMissing)
 {
     const auto file = getBankRoot().getChildFile ("Loud.N75Preset");
@@ -454,7 +478,7 @@ TEST_F (BrowserInEditor, AClickLoadsAPresetThatTheBarNamesMarksChangedAndMissing
     ASSERT_TRUE (writePresetFile (file, data, &processor));
 
     auto& browser = openBrowser();
-    const int row = browser.listedPaths.indexOf (file.getFullPathName());
+    const int row = browser.listing.listedPaths().indexOf (file.getFullPathName());
     ASSERT_GE (row, 0);
     ASSERT_TRUE (browser.loadPresetAtRow (row, true));
 

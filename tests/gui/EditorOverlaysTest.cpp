@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "storage/GlobalSettings.h"
+#include "windowkit/BackdropBlur.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,22 @@ namespace
         std::vector<juce::Component*> workingParts() const
         {
             return { &editor->panel, &editor->abKey, &editor->copyKey, &editor->tooltipStrip, editor->bankBar.get() };
+        }
+
+        // MIDI learn switched on by the panel's key.
+        void startLearning()
+        {
+            processor.midiMap.learnActive = true;
+            editor->panel.onMidiMapEdited (true);
+        }
+
+        // A note learn that the audio thread refused, and the learn timer's tick that reports it.
+        void refuseANoteLearn()
+        {
+            processor.midiMap.conflictTarget = 0;
+            processor.midiMap.conflictParam = 1;
+            processor.midiMap.conflictNote = 60;
+            tick (PluginEditor::midiLearnTimerId);
         }
 
         bool allVisible (bool visible) const
@@ -237,28 +254,72 @@ TEST_F (EditorOverlays, TheAboutWindowHidesTheWindowBehindABlurredVeilUntilItClo
     EXPECT_EQ (e.versionWindow.shown, 1);
     EXPECT_EQ (e.tooltipStrip.getCurrentText(), productTagline);
     ASSERT_TRUE (e.backdropImage.isValid());
-    EXPECT_EQ (e.backdropImage.getBounds(), e.getLocalBounds());
+
+    // The picture behind it is the window at half its size (a quarter of the pixels), stretched
+    // over the window when painted.
+    EXPECT_EQ (e.backdropImage.getWidth(), juce::roundToInt (e.getWidth() * backdropblur::pictureScale));
+    EXPECT_EQ (e.backdropImage.getHeight(), juce::roundToInt (e.getHeight() * backdropblur::pictureScale));
+    const auto stretched = guitest::render (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g)
+    {
+        g.drawImage (e.backdropImage, e.getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    });
 
     // The window as it was, blurred (a sharp edge of the panel's art goes soft), under a veil of
     // 0xff232323 at 20 %.
     const auto painted = guitest::render (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paint (g); });
     const juce::Point<int> edge (892, 186);         // the white line across the output AUX fader's cap
-    EXPECT_GT (std::abs (e.backdropImage.getPixelAt (edge.x, edge.y).getBrightness()
+    EXPECT_GT (std::abs (stretched.getPixelAt (edge.x, edge.y).getBrightness()
                          - sharp.getPixelAt (edge.x, edge.y).getBrightness()), 0.1f);
 
     for (const auto& at : { edge, juce::Point<int> (1000, 200) })
     {
-        const auto veiled = e.backdropImage.getPixelAt (at.x, at.y).interpolatedWith (juce::Colour (0xff232323), 0.2f);
+        const auto veiled = stretched.getPixelAt (at.x, at.y).interpolatedWith (juce::Colour (0xff232323), 0.2f);
         EXPECT_TRUE (guitest::colourNear (painted.getPixelAt (at.x, at.y), veiled, 2)) << at.toString();
     }
 
-    // Its own click hides it; the window comes back at the latest on the next tick.
+    // Its own click hides it, and the window is back at once, not only at the next tick.
     closeVersionWindowByClick();
     EXPECT_FALSE (e.versionWindow.isVisible());
-    tick();
+    EXPECT_FALSE (e.isInfoOverlayOpen());
     EXPECT_TRUE (allVisible (true));
     EXPECT_TRUE (e.bankBrowser->isVisible());
     EXPECT_TRUE (e.hiddenChildren.isEmpty());
+}
+
+// The open browser covers the strip but for slivers at its sides and below it: nothing of the
+// strip, neither its bar nor its text, shows there.
+TEST_F (EditorOverlays, NothingOfTheStripPeeksOutFromUnderTheOpenBrowser)
+{
+    guitest::HelpLinesSwitch on (true);
+    auto& e = open();
+    e.bankBrowser->setOpen (true);
+    e.showStatusMessage ("Short slider help that runs along the strip.", 4000);
+
+    const auto strip = e.getTooltipStripArea();
+    const auto browser = e.bankBrowser->getBoundsInParent();
+    ASSERT_FALSE (browser.contains (strip));
+
+    // How many pixels of the strip outside the browser its painting changes.
+    const auto peeking = [&]
+    {
+        const auto shown = guitest::snapshot (e);
+        e.tooltipStrip.setVisible (false);
+        const auto without = guitest::snapshot (e);
+        e.tooltipStrip.setVisible (true);
+        int changed = 0;
+
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                if (! browser.contains (x, y) && shown.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    ++changed;
+
+        return changed;
+    };
+
+    EXPECT_EQ (peeking(), 0);
+
+    e.bankBrowser->setOpen (false);
+    EXPECT_GT (peeking(), 1000);        // uncovered, the strip shows again
 }
 
 TEST_F (EditorOverlays, TheModifierCardClosesFromItsBackdropAndBringsTheWindowBackAtOnce)
@@ -364,16 +425,12 @@ TEST_F (EditorOverlays, TheLearnTimerRunsWhileMidiLearnIsOnAndStopsItself)
     auto& e = open();
     EXPECT_FALSE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
 
-    processor.midiMap.learnActive = true;
-    e.panel.onMidiMapEdited (true);
+    startLearning();
     ASSERT_TRUE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
     EXPECT_EQ (e.getTimerInterval (PluginEditor::midiLearnTimerId), 100);
 
     // A refused note learn shows on the panel's toast.
-    processor.midiMap.conflictTarget = 0;
-    processor.midiMap.conflictParam = 1;
-    processor.midiMap.conflictNote = 60;
-    tick (PluginEditor::midiLearnTimerId);
+    refuseANoteLearn();
     EXPECT_TRUE (e.panel.toast.isShowing());
     EXPECT_TRUE (e.panel.toast.getText().isNotEmpty());
     EXPECT_TRUE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
@@ -381,6 +438,23 @@ TEST_F (EditorOverlays, TheLearnTimerRunsWhileMidiLearnIsOnAndStopsItself)
     processor.midiMap.learnActive = false;
     tick (PluginEditor::midiLearnTimerId);
     EXPECT_FALSE (e.isTimerRunning (PluginEditor::midiLearnTimerId));
+}
+
+TEST_F (EditorOverlays, ALearnConflictShowsOverTheMidiMappingManagerThatHidesThePanel)
+{
+    auto& e = open();
+    startLearning();
+    e.showMidiMapManagePanel();
+    ASSERT_FALSE (e.panel.isVisible());
+
+    refuseANoteLearn();
+    EXPECT_TRUE (e.panel.toast.isShowing());
+    EXPECT_TRUE (e.panel.toast.getText().isNotEmpty());
+    EXPECT_EQ (e.panel.toast.getParentComponent(), &e.toastLayer);
+    EXPECT_TRUE (e.toastLayer.isVisible());
+
+    processor.midiMap.learnActive = false;
+    tick (PluginEditor::midiLearnTimerId);
 }
 
 TEST_F (EditorOverlays, AnEditorOpenedWhileLearnIsOnStartsTheLearnTimer)

@@ -373,13 +373,13 @@ TEST_F (MenuFixture, PaintsHighlightTicksAndChevronsInThePaletteColours)
     open();
     menu.mouseMove (guitest::mouseAt (menu, rowCentre (1)));
     const auto image = guitest::snapshot (menu);
-    const auto background = palette[6];
-    const auto highlighted = background.overlaidWith (palette[46]);
+    const auto background = palette[UiPalette::menuFill];
+    const auto highlighted = background.overlaidWith (palette[UiPalette::menuHighlight]);
     const auto w = menu.getWidth();
 
     EXPECT_TRUE (guitest::colourNear (image.getPixelAt (w - 6, rowCentre (1).y), highlighted, 1));
     EXPECT_TRUE (guitest::colourNear (image.getPixelAt (w - 6, rowCentre (8).y), background, 1));
-    EXPECT_TRUE (guitest::colourNear (image.getPixelAt (w / 2, 1), palette[59], 40));      // border
+    EXPECT_TRUE (guitest::colourNear (image.getPixelAt (w / 2, 1), palette[UiPalette::outline], 40));      // border
 
     const auto inked = [&] (int row, juce::Rectangle<int> box)
     {

@@ -178,10 +178,10 @@ TEST_F (CardFixture, PaintsTheCardAndDividersAsLongAsTheirLeftSection)
     const auto& palette = getUiPalette();
     card.setBounds (card.measure (14.4f));
     const auto image = guitest::snapshot (card);
-    const auto background = palette[6];
+    const auto background = palette[UiPalette::menuFill];
 
     EXPECT_TRUE (guitest::colourNear (image.getPixelAt (4, card.getHeight() / 2), background, 1));
-    EXPECT_TRUE (guitest::colourNear (image.getPixelAt (1, card.getHeight() / 2), palette[59], 60));
+    EXPECT_TRUE (guitest::colourNear (image.getPixelAt (1, card.getHeight() / 2), palette[UiPalette::outline], 60));
 
     // The divider's length: inked rows in a narrow band around its x, above the legend.
     const auto dividerLength = [&] (size_t rightSection)

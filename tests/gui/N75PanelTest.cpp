@@ -32,6 +32,22 @@ namespace
         std::vector<bool> immediate;
     };
 
+    // The panel in its editor, its lines going to the editor's strip, the mouse resting where
+    // restOn puts it.
+    struct PanelInEditor : guitest::EditorFixture
+    {
+        void restOn (juce::Component* component, juce::Point<int> panelPoint = { 10, 10 })
+        {
+            editor->panel.mouseSpots = [this, component, panelPoint]
+            {
+                return std::vector<N75Panel::MouseSpot> { { component, editor->panel.localPointToGlobal (panelPoint).toFloat() } };
+            };
+        }
+
+        void tickPanel() { editor->panel.timerCallback(); }
+        juce::String strip() const { return editor->tooltipStrip.getPendingText(); }
+    };
+
     // The panel alone, for the gesture tests: no editor around it.
     struct PanelAlone : ::testing::Test
     {
@@ -169,6 +185,59 @@ TEST_F (Panel, AnOpenOverlayGivesTheTaglineAndHelpOffSendsOneEmptyLine)
     EXPECT_EQ (sent.size(), 2);
 }
 
+TEST_F (PanelInEditor, TheLineUnderARestingMouseComesBackAfterAStatusMessage)
+{
+    guitest::HelpLinesSwitch on (true);
+
+    struct Case
+    {
+        const char* what;
+        const char* startupMessage;             // shown by the editor as it opens; null: none
+        std::function<void()> rest, showStatus;
+        int holdMs;
+        juce::String expected;
+    };
+
+    const Case cases[] {
+        { "hover help on a key", nullptr, [this] { restOn (&editor->abKey); },
+          [this] { editor->showStatusMessage ("Copied A over B; both slots now match.", PluginEditor::abStatusMs); },
+          PluginEditor::abStatusMs, "A/B slots. Click to switch. Not saved in presets." },
+        { "the tagline after a browser status", nullptr, [this] { restOn (&editor->panel, { 1000, 300 }); },
+          [this] { editor->bankBrowser->onStatus ("Saved \"Warm\"."); }, PluginEditor::browserStatusMs, productTagline },
+        { "the tagline after the startup message", "The startup preset could not be written.",
+          [this] { restOn (&editor->panel, { 1000, 300 }); }, [] {}, PluginEditor::startupMessageMs, productTagline },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.startupMessage != nullptr)
+        {
+            const juce::ScopedLock sl (processor.lock);
+            processor.startupMessage = c.startupMessage;
+        }
+
+        open();
+        c.rest();
+        tickPanel();
+        c.showStatus();
+        const auto message = strip();
+        ASSERT_NE (message, c.expected) << c.what;
+
+        clock += (juce::uint32) c.holdMs - 1;
+        tickPanel();
+        EXPECT_EQ (strip(), message) << c.what << ": held";
+
+        clock += 2;
+        tickPanel();
+        EXPECT_EQ (strip(), c.expected) << c.what << ": the panel's next update after the hold";
+
+        tick();                                 // the state timer's expiry step empties no strip now
+        tickPanel();
+        EXPECT_EQ (strip(), c.expected) << c.what << ": after the state timer";
+        close();
+    }
+}
+
 //==================================================================================================
 TEST_F (Panel, TheMidiLearnKeyDrivesLearnAndTellsTheEditor)
 {
@@ -181,12 +250,12 @@ TEST_F (Panel, TheMidiLearnKeyDrivesLearnAndTellsTheEditor)
     EXPECT_TRUE (editor->isTimerRunning (PluginEditor::midiLearnTimerId));
     EXPECT_FALSE (editor->isPanelUnobstructed());
 
-    panel().setMidiLearnTarget ("ct_n75_delaya_s");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("ct_n75_delaya_s"));
     EXPECT_EQ (map.learnTarget.load(), map.indexOfParameterId ("ct_n75_delaya_s"));
-    panel().setMidiLearnTarget ("no_such_parameter");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("no_such_parameter"));
     EXPECT_EQ (map.learnTarget.load(), -1);
 
-    panel().setMidiLearnTarget ("ct_n75_delayb_s");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("ct_n75_delayb_s"));
     key.setToggleState (false, juce::dontSendNotification);
     panel().onMidiLearnKeyClicked();
     EXPECT_FALSE (map.learnActive.load());
@@ -220,7 +289,28 @@ TEST_F (PanelAlone, RestingOnAControlWithCtrlAndAltHeldOverridesIt)
 
     update (false, true, -1);                   // Alt released
     EXPECT_EQ (processor.overrideMask.load(), 0);
-    EXPECT_EQ (panel.overrideHoverIndex, -1);
+
+    update (true, true, 8);                     // held again: the rest starts anew
+    EXPECT_EQ (processor.overrideMask.load(), 0);
+}
+
+TEST_F (PanelAlone, EachOverrideBitNamesOneControl)
+{
+    struct Case { int bit; N75Panel::MappableSlider& control; };
+
+    const Case cases[] {
+        { 0, panel.inputIn }, { 1, panel.inputAux }, { 2, panel.inputMaster }, { 3, panel.outputIn },
+        { 4, panel.outputAux }, { 5, panel.outputA }, { 6, panel.outputB }, { 7, panel.outputMaster },
+        { 8, panel.panA }, { 9, panel.panB }, { 10, panel.tune }, { 11, panel.pitch }, { 12, panel.adjust },
+        { 13, panel.rate }, { 14, panel.depth }, { 15, panel.rolloffA }, { 16, panel.rolloffB },
+        { 17, panel.lowCutA }, { 18, panel.lowCutB }, { 19, panel.recirculateA }, { 20, panel.recirculateB },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panel.getControlSlider (c.bit), &c.control) << c.bit;
+
+    for (const int outside : { -1, N75Panel::numOverrideControls, 31 })
+        EXPECT_EQ (panel.getControlSlider (outside), nullptr) << outside;
 }
 
 TEST_F (PanelAlone, TheRestIsMeasuredAcrossTheCountersWrap)

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 // What the panel receives when it loads its skin: each control gets the right image (told apart
-// by the decoded pixels it points into, not just by its size), with the right frame count,
+// by the pixels it shows, not just by its size), with the right frame count,
 // anchor, display mode and hit rectangle, in the order the panel's construction relies on.
 
 namespace
@@ -37,22 +39,37 @@ namespace
         N75_SKIN (N75_switch_Y_png), N75_SKIN (N75_switch_R_png), N75_SKIN (N75_switch_B_png),
     };
 
+    // Whether image shows exactly the rows of decoded that start at row top.
+    bool showsRowsOf (const juce::Image& image, const juce::Image& decoded, int top)
+    {
+        if (image.getWidth() != decoded.getWidth() || image.getFormat() != decoded.getFormat()
+            || top + image.getHeight() > decoded.getHeight())
+            return false;
+
+        const juce::Image::BitmapData shown (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData whole (decoded, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (std::memcmp (shown.getLinePointer (y), whole.getLinePointer (top + y), (size_t) (image.getWidth() * shown.pixelStride)) != 0)
+                return false;
+
+        return true;
+    }
+
     // "file:row": the embedded image whose decoded pixels this image shows, and the row its top
-    // lies on.
+    // lies on (a frame starts at a multiple of its own height).
     std::string sourceOf (const juce::Image& image)
     {
         if (image.isNull())
             return "null";
 
-        const auto* pixels = juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data;
-
         for (const auto& candidate : candidates)
         {
             const auto decoded = juce::ImageCache::getFromMemory (candidate.data, candidate.size);
-            const juce::Image::BitmapData whole (decoded, juce::Image::BitmapData::readOnly);
 
-            if (pixels >= whole.data && pixels < whole.data + whole.lineStride * whole.height)
-                return std::string (candidate.name) + ":" + std::to_string ((pixels - whole.data) / whole.lineStride);
+            for (int top = 0; top + image.getHeight() <= decoded.getHeight(); top += image.getHeight())
+                if (showsRowsOf (image, decoded, top))
+                    return std::string (candidate.name) + ":" + std::to_string (top);
         }
 
         return "unknown";
@@ -110,7 +127,7 @@ namespace
             record (std::string ("lift ") + nameOf (slider) + " " + std::to_string (lift));
         }
 
-        void setSwitchImages (Key key, juce::Image off, juce::Image on, int mode) override
+        void setSwitchImages (Key key, juce::Image off, juce::Image on, PanelSkin::ImageMode mode) override
         {
             record (std::string ("key ") + nameOf (key) + " " + sourceOf (off) + " " + sourceOf (on) + " mode "
                     + std::to_string (mode));
@@ -173,8 +190,8 @@ TEST (PanelSkin, EveryControlReceivesItsImagesLayoutAndHitAreaInOrder)
         "key fx N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "key snapMode N75_switch_B_png:0 N75_switch_B_png:80 mode 1",
         "key phaseIn N75_switch_G_png:0 N75_switch_G_png:80 mode 0",
-        "key phaseA N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0",
-        "key phaseB N75_switch_R_png:0 N75_switch_R_png:80 mode 0",
+        "key phaseA N75_switch_R_png:0 N75_switch_R_png:80 mode 0",
+        "key phaseB N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0",
         "key delayBypass N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "key echoOut N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "hit fx 40 6 70 48", "hit snapMode 40 6 70 48", "hit phaseIn 40 6 70 48", "hit phaseA 40 6 70 48",
@@ -185,4 +202,24 @@ TEST (PanelSkin, EveryControlReceivesItsImagesLayoutAndHitAreaInOrder)
     EXPECT_EQ (juce::Image::BitmapData (panel.background, juce::Image::BitmapData::readOnly).data,
                juce::Image::BitmapData (getPanelBackground(), juce::Image::BitmapData::readOnly).data)
         << "the panel's background is the process-wide one";
+}
+
+TEST (PanelSkin, ThePhaseLeversOfTheTapsTakeTheTapsColours)
+{
+    // Tap A is red and tap B yellow everywhere on the panel: the DELAY knobs, the RECIRCULATE and
+    // output mix caps, and the PHASE DLY A and DLY B levers.
+    RecordingPanel panel;
+    PanelSkin::loadSkinImages (panel);
+
+    const auto has = [&panel] (const std::string& call)
+    {
+        return std::find (panel.calls.begin(), panel.calls.end(), call) != panel.calls.end();
+    };
+
+    EXPECT_TRUE (has ("strip delayA N75_knob_BIG_R_png:0 151 frames 124x125"));
+    EXPECT_TRUE (has ("cap recirculateA N75_slider_V_R_png:0 at 51.0,32.0"));
+    EXPECT_TRUE (has ("key phaseA N75_switch_R_png:0 N75_switch_R_png:80 mode 0"));
+    EXPECT_TRUE (has ("strip delayB N75_knob_BIG_Y_png:0 151 frames 124x125"));
+    EXPECT_TRUE (has ("cap recirculateB N75_slider_V_Y_png:0 at 51.0,32.0"));
+    EXPECT_TRUE (has ("key phaseB N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0"));
 }

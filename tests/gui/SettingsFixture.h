@@ -29,16 +29,19 @@ namespace guitest
         std::function<void (const juce::File&)> pendingChoice;
 
         // The desktop's opener: every target, and what the next opening answers (empty: opened).
+        // With realDesktopOpener set before open(), the platform's own opener runs instead.
         juce::StringArray openedTargets;
         std::function<platform::DesktopOpening()> nextOpening;
+        bool realDesktopOpener = false;
 
-        // Dialogs as they would be launched, and the delayed calls with their delays.
+        // Dialogs as the desktop was asked to show them, and the delayed calls with their delays.
         struct Dialog
         {
+            juce::DialogWindow* window = nullptr;
             juce::String title, text;
             juce::Colour background, textColour;
-            juce::Rectangle<int> contentBounds;
-            bool escapeCloses = false, nativeTitleBar = false, resizable = true;
+            juce::Rectangle<int> bounds, contentBounds;
+            bool nativeTitleBar = false, resizable = true;
         };
 
         std::vector<Dialog> dialogs;
@@ -82,20 +85,26 @@ namespace guitest
                 requests.push_back (request);
                 pendingChoice = std::move (answer);
             };
-            s.startDesktopOpen = [this] (const juce::String& target)
+            if (! realDesktopOpener)
+                s.startDesktopOpen = [this] (const juce::String& target)
+                {
+                    openedTargets.add (target);
+                    return nextOpening ? nextOpening()
+                                       : platform::DesktopOpening::finished (platform::DesktopOpening::Outcome::opened,
+                                                                             "xdg-open");
+                };
+
+            s.showDialog = [this] (juce::DialogWindow& window)
             {
-                openedTargets.add (target);
-                return nextOpening ? nextOpening()
-                                   : platform::DesktopOpening::finished (platform::DesktopOpening::Outcome::opened, "xdg-open");
-            };
-            s.launchDialog = [this] (juce::DialogWindow::LaunchOptions& options)
-            {
-                auto* label = dynamic_cast<juce::Label*> (options.content.get());
-                dialogs.push_back ({ options.dialogTitle, label != nullptr ? label->getText() : juce::String(),
-                                     options.dialogBackgroundColour,
+                window.setVisible (true);       // as the desktop shows it
+                auto* content = window.getContentComponent();
+                auto* label = dynamic_cast<juce::Label*> (content);
+                dialogs.push_back ({ &window, window.getName(), label != nullptr ? label->getText() : juce::String(),
+                                     window.getBackgroundColour(),
                                      label != nullptr ? label->findColour (juce::Label::textColourId) : juce::Colour(),
-                                     options.content != nullptr ? options.content->getBounds() : juce::Rectangle<int>(),
-                                     options.escapeKeyTriggersCloseButton, options.useNativeTitleBar, options.resizable });
+                                     window.getBounds(),
+                                     content != nullptr ? content->getBounds() : juce::Rectangle<int>(),
+                                     window.isUsingNativeTitleBar(), window.isResizable() });
             };
             s.callAfterDelay = [this] (int ms, std::function<void()> call) { delayedCalls.emplace_back (ms, std::move (call)); };
             return s;
@@ -179,6 +188,15 @@ namespace guitest
 
             for (int i = 0; i < 50 && toast.isShowing(); ++i)
                 toast.timerCallback (ToastMessage::fadeOutTimerId);
+        }
+
+        // Runs the panel's toast to its hold, as its timers would.
+        void runToastToHold()
+        {
+            auto& toast = editor->panel.toast;
+
+            for (int i = 0; i < 50 && toast.isTimerRunning (ToastMessage::fadeInTimerId); ++i)
+                toast.timerCallback (ToastMessage::fadeInTimerId);
         }
 
         // The panel's toast text while it shows, else empty.

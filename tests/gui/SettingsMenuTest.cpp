@@ -6,9 +6,14 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "support/FileLimits.h"
+#include "support/ScratchFolder.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 // The settings menu behind the gear key, driven as the user drives it: the key opens it, a click
@@ -220,12 +225,12 @@ TEST_F (SettingsMenu, SettingActionsTakeEffectAndAreStored)
         { "labels off", { valueLabels }, [&]
           {
               EXPECT_EQ (readSetting (valueLabelsSettingKey), "0");
-              EXPECT_FALSE (editor->panel.valueLabelsShown);
+              EXPECT_FALSE (editor->panel.areValueLabelsShown());
           } },
         { "labels on again, at once", { valueLabels }, [&]
           {
               EXPECT_EQ (readSetting (valueLabelsSettingKey), "1");
-              EXPECT_TRUE (editor->panel.valueLabelsShown);
+              EXPECT_TRUE (editor->panel.areValueLabelsShown());
           } },
         { "help lines off", { tooltips }, [&]
           {
@@ -308,7 +313,7 @@ TEST_F (SettingsMenu, SettingsThatCannotBeStoredStillActAndSaySo)
         EXPECT_EQ (toastText(), c.toast);
     }
 
-    EXPECT_FALSE (editor->panel.valueLabelsShown);
+    EXPECT_FALSE (editor->panel.areValueLabelsShown());
     EXPECT_EQ (processor->bypassKeepsRunning.load(), 1.0f);
     EXPECT_EQ (processor->getFootswitchTarget(), FootswitchTarget::mute);
     EXPECT_TRUE (getGlobalSettingsFile().getChildFile ("occupied").existsAsFile());
@@ -387,9 +392,9 @@ TEST_F (SettingsMenu, AMissingGuideShowsWhereItIsLookedFor)
 
     EXPECT_TRUE (openedTargets.isEmpty());
     ASSERT_EQ (dialogs.size(), 2u);
+    EXPECT_EQ (dialogs[0].window, dialogs[1].window);          // one dialog, shown again
 
     const auto& d = dialogs.front();
-    EXPECT_EQ (d.title, juce::String::fromUTF8 ("N75 Skylane \xe2\x80\x94 User Guide"));
     EXPECT_EQ (d.text, "User Guide PDF not found on this machine.\n\nRun the installer to stage the PDFs, or place "
                        "the files at:\n" + platform::userGuidesFolder().getFullPathName() + "/");
     EXPECT_TRUE (d.text.contains (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()));
@@ -397,9 +402,49 @@ TEST_F (SettingsMenu, AMissingGuideShowsWhereItIsLookedFor)
     EXPECT_EQ (d.textColour, editor->theme.getPhosphorColour (0.85f));
     EXPECT_EQ (d.contentBounds.getWidth(), 380);
     EXPECT_EQ (d.contentBounds.getHeight(), 180);
-    EXPECT_TRUE (d.escapeCloses);
     EXPECT_TRUE (d.nativeTitleBar);
     EXPECT_FALSE (d.resizable);
+
+    EXPECT_TRUE (d.window->escapeKeyPressed());
+    EXPECT_FALSE (d.window->isVisible());
+}
+
+// The dialog is no modal window: every editor of the process keeps taking clicks and keys while it
+// is open. It opens over the editor that asked (inside its display), not at the screen's centre.
+TEST_F (SettingsMenu, TheMissingGuideDialogBlocksNoEditorAndOpensOverTheOneThatAsked)
+{
+    PluginProcessor otherProcessor;
+    PluginEditor other (otherProcessor, surroundings());
+    const int windowsBefore = juce::TopLevelWindow::getNumTopLevelWindows();
+    open();
+
+    for (const auto& at : { juce::Point<int> (300, 200), juce::Point<int> (1500, 900) })
+    {
+        SCOPED_TRACE (at.toString());
+        dialogs.clear();
+        editor->setTopLeftPosition (at);
+        ASSERT_TRUE (choose ({ page (manualsPage), englishScreenGuide }));
+        ASSERT_EQ (dialogs.size(), 1u);
+        const auto& d = dialogs.front();
+
+        EXPECT_FALSE (d.window->isCurrentlyModal());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_FALSE (editor->isCurrentlyBlockedByAnotherModalComponent());
+        EXPECT_FALSE (other.isCurrentlyBlockedByAnotherModalComponent());
+
+        const auto expected = d.bounds.withCentre (editor->getScreenBounds().getCentre()).constrainedWithin (userArea);
+        EXPECT_EQ (d.bounds, expected);
+        EXPECT_TRUE (userArea.contains (d.bounds));
+    }
+
+    // A title that every window manager shows whole: plain ASCII, the dash a hyphen.
+    const auto title = dialogs.front().title;
+    EXPECT_EQ (title, "N75 Skylane - User Guide");
+    for (const auto c : title.toStdString())
+        EXPECT_LT ((unsigned char) c, 0x80u);
+
+    editor.reset();
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), windowsBefore);   // it goes with its editor
 }
 
 TEST_F (SettingsMenu, AFolderThatIsNotThereOrCannotBeOpenedSaysSo)
@@ -442,6 +487,109 @@ TEST_F (SettingsMenu, AFolderThatIsNotThereOrCannotBeOpenedSaysSo)
     }
 }
 
+namespace
+{
+    // A desktop with gio but nothing that opens folders, and no xdg-open: PATH holds gio alone,
+    // and the data and configuration folders gio reads its handlers from are empty. The home is
+    // the test program's fresh one.
+    struct DesktopWithoutFileManager
+    {
+        DesktopWithoutFileManager()
+        {
+            const auto gio = findOnPath ("gio");
+            EXPECT_TRUE (gio.existsAsFile()) << "this test needs gio (Debian package libglib2.0-bin)";
+            scratch.path ("bin").createDirectory();
+            scratch.path ("empty").createDirectory();
+            EXPECT_TRUE (gio.createSymbolicLink (scratch.path ("bin/gio"), true));
+
+            set ("PATH", scratch.path ("bin").getFullPathName());
+            set ("XDG_DATA_DIRS", scratch.path ("empty").getFullPathName());
+            set ("XDG_CONFIG_DIRS", scratch.path ("empty").getFullPathName());
+        }
+
+        ~DesktopWithoutFileManager()
+        {
+            for (const auto& [name, value] : saved)
+                if (value.has_value())
+                    ::setenv (name.c_str(), value->c_str(), 1);
+                else
+                    ::unsetenv (name.c_str());
+        }
+
+        static juce::File findOnPath (const char* name)
+        {
+            juce::StringArray folders;
+            folders.addTokens (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "/usr/bin", ":", "");
+
+            for (const auto& folder : folders)
+                if (const auto file = juce::File (folder).getChildFile (name); folder.isNotEmpty() && file.existsAsFile())
+                    return file;
+
+            return {};
+        }
+
+        void set (const char* name, const juce::String& value)
+        {
+            const char* old = std::getenv (name);
+            saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+            ::setenv (name, value.toRawUTF8(), 1);
+        }
+
+        testsupport::ScratchFolder scratch { juce::File (testsupport::temporaryHome()) };
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    };
+}
+
+// The whole path with the real opener: gio refuses the folder ("Failed to find default
+// application for content type 'inode/directory'", exit status 2), and the refusal reaches the
+// toast, held long enough and drawn large enough to read at every window size. A host may ignore
+// SIGCHLD for its own children; the outcome must come through all the same.
+TEST_F (SettingsMenu, APresetFolderThatTheDesktopCannotOpenSaysSoReadably)
+{
+    ASSERT_TRUE (getBankRoot().isDirectory());
+    realDesktopOpener = true;
+    open();
+
+    const juce::String expected ("Could not open the preset folder in the file manager: gio open reported an error "
+                                 "(exit status 2).");
+
+    for (const bool hostIgnoresChildren : { false, true })
+    {
+        SCOPED_TRACE (hostIgnoresChildren ? "SIGCHLD ignored" : "SIGCHLD default");
+        clearToast();
+        editor->setSize (1142, 372);
+        const auto previous = ::signal (SIGCHLD, hostIgnoresChildren ? SIG_IGN : SIG_DFL);
+
+        {
+            DesktopWithoutFileManager desktop;
+            ASSERT_TRUE (choose ({ presetFolder }));
+
+            // The opener runs on its own: wait for its end, as the editor's watch timer would.
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+            while (! editor->desktopOpenings.isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+            {
+                std::this_thread::yield();
+                tick (PluginEditor::desktopOpenTimerId);
+            }
+        }
+
+        ::signal (SIGCHLD, previous);
+        ASSERT_TRUE (editor->desktopOpenings.isEmpty());
+        EXPECT_EQ (toastText(), expected);
+
+        auto& toast = editor->panel.toast;
+        runToastToHold();
+        EXPECT_GE (toast.getTimerInterval (ToastMessage::holdTimerId), 1000 + expected.length() * 1000 / 15);
+
+        for (const int width : { 1142, 571 })
+        {
+            editor->setSize (width, juce::roundToInt (width * 372.0 / 1142.0));
+            EXPECT_GE (toast.getTextHeight() * toast.getScreenScale(), 11.0f) << width;
+        }
+    }
+}
+
 TEST_F (SettingsMenu, AnOpenerIsWatchedUntilItEndsOrLongEnough)
 {
     open();
@@ -467,12 +615,32 @@ TEST_F (SettingsMenu, AnOpenerIsWatchedUntilItEndsOrLongEnough)
     ASSERT_EQ (::pipe (report), 0);
     clearToast();
     ASSERT_TRUE (choose ({ presetFolder }));
-    clock += PluginEditor::desktopOpenWatchMs;
+    clock += DesktopOpenings::watchMs;
     tick (PluginEditor::desktopOpenTimerId);
-    EXPECT_TRUE (editor->pendingOpenings.empty());
+    EXPECT_TRUE (editor->desktopOpenings.isEmpty());
     EXPECT_FALSE (editor->isTimerRunning (PluginEditor::desktopOpenTimerId));
     EXPECT_EQ (toastText(), "");
     ::close (report[1]);
+}
+
+// The About window's link goes to the desktop's opener like every other action, and its failure
+// shows on the toast over the window, which stays open.
+TEST_F (SettingsMenu, TheAboutLinkSaysWhenTheDesktopCannotOpenIt)
+{
+    open();
+    ASSERT_TRUE (choose ({ about }));
+    nextOpening = [] { return platform::DesktopOpening::finished (Outcome::failed, "xdg-open", 4); };
+
+    auto& link = editor->versionWindow.link;
+    const auto centre = link.getLocalBounds().getCentre();
+    static_cast<juce::Component&> (link).mouseDown (guitest::mouseAt (link, centre));
+    static_cast<juce::Component&> (link).mouseUp (guitest::mouseAt (link, centre));
+
+    EXPECT_EQ (openedTargets, juce::StringArray (makerWebPageAddress));
+    EXPECT_EQ (toastText(), "Could not open the maker's web page in your web browser: xdg-open reported an error "
+                            "(exit status 4).");
+    EXPECT_TRUE (editor->toastLayer.isVisible());
+    EXPECT_TRUE (editor->versionWindow.isVisible());
 }
 
 //==================================================================================================
@@ -627,6 +795,10 @@ TEST_F (SettingsMenu, FootswitchDetectionListensThenTellsWhatItFound)
         EXPECT_EQ (toastText(), "Press your footswitch now");
         ASSERT_EQ (delayedCalls.size(), 1u);
         EXPECT_EQ (delayedCalls[0].first, 2300);
+
+        // The note stays while the plug-in listens; the answer then takes its place.
+        runToastToHold();
+        EXPECT_GE (editor->panel.toast.getTimerInterval (ToastMessage::holdTimerId), 2300);
 
         playPedal (c.pedal);
         delayedCalls[0].second();

@@ -40,15 +40,19 @@ TEST (PhosphorRamp, BetweenStopsBlendsPerChannel)
     EXPECT_TRUE (guitest::colourNear (PhosphorTheme::rampColour (0.551f), juce::Colour (0xff3a8fd8), 1));
 }
 
-TEST (UiPalette, EntriesThatPartsReadHaveTheirValues)
+TEST (UiPalette, EntriesThatPartsReadHaveTheirValuesAtTheirFixedIndices)
 {
-    const struct { int index; juce::uint32 argb; } cases[] {
-        { 3, 0xff2a2a2a },  { 4, 0xff252525 },  { 5, 0xff323232 },  { 6, 0xff2a2a2a },  { 7, 0xff3a3a3a },
-        { 8, 0xff0a0a0a },  { 10, 0x0fffffff }, { 13, 0xff3a3a3a }, { 14, 0xff4a4a4a }, { 15, 0xff000000 },
-        { 21, 0xffe8e8e8 }, { 22, 0xff888888 }, { 23, 0x8c888888 }, { 24, 0xcc888888 }, { 25, 0xff6fb4e8 },
-        { 26, 0xffe8e8e8 }, { 31, 0x8cffffff }, { 38, 0xff1a5f94 }, { 39, 0x00000000 }, { 40, 0xff3a8fd8 },
-        { 43, 0x381a5f94 }, { 44, 0x4c1a5f94 }, { 46, 0x381a5f94 }, { 59, 0xff555555 }, { 60, 0x73555555 },
-        { 63, 0xff555555 },
+    using P = UiPalette;
+    const struct { P::Entry entry; int index; juce::uint32 argb; } cases[] {
+        { P::inlinePanelFill, 3, 0xff2a2a2a },  { P::browserFill, 4, 0xff252525 },     { P::fieldFill, 5, 0xff323232 },
+        { P::menuFill, 6, 0xff2a2a2a },         { P::buttonFill, 7, 0xff3a3a3a },      { P::wellFill, 8, 0xff0a0a0a },
+        { P::panelFieldFill, 10, 0x0fffffff },  { P::lookButtonFill, 13, 0xff3a3a3a }, { P::lookButtonOnFill, 14, 0xff4a4a4a },
+        { P::scrimShade, 15, 0xff000000 },      { P::mainText, 21, 0xffe8e8e8 },       { P::dimText, 22, 0xff888888 },
+        { P::disabledText, 23, 0x8c888888 },    { P::placeholderText, 24, 0xcc888888 }, { P::statusLineText, 25, 0xff6fb4e8 },
+        { P::lookButtonText, 26, 0xffe8e8e8 },  { P::readOnlyText, 31, 0x8cffffff },   { P::accent, 38, 0xff1a5f94 },
+        { P::changedMark, 39, 0x00000000 },     { P::brightAccent, 40, 0xff3a8fd8 },   { P::selectionFill, 43, 0x381a5f94 },
+        { P::dropHighlight, 44, 0x4c1a5f94 },   { P::menuHighlight, 46, 0x381a5f94 },  { P::outline, 59, 0xff555555 },
+        { P::divider, 60, 0x73555555 },         { P::arrowOutline, 63, 0xff555555 },
     };
 
     const auto& palette = getUiPalette();
@@ -57,10 +61,11 @@ TEST (UiPalette, EntriesThatPartsReadHaveTheirValues)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.index);
-        EXPECT_EQ (palette[c.index].getARGB(), c.argb);
+        EXPECT_EQ ((int) c.entry, c.index);
+        EXPECT_EQ (palette[c.entry].getARGB(), c.argb);
     }
 
-    EXPECT_EQ (palette[UiPalette::numColours - 1].getARGB(), 0u);
+    EXPECT_EQ (palette[(P::Entry) (UiPalette::numColours - 1)].getARGB(), 0u);
 }
 
 //==================================================================================================

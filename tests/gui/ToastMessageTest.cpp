@@ -138,11 +138,17 @@ TEST_F (ToastFixture, TheBoxIsTwiceTheTextWideAndCentred)
     const auto tw = measured ("short");
     EXPECT_EQ (toast.getBox(), juce::Rectangle<int> ((int) (300.0f - tw), 87, (int) (2.0f * tw), 25));
 
+    // A note as long as a note may be keeps that look, even when it is wider than the parent.
+    const auto longest = juce::String::repeatedString ("W", ToastMessage::shortNoteLength);
+    toast.show (longest, parent);
+    EXPECT_EQ (toast.getBox().getWidth(), (int) (2.0f * measured (longest)));
+    EXPECT_EQ (toast.getBox().getHeight(), 25);
+    EXPECT_FLOAT_EQ (toast.getTextHeight(), 17.5f);
+
     // The box is known at once, so the first fade tick repaints the whole new message.
     const auto longer = juce::String::repeatedString ("longer ", 12);
     toast.show (longer, parent);
-    EXPECT_EQ (toast.getBox().getWidth(), (int) (2.0f * measured (longer)));
-    EXPECT_LT (toast.getBox().getX(), 0);      // wider than the parent: clipped by it
+    EXPECT_TRUE (parent.getLocalBounds().contains (toast.getBox()));
 
     toast.show ({}, parent);
     EXPECT_EQ (toast.getBox().getWidth(), 0);
@@ -175,4 +181,66 @@ TEST_F (ToastFixture, ClicksReachTheControlsUnderIt)
     toast.show ("over the button", parent);
     runToHold();
     EXPECT_EQ (parent.getComponentAt (300, 100), &button);
+}
+
+//==================================================================================================
+// A sentence is held long enough to read and drawn large enough to read, at every scale of the
+// window; a note keeps its look. The parent is the size of the panel, whose scale is half the
+// window's width over the design width (571, 1142 and 2284 pixels wide).
+
+TEST_F (ToastFixture, ASentenceHoldsForItsReadingTimeAndIsReadableAtEveryScale)
+{
+    const juce::String sentence ("The footswitch now drives MUTE, but Footswitch.txt could not be written, so other "
+                                 "instances and the next session will not know it.");
+    ASSERT_GT (sentence.length(), 120);
+    const juce::String note ("Saved.");
+
+    juce::Component panel;
+    panel.setBounds (0, 0, 2284, 744);
+
+    for (const float scale : { 0.25f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        panel.setTransform (juce::AffineTransform::scale (scale));
+
+        toast.show (sentence, panel);
+        runToHold();
+        EXPECT_EQ (toast.getTimerInterval (ToastMessage::holdTimerId), 1000 + sentence.length() * 1000 / 15);
+        EXPECT_GE (toast.getTextHeight() * toast.getScreenScale(), 11.0f);
+        EXPECT_TRUE (panel.getLocalBounds().contains (toast.getBox()));     // wrapped, not cut
+
+        // White text inside the box and nowhere else.
+        const auto image = guitest::snapshot (toast);
+        const auto box = toast.getBox();
+        int inside = 0, outside = 0;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                if (image.getPixelAt (x, y).getBrightness() > 0.9f)
+                    ++(box.contains (x, y) ? inside : outside);
+
+        EXPECT_GT (inside, 50);
+        EXPECT_EQ (outside, 0);
+
+        toast.show (note, panel);
+        runToHold();
+        EXPECT_EQ (toast.getTimerInterval (ToastMessage::holdTimerId), 1000);
+        EXPECT_FLOAT_EQ (toast.getTextHeight(), 17.5f);
+        EXPECT_EQ (toast.getBox().getHeight(), 25);
+    }
+}
+
+// A note that announces something lasting stays while it lasts.
+TEST_F (ToastFixture, ANoteHoldsAtLeastAsLongAsItsCallerAsks)
+{
+    toast.show ("Press your footswitch now", parent, 2300);
+    runToHold();
+    EXPECT_EQ (toast.getTimerInterval (ToastMessage::holdTimerId), 2300);
+
+    // A sentence whose reading takes longer keeps its reading time.
+    const auto sentence = juce::String::repeatedString ("Read this. ", 10);
+    toast.show (sentence, parent, 2300);
+    runToHold();
+    EXPECT_EQ (toast.getTimerInterval (ToastMessage::holdTimerId), ToastMessage::readingHoldMs (sentence));
+    EXPECT_GT (ToastMessage::readingHoldMs (sentence), 2300);
 }

@@ -238,18 +238,3 @@ TEST (TooltipStripLayout, WordsFillTwoLines)
     }
 }
 
-//==================================================================================================
-TEST (HelpTexts, TheProcessWideCheckIsOneFunctionThatStartsEmpty)
-{
-    auto& check = getTooltipsEnabledCheck();
-    EXPECT_EQ (&check, &getTooltipsEnabledCheck());
-    EXPECT_FALSE (check);
-
-    check = [] { return tooltipsEnabled.load(); };
-    {
-        HelpLinesSwitch off (false);
-        EXPECT_FALSE (getTooltipsEnabledCheck()());
-    }
-    EXPECT_TRUE (getTooltipsEnabledCheck()());
-    check = nullptr;
-}

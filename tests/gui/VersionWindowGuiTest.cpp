@@ -73,8 +73,8 @@ TEST_F (AboutFixture, TheLinkSitsCentredNearTheBottomAndOpensTheMakersPage)
     window.setSize (614, 320);
     EXPECT_EQ (window.link.getBounds(), juce::Rectangle<int> (31, 295, 552, 19));
 
-    // A click hands the address to the desktop opener of the platform module, not to JUCE's
-    // launcher (which goes through a shell).
+    // A click hands the address to the owner's hook (the editor gives it to the desktop's opener
+    // and watches it), not to JUCE's launcher (which goes through a shell and reports nothing).
     juce::StringArray opened;
     window.link.open = [&] (const juce::String& address) { opened.add (address); return true; };
     const auto centre = window.link.getLocalBounds().getCentre();

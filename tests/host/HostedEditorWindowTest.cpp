@@ -1,45 +1,22 @@
-#include "host/HostedBundle.h"
-#include "host/XServerSession.h"
+#include "host/HostedWindow.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <X11/keysym.h>
 
-#include <functional>
-#include <memory>
+#include <atomic>
+#include <cmath>
 
-// The built VST3 bundle's editor in a real window, on the X server the test command started, with
-// a window manager beside it as users have one: the host side is JUCE's VST3 hosting (as in the
-// hosted plug-in tests); the plug-in draws into its own X window inside the host's, so what it
-// shows is read back from the server, and the mouse and the keys go through the server as a
-// user's do. Every step waits for what the window shows, the host hears or the server reports;
-// none waits for a time.
+// The editor's own window in a host's, beside a window manager (host/HostedWindow.h): its size,
+// the browser through it, the gestures of a drag, the keys the window manager must not take away,
+// the routing chart and the loop dragged out as a file.
+
+using namespace realwindow;
 
 namespace
 {
-    constexpr int designWidth = 1142, designHeight = 372;
-
-    // Only a wait whose event never comes runs into this bound; it fails the step.
-    constexpr int eventTimeoutMs = 20000;
-
-    bool pumpUntil (const std::function<bool()>& done)
-    {
-        return realwindow::pumpUntil (done, eventTimeoutMs);
-    }
-
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-
-    // Drawn by the panel in its skin's colours: the DELAY A knob is red.
-    bool isRed (juce::Colour c)
-    {
-        return c.getRed() > c.getGreen() + 60 && c.getRed() > c.getBlue() + 60;
-    }
-
     // Text on the browser's dark panel, and its grey hint text.
     bool isText (juce::Colour c)
     {
@@ -47,189 +24,35 @@ namespace
     }
 
     // Places in editor coordinates at the design size.
-    const juce::Point<int> delayAKnob (240, 196);
     const juce::Point<int> delayALabel (250, 234);        // the value label under DELAY A, shown while hovered
     const juce::Rectangle<int> delayALabelArea (219, 228, 62, 12);
     const juce::Point<int> inputInCap (466, 190);         // the input mix IN fader's cap
-    const juce::Point<int> barName { 140, 16 };           // the preset bar's name
     const juce::Point<int> settingsKey { 1119, 17 };      // the gear
     const juce::Point<int> firstMenuRow { 1107, 44 };     // the settings menu's first row, right of its text
 
-    const juce::Point<int> inBrowser { 324, 200 };        // the browser's panel, between its two lists
-                                                          // (the panel's DELAY A knob lies under the browser)
     const juce::Point<int> searchBox { 300, 51 };
     const juce::Rectangle<int> searchHint { 150, 44, 200, 14 };   // the empty box's grey hint text, right of the caret
     const juce::Rectangle<int> searchCount { 740, 42, 90, 18 };   // "matches / all", right of the star
     const juce::Point<int> browserClose { 770, 346 };     // its CLOSE key
 
     const juce::Colour abAccent (0xff3a8fd8);             // the lit segment of the A/B key
-    const juce::Colour browserColour (0xff252525);        // the bank browser's panel
     const juce::Colour menuColour (0xff2a2a2a);           // the settings menu's body
     const juce::Colour selectedText (0xff1a5f94);         // a value label's selected text while it is edited
-
-    //==============================================================================================
-    // One window manager for the whole program, started beside the X server unless one runs.
-    class WindowManagerEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            realwindow::installXErrorHandler ([] (const std::string& error) { ADD_FAILURE() << error; });
-            const auto problem = manager.start (N75_OPENBOX);
-            ASSERT_TRUE (problem.empty()) << problem;
-        }
-
-        void TearDown() override { manager.stop(); }
-
-    private:
-        realwindow::WindowManager manager;
-    };
 
     [[maybe_unused]] const auto* const windowManagerEnvironment
         = ::testing::AddGlobalTestEnvironment (new WindowManagerEnvironment);
 
-    //==============================================================================================
-    class HostedEditorWindow : public ::testing::Test
+    class HostedEditorWindow : public HostedWindowTest
     {
     protected:
-        static void SetUpTestSuite() { description = describeBuiltBundle(); }
-        static void TearDownTestSuite() { description.reset(); }
-
-        void SetUp() override
-        {
-            ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run under an X server (the test command uses xvfb-run)";
-            ASSERT_TRUE (x.isOpen());
-            ASSERT_TRUE (realwindow::WindowManager::isAnnounced (x.display)) << "no window manager runs";
-            ASSERT_NE (description, nullptr) << "no single plug-in found in " << N75_VST3_BUNDLE;
-
-            juce::VST3PluginFormat format;
-            juce::String error;
-            plugin = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-            ASSERT_NE (plugin, nullptr) << error.toStdString();
-        }
-
-        void TearDown() override
-        {
-            closeWindow();
-            plugin.reset();
-        }
-
-        // The plug-in's editor in a window of its own, which the window manager places; returns
-        // once the plug-in has drawn its panel there.
-        juce::AudioProcessorEditor& openWindow()
-        {
-            editor.reset (plugin->createEditorIfNeeded());
-            EXPECT_NE (editor, nullptr);
-            window = std::make_unique<juce::Component>();
-            window->setOpaque (true);
-            window->addAndMakeVisible (*editor);
-            window->setBounds (editor->getLocalBounds());
-            window->addToDesktop (0);
-            window->setVisible (true);
-
-            EXPECT_TRUE (showsRed (delayAKnob)) << "the panel was not drawn";
-            pluginWindow = x.windowAt (onScreen (delayAKnob));
-            return *editor;
-        }
-
-        // Returns once the plug-in's X window is gone. JUCE's embedding posts calls that must not
-        // outlive the host's window, so the host first handles what it was sent.
-        void closeWindow()
-        {
-            if (editor == nullptr)
-                return;
-
-            EXPECT_TRUE (realwindow::settleHost (eventTimeoutMs));
-            plugin->editorBeingDeleted (editor.get());
-            editor.reset();
-            window.reset();
-
-            EXPECT_TRUE (pumpUntil ([&] { return ! x.windowExists (pluginWindow); })) << "the plug-in's window stayed";
-            pluginWindow = 0;
-        }
-
-        // Resizes the way a host does when the user drags its window; returns once the plug-in's
-        // own X window has the size the host settled on and the host has handled what followed.
-        void hostResize (int width, int height)
-        {
-            editor->setSize (width, height);
-            window->setSize (editor->getWidth(), editor->getHeight());
-            EXPECT_TRUE (pumpUntil ([&] { return x.windowSize (pluginWindow) == editor->getLocalBounds(); }))
-                << "the plug-in's window stayed at " << x.windowSize (pluginWindow).toString();
-            EXPECT_TRUE (realwindow::settleHost (eventTimeoutMs));
-        }
-
-        // A point given at the design size, on the screen at the editor's size.
-        juce::Point<int> onScreen (juce::Point<int> designPoint) const
-        {
-            const auto scale = (float) editor->getWidth() / (float) designWidth;
-            return editor->localPointToGlobal ((designPoint.toFloat() * scale).roundToInt());
-        }
-
-        juce::Rectangle<int> onScreen (juce::Rectangle<int> designArea) const
-        {
-            return designArea + onScreen (juce::Point<int>());
-        }
-
-        juce::Colour pixelAt (juce::Point<int> designPoint) const
-        {
-            return x.pixelAt (onScreen (designPoint));
-        }
-
-        bool shows (juce::Point<int> designPoint, juce::Colour colour)
-        {
-            return pumpUntil ([&] { return near (pixelAt (designPoint), colour); });
-        }
-
-        bool showsRed (juce::Point<int> designPoint)
-        {
-            return pumpUntil ([&] { return isRed (pixelAt (designPoint)); });
-        }
-
-        bool changesFrom (juce::Point<int> designPoint, juce::Colour before)
-        {
-            return pumpUntil ([&] { return ! near (pixelAt (designPoint), before); });
-        }
-
-        bool showsIn (juce::Rectangle<int> designArea, const std::function<bool (juce::Colour)>& test)
-        {
-            return pumpUntil ([&] { return x.anyPixelIn (onScreen (designArea), test); });
-        }
-
-        bool showsNoneIn (juce::Rectangle<int> designArea, const std::function<bool (juce::Colour)>& test)
-        {
-            return pumpUntil ([&] { return ! x.anyPixelIn (onScreen (designArea), test); });
-        }
-
-        juce::AudioProcessorParameter* findParameter (const juce::String& name) const
-        {
-            for (auto* parameter : plugin->getParameters())
-                if (parameter->getName (256) == name)
-                    return parameter;
-
-            return nullptr;
-        }
-
-        bool reaches (juce::AudioProcessorParameter& parameter, float value)
-        {
-            return pumpUntil ([&] { return std::abs (parameter.getValue() - value) < 1.0e-4f; });
-        }
-
         // Opens the bank browser from the preset bar and closes it with its CLOSE key.
         void openAndCloseTheBrowser()
         {
             x.click (onScreen (barName));
-            ASSERT_TRUE (shows (inBrowser, browserColour)) << pixelAt (inBrowser).toDisplayString (false);
+            ASSERT_TRUE (shows (inBrowser, browserColour)) << seenAt (inBrowser);
             x.click (onScreen (browserClose));
-            ASSERT_TRUE (showsRed (delayAKnob)) << pixelAt (delayAKnob).toDisplayString (false);
+            ASSERT_TRUE (showsRed (delayAKnob)) << seenAt (delayAKnob);
         }
-
-        static inline std::unique_ptr<juce::PluginDescription> description;
-        realwindow::XServerSession x;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-        std::unique_ptr<juce::Component> window;
-        realwindow::XWindow pluginWindow = 0;
     };
 }
 
@@ -244,7 +67,7 @@ TEST_F (HostedEditorWindow, OpensAtTheDesignSizeAndPaints)
     EXPECT_EQ (x.windowSize (pluginWindow), e.getLocalBounds());
 
     // The plug-in drew into its window: the panel (its red DELAY A knob), and slot A lit on the A/B key.
-    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << pixelAt ({ 307, 17 }).toDisplayString (false);
+    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << seenAt ({ 307, 17 });
 }
 
 TEST_F (HostedEditorWindow, AHostResizeKeepsTheRatioAndTheMinimum)
@@ -263,7 +86,7 @@ TEST_F (HostedEditorWindow, AHostResizeKeepsTheRatioAndTheMinimum)
     EXPECT_EQ (e.getHeight(), 186);
 
     // The new size is drawn too: the A/B key's lit segment, now at half scale.
-    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << pixelAt ({ 307, 17 }).toDisplayString (false);
+    EXPECT_TRUE (shows ({ 307, 17 }, abAccent)) << seenAt ({ 307, 17 });
 }
 
 TEST_F (HostedEditorWindow, ReopeningRestoresTheWidthKeptInTheState)
@@ -290,7 +113,7 @@ TEST_F (HostedEditorWindow, TheBrowserOpensAndClosesThroughTheWindow)
     x.click (onScreen (barName));
     EXPECT_TRUE (shows (inBrowser, browserColour));
     x.click (onScreen (juce::Point<int> (1000, 200)));
-    EXPECT_TRUE (showsRed (delayAKnob)) << pixelAt (inBrowser).toDisplayString (false);
+    EXPECT_TRUE (showsRed (delayAKnob)) << seenAt (inBrowser);
 }
 
 TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
@@ -298,7 +121,7 @@ TEST_F (HostedEditorWindow, ClosingWhileTheBrowserIsOpenIsClean)
     openWindow();
 
     x.click (onScreen (barName));
-    EXPECT_TRUE (shows (inBrowser, browserColour)) << pixelAt (inBrowser).toDisplayString (false);
+    EXPECT_TRUE (shows (inBrowser, browserColour)) << seenAt (inBrowser);
 
     closeWindow();
 
@@ -409,4 +232,137 @@ TEST_F (HostedEditorWindow, AfterTheBrowserHasClosedTheSettingsMenuTakesKeys)
     EXPECT_TRUE (changesFrom (firstMenuRow, menuColour)) << "Down did not reach the menu";
     x.typeKeys ({ XK_Escape });
     EXPECT_TRUE (shows (firstMenuRow, panel)) << "Escape did not reach the menu";
+}
+
+//==================================================================================================
+namespace
+{
+    // What the host hears of one parameter: its changes and its change gestures.
+    struct ParameterWatch : juce::AudioProcessorListener
+    {
+        explicit ParameterWatch (int watched) : index (watched) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float value) override
+        {
+            if (i == index)
+                lastValue = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { begun += i == index ? 1 : 0; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ended += i == index ? 1 : 0; }
+
+        const int index;
+        std::atomic<float> lastValue { -1.0f };
+        std::atomic<int> begun { 0 }, ended { 0 };
+    };
+
+    // The routing chart and the CRISS-X key of the selector, in editor coordinates at the design size.
+    const juce::Point<int> routingChart (1024, 87);
+    const juce::Point<int> crissCrossKey (880, 120);
+}
+
+TEST_F (HostedEditorWindow, ClickingTheRoutingChartChangesTheAlgorithmAtTheHost)
+{
+    auto* algorithm = findParameter ("Algorithm");
+    ASSERT_NE (algorithm, nullptr);
+    ASSERT_EQ (algorithm->getValue(), 0.0f);        // CLASSIC
+
+    openWindow();
+
+    ParameterWatch watch (algorithm->getParameterIndex());
+    plugin->addListener (&watch);
+
+    // The chart steps to the next algorithm (REVERB, 1 of 0..5) in one gesture the host sees end.
+    x.click (onScreen (routingChart));
+    EXPECT_TRUE (pumpUntil ([&] { return watch.ended.load() == 1 && std::abs (algorithm->getValue() - 0.2f) < 1.0e-4f; }))
+        << "algorithm " << algorithm->getValue() << ", gestures " << watch.begun.load() << "/" << watch.ended.load();
+    EXPECT_EQ (watch.begun.load(), 1);
+    EXPECT_NEAR (watch.lastValue.load(), 0.2f, 1.0e-4f);
+
+    // The selector's key picks one directly: CRISS-X, the last.
+    x.click (onScreen (crissCrossKey));
+    EXPECT_TRUE (pumpUntil ([&] { return watch.ended.load() == 2 && std::abs (algorithm->getValue() - 1.0f) < 1.0e-4f; }))
+        << "algorithm " << algorithm->getValue();
+
+    plugin->removeListener (&watch);
+}
+
+namespace
+{
+    const juce::Point<int> scrubberMiddle (524, 107);     // the trim scrubber, in editor coordinates at the design size
+}
+
+TEST_F (HostedEditorWindow, AShiftDragOnTheScrubberDropsTheTrimmedLoopAsAFile)
+{
+    // The instance plays a tone, then holds it (REPEAT HOLD).
+    auto* hold = findParameter ("Repeat Hold");
+    ASSERT_NE (hold, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        if (block == 90)
+            hold->setValueNotifyingHost (1.0f);
+
+        buffer.clear();
+
+        for (int i = 0; i < 512; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.3f * std::sin ((float) (block * 512 + i) * 0.05f));
+
+        plugin->processBlock (buffer, midi);
+    }
+
+    openWindow();
+
+    FileDropTarget target (x, { 1300, 100, 300, 300 });
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.mapped; }));
+
+    // Shift held, the button pressed on the scrubber and moved: the drag goes out of the window.
+    // Whatever happens, the keys are let go again for the tests that follow.
+    struct HeldShiftAndButton
+    {
+        explicit HeldShiftAndButton (const XServerSession& session) : x (session) { x.setKeyDown (XK_Shift_L, true); }
+        ~HeldShiftAndButton() { release(); }
+
+        void release() const
+        {
+            x.setButtonDown (false);
+            x.setKeyDown (XK_Shift_L, false);
+        }
+
+        const XServerSession& x;
+    } held (x);
+
+    x.movePointer (onScreen (scrubberMiddle));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getScreenBounds().contains (juce::Desktop::getMousePosition()); }));
+    x.setButtonDown (true);
+
+    for (int step = 1; step <= 4; ++step)
+        x.movePointer (onScreen (scrubberMiddle + juce::Point<int> (5 * step, 0)));
+
+    // Over the target, the drag enters it and the target accepts it; then the button is released
+    // (after the target's answer, which the plug-in reads before the release).
+    x.movePointer ({ 1400, 200 });
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.accepted; })) << "the drag never reached the drop target";
+    EXPECT_TRUE (target.entered);
+    held.release();
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.finished; })) << "no drop arrived";
+    EXPECT_FALSE (target.left);
+
+    // One file URI: a WAV in the loops folder, holding the loop.
+    const auto uri = target.dropped.trim();
+    ASSERT_TRUE (uri.startsWith ("file://")) << uri;
+    const juce::File file (juce::URL::removeEscapeChars (uri.fromFirstOccurrenceOf ("file://", false, false)));
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Loops");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 32000.0);
+    EXPECT_GT (reader->lengthInSamples, 1000);
 }

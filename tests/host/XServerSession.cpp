@@ -299,16 +299,141 @@ namespace realwindow
         setButtonDown (false);
     }
 
+    void XServerSession::setKeyDown (XKeySym key, bool down) const
+    {
+        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), down ? True : False, CurrentTime);
+        XFlush (display);
+    }
+
     void XServerSession::typeKeys (std::initializer_list<XKeySym> keys) const
     {
         for (const auto key : keys)
         {
-            const auto code = XKeysymToKeycode (display, key);
-            XTestFakeKeyEvent (display, code, True, CurrentTime);
-            XTestFakeKeyEvent (display, code, False, CurrentTime);
+            setKeyDown (key, true);
+            setKeyDown (key, false);
+        }
+    }
+
+    void XServerSession::typeText (const juce::String& text) const
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            typeKeys ({ c == ' ' ? (XKeySym) XK_space : (XKeySym) c });
+        }
+    }
+
+    //==============================================================================================
+    struct FileDropTarget::Impl
+    {
+        Impl (FileDropTarget& o, ::Display* d, juce::Rectangle<int> area) : owner (o), display (d)
+        {
+            // Not managed by the window manager, so it stays where the drag will go.
+            XSetWindowAttributes attributes {};
+            attributes.override_redirect = True;
+            attributes.event_mask = StructureNotifyMask | PropertyChangeMask;
+            window = XCreateWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                    (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0, CopyFromParent,
+                                    InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+            const long version = 5;
+            XChangeProperty (display, window, atom ("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&version), 1);
+            XMapRaised (display, window);
+            XFlush (display);
         }
 
-        XFlush (display);
+        ~Impl()
+        {
+            XDestroyWindow (display, window);
+            XFlush (display);
+        }
+
+        Atom atom (const char* name) const { return XInternAtom (display, name, False); }
+
+        void handleMessage (const XClientMessageEvent& message)
+        {
+            source = (::Window) message.data.l[0];
+
+            if (message.message_type == atom ("XdndEnter"))
+                owner.entered = true;
+            else if (message.message_type == atom ("XdndPosition"))
+            {
+                reply ("XdndStatus", 1 | 2, 0, 0, (long) atom ("XdndActionCopy"));
+                owner.accepted = true;
+            }
+            else if (message.message_type == atom ("XdndDrop"))
+                XConvertSelection (display, atom ("XdndSelection"), atom ("text/uri-list"), atom ("N75_DROPPED"), window,
+                                   CurrentTime);
+            else if (message.message_type == atom ("XdndLeave"))
+                owner.left = true;
+
+            XFlush (display);
+        }
+
+        void reply (const char* type, long flags, long l2, long l3, long l4) const
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.display = display;
+            event.xclient.window = source;
+            event.xclient.message_type = atom (type);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) window;
+            event.xclient.data.l[1] = flags;
+            event.xclient.data.l[2] = l2;
+            event.xclient.data.l[3] = l3;
+            event.xclient.data.l[4] = l4;
+            XSendEvent (display, source, False, NoEventMask, &event);
+        }
+
+        void readDroppedList (Atom property)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+
+            if (property != None
+                && XGetWindowProperty (display, window, property, 0, 65536, True, AnyPropertyType, &type, &format, &items,
+                                       &remaining, &data) == Success && data != nullptr)
+            {
+                owner.dropped = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
+                XFree (data);
+            }
+
+            reply ("XdndFinished", 1, (long) atom ("XdndActionCopy"), 0, 0);
+            XFlush (display);
+            owner.finished = true;
+        }
+
+        FileDropTarget& owner;
+        ::Display* const display;
+        ::Window window = 0, source = 0;
+    };
+
+    FileDropTarget::FileDropTarget (const XServerSession& session, juce::Rectangle<int> area)
+        : impl (std::make_unique<Impl> (*this, session.display, area))
+    {
+    }
+
+    FileDropTarget::~FileDropTarget() = default;
+
+    void FileDropTarget::handleEvents()
+    {
+        auto* display = impl->display;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+
+            if (event.type == MapNotify && event.xmap.window == impl->window)
+                mapped = true;
+            else if (event.type == ClientMessage && event.xclient.window == impl->window)
+                impl->handleMessage (event.xclient);
+            else if (event.type == SelectionNotify && event.xselection.requestor == impl->window)
+                impl->readDroppedList (event.xselection.property);
+        }
     }
 
     void XServerSession::sync() const

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -47,7 +48,9 @@ namespace realwindow
         void movePointer (juce::Point<int> screen) const;
         void setButtonDown (bool down) const;
         void click (juce::Point<int> screen) const;      // moves there, presses and releases
+        void setKeyDown (XKeySym key, bool down) const;
         void typeKeys (std::initializer_list<XKeySym> keys) const;
+        void typeText (const juce::String& text) const;  // lower-case letters, digits and spaces
 
         // Returns once the server has handled everything sent so far.
         void sync() const;
@@ -56,6 +59,29 @@ namespace realwindow
 
     private:
         JUCE_DECLARE_NON_COPYABLE (XServerSession)
+    };
+
+    //==============================================================================================
+    // A window of the test's own that accepts file drops (XDND version 5), as a host's track area
+    // or a file manager would: it accepts every position, and on a drop asks the source for the
+    // dragged list of file URIs. The window manager leaves it where it is put.
+    class FileDropTarget
+    {
+    public:
+        FileDropTarget (const XServerSession& session, juce::Rectangle<int> screenArea);
+        ~FileDropTarget();
+
+        // Answers what has arrived for the window; called while the test waits.
+        void handleEvents();
+
+        bool mapped = false, entered = false, accepted = false, left = false, finished = false;
+        juce::String dropped;
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> impl;
+
+        JUCE_DECLARE_NON_COPYABLE (FileDropTarget)
     };
 
     //==============================================================================================

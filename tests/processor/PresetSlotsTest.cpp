@@ -124,6 +124,31 @@ TEST_F (PresetApply, ApplyingAPreset)
     EXPECT_EQ (host.calls, expected);
 }
 
+// A host may leave a switch anywhere between 0 and 1 (0.36 reads as off, 0.64 as on); a preset that
+// holds the same side still brings it to exactly 0 or 1, so the host reads the preset's value.
+TEST_F (PresetApply, ASwitchBetweenOffAndOnComesToExactlyThePresetsValue)
+{
+    struct Case { float hostValue, presetValue; };
+    const Case cases[] { { 0.36f, 0.0f }, { 0.64f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        PresetData preset;
+
+        for (const auto* id : { ParamIds::delaySync, ParamIds::phaseIn, ParamIds::sidechain })
+        {
+            p->apvts.getParameter (id)->setValueNotifyingHost (c.hostValue);
+            preset.values[id] = c.presetValue;
+        }
+
+        p->applyPresetData (preset, "Loaded");
+
+        for (const auto& [id, value] : preset.values)
+            EXPECT_EQ (p->apvts.getParameter (id)->getValue(), value) << id << " set to " << c.hostValue;
+    }
+}
+
 // A preset, a slot or a host state marks the render's parameter snapshots as jumps from the next
 // block on, for at least 60 ms of rendered audio (2880 samples at 48 kHz, more than 3 blocks of 256).
 TEST_F (PresetApply, LoadsMarkTheRendersJumpWindow)
@@ -290,6 +315,27 @@ TEST_F (ABSlots, PathsFollowAMove)
     }
 
     EXPECT_EQ (p->getLoadedPresetPath(), bank + "/Bass/Deep.N75Preset");
+}
+
+// On a case-sensitive file system "pad" and "Pad" are two presets: a slot that holds the twin
+// that did not move keeps its path; one spelled otherwise but naming nothing on disk follows.
+TEST_F (ABSlots, ATwinInOtherLetterCaseKeepsItsPathWhenTheOtherMoves)
+{
+    auto p = makeProcessor();
+    const auto folder = getBankRoot().getChildFile ("Twins");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto twin = folder.getChildFile ("Pad.N75Preset");
+    ASSERT_TRUE (twin.replaceWithText ("twin"));
+    const auto moved = folder.getChildFile ("pad.N75Preset").getFullPathName();
+    const auto target = getBankRoot().getChildFile ("pad.N75Preset").getFullPathName();
+
+    p->abSlots.infos[0].path = twin.getFullPathName();
+    p->abSlots.infos[1].path = folder.getChildFile ("PAD.N75Preset").getFullPathName();
+    p->updatePresetPathsAfterMove (moved, target);
+
+    EXPECT_EQ (p->abSlots.infos[0].path, twin.getFullPathName());
+    EXPECT_EQ (p->abSlots.infos[1].path, target);
+    folder.deleteRecursively();
 }
 
 //==================================================================================================

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 using testsupport::utf8;
@@ -180,6 +181,30 @@ TEST_F (BankScratch, RenamesNeverReplaceAnotherPreset)
     EXPECT_FALSE (renamePresetFile (inBank ("missing.N75Preset"), inBank ("new.N75Preset")));
 }
 
+// The test runs as the superuser, who may write any folder: the read-only mark itself must keep a
+// folder's entries where they are.
+TEST_F (BankScratch, AFolderMarkedReadOnlyKeepsItsEntries)
+{
+    const auto locked = scratch.makeFolder ("Locked");
+    const auto inside = scratch.write ("Locked/Kept.N75Preset", "kept");
+    const auto outside = scratch.write ("Free.N75Preset", "free");
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+
+    EXPECT_TRUE (platform::isReadOnlyFolder (locked));
+    EXPECT_FALSE (platform::isReadOnlyFolder (scratch.get()));
+    EXPECT_FALSE (platform::isReadOnlyFolder (inside));
+    EXPECT_FALSE (renamePresetFile (inside, inBank ("Taken out.N75Preset")));
+    EXPECT_FALSE (renamePresetFile (inside, locked.getChildFile ("Renamed.N75Preset")));
+    EXPECT_FALSE (renamePresetFile (outside, locked.getChildFile ("Free.N75Preset")));
+    EXPECT_FALSE (movePresetToTrash (inside));
+    EXPECT_NE (createMissingBankFolders (locked.getChildFile ("New/Deeper")), "");
+
+    EXPECT_EQ (inside.loadFileAsString(), "kept");
+    EXPECT_EQ (outside.loadFileAsString(), "free");
+    EXPECT_EQ (platform::listFolder (locked).size(), 1u);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0755), 0);
+}
+
 TEST_F (BankScratch, OnDiskNameExactFirstThenIgnoringCase)
 {
     scratch.write ("Lead.N75Preset");
@@ -244,6 +269,8 @@ TEST_F (BankScratch, SaveTargetsAndTheirRefusals)
         { "save as: taken", lead, leadTime, "A", true, "Other", "", "", "\"Other\" is taken here. Pick another name, or rename the other one first." },
         { "save as: itself", lead, leadTime, "A", true, "lead", "", "", "That IS the loaded preset. Use SAVE." },
         { "save as: itself in other case", lead, leadTime, "A", true, "LEAD", "", "", "That IS the loaded preset. Use SAVE." },
+        { "save as: taken in other case", lead, leadTime, "A", true, "other", "", "", "\"other\" is taken here. Pick another name, or rename the other one first." },
+        { "save as: the loaded file is gone", inBank ("A/gone.N75Preset"), leadTime, "A", true, "gone", "A/gone.N75Preset", "", "" },
         { "save as: other folder", lead, leadTime, "B", true, "lead", "B/lead.N75Preset", "", "" },
         { "save as: nothing loaded", {}, 0, "A", true, "New", "A/New.N75Preset", "", "" },
         { "save as: a folder of the name", lead, leadTime, "A", true, "Folder", "A/Folder.N75Preset", "", "" },
@@ -256,6 +283,7 @@ TEST_F (BankScratch, SaveTargetsAndTheirRefusals)
         { "save: overwrite", lead, leadTime, "A", false, "lead", "A/lead.N75Preset", "", "" },
         { "save: case change", lead, leadTime, "A", false, "Lead", "A/Lead.N75Preset", "A/lead.N75Preset", "" },
         { "save: rename onto another", lead, leadTime, "A", false, "Other", "", "", "Renaming to \"Other\" would overwrite an existing preset. Rename or delete it first." },
+        { "save: rename onto another in other case", lead, leadTime, "A", false, "OTHER", "", "", "Renaming to \"OTHER\" would overwrite an existing preset. Rename or delete it first." },
         { "save: rename", lead, leadTime, "A", false, "Fresh", "A/Fresh.N75Preset", "A/lead.N75Preset", "" },
         { "save: rename onto a folder", lead, leadTime, "A", false, "Folder", "A/Folder.N75Preset", "A/lead.N75Preset", "" },
     };

@@ -1,0 +1,285 @@
+#include "browser/BrowserListing.h"
+
+#include "storage/Favourites.h"
+#include "storage/Platform.h"
+#include "storage/PresetFile.h"
+#include "storage/PresetNames.h"
+#include "storage/TextCompare.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr const char* rootLabel = "All / root";
+
+    juce::String parentPathOf (const juce::String& path)
+    {
+        return path.upToLastOccurrenceOf ("/", false, false);
+    }
+
+    juce::String fileNameOf (const juce::String& path)
+    {
+        return path.fromLastOccurrenceOf ("/", false, false);
+    }
+
+    // Levels of a path below the root, as messages and the folder column name them.
+    juce::String withDotSeparators (const juce::String& relativePath)
+    {
+        return relativePath.replace ("/", juce::String::fromUTF8 (" \xc2\xb7 "));
+    }
+
+    bool holdsVisibleEntries (const juce::File& root)
+    {
+        if (! root.isDirectory())
+            return false;
+
+        const auto entries = platform::listFolder (root);
+        return std::any_of (entries.begin(), entries.end(), [] (const auto& entry) { return ! entry.isHidden(); });
+    }
+}
+
+//==================================================================================================
+// Folders.
+
+void BrowserListing::reread (const juce::File& root)
+{
+    const auto rememberedFolder = folders[shownFolder];
+    listed.clear();
+
+    juce::StringArray found;
+    bankindex::collectFolders (root, found);
+    bankindex::sortPaths (found);
+
+    folders.clearQuick();
+    folders.add (root.getFullPathName());
+    folders.addArray (found);
+    rebuildFolderCaches();
+
+    shownFolder = juce::jmax (0, getFolderIndex (rememberedFolder));
+    rootHasEntries = holdsVisibleEntries (root);
+
+    pruneMissingFavourites (rootHasEntries);
+    reloadFavourites();
+}
+
+void BrowserListing::rebuildFolderCaches()
+{
+    folderRelative.clearQuick();
+    folderIndexByPath.clear();
+
+    for (int i = 0; i < folders.size(); ++i)
+    {
+        folderRelative.add (i == 0 ? juce::String() : bankindex::relativeToBank (juce::File (folders[i])));
+        folderIndexByPath.emplace (folders[i], i);
+    }
+}
+
+int BrowserListing::getFolderIndex (const juce::String& path) const
+{
+    // "Bass" and "bass" can both be folders here: the exact one first.
+    return bankindex::indexOfPath (folders, path);
+}
+
+int BrowserListing::getFolderOf (const juce::String& presetPath) const
+{
+    const auto found = folderIndexByPath.find (parentPathOf (presetPath));
+    return found != folderIndexByPath.end() ? found->second : -1;
+}
+
+int BrowserListing::getFolderDepth (int folderIndex) const
+{
+    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
+        return 0;
+
+    const auto& relative = folderRelative.getReference (folderIndex);
+    int depth = 1;
+
+    for (auto p = relative.getCharPointer(); ! p.isEmpty(); ++p)
+        depth += *p == '/' ? 1 : 0;
+
+    return depth;
+}
+
+juce::String BrowserListing::getFolderLabel (int folderIndex) const
+{
+    if (folderIndex <= 0 || folderIndex >= folderRelative.size())
+        return rootLabel;
+
+    return withDotSeparators (folderRelative[folderIndex]);
+}
+
+juce::String BrowserListing::getRelativePath (const juce::String& presetPath) const
+{
+    const int folder = getFolderOf (presetPath);
+
+    if (folder < 0)
+        return bankindex::relativeToBank (juce::File (presetPath));
+
+    const auto& relative = folderRelative.getReference (folder);
+    return relative.isEmpty() ? fileNameOf (presetPath) : relative + "/" + fileNameOf (presetPath);
+}
+
+juce::String BrowserListing::getFolderColumnText (const juce::String& presetPath) const
+{
+    const auto parent = parentPathOf (presetPath);
+
+    if (platform::equalsIgnoringCase (parent, folders[0]))
+        return "root";
+
+    const int folder = getFolderOf (presetPath);
+    return withDotSeparators (folder >= 0 ? folderRelative[folder] : bankindex::relativeToBank (juce::File (parent)));
+}
+
+//==================================================================================================
+// The presets on show.
+
+juce::StringArray BrowserListing::listPresetsInFolder (const juce::String& folderPath)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : platform::listFolder (juce::File (folderPath)))
+    {
+        // "._" files are the resource forks another system leaves beside each file.
+        if (! entry.isFolder && entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
+            paths.add (entry.file.getFullPathName());
+    }
+
+    bankindex::sortPaths (paths);
+
+    // The Default to the front of its folder. Two spellings of it can stand side by side on this
+    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
+    int defaultRow = -1;
+
+    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
+        if (bankindex::presetNameOf (paths[i]) == "Default")
+            defaultRow = i;
+
+    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
+        if (platform::equalsIgnoringCase (bankindex::presetNameOf (paths[i]), "Default"))
+            defaultRow = i;
+
+    if (defaultRow > 0)
+        paths.move (defaultRow, 0);
+
+    return paths;
+}
+
+juce::StringArray BrowserListing::collectAllPresets() const
+{
+    juce::StringArray all;
+
+    for (const auto& folder : folders)
+        all.addArray (listPresetsInFolder (folder));
+
+    return all;
+}
+
+bool BrowserListing::listFolder (int folderIndex)
+{
+    if (! juce::isPositiveAndBelow (folderIndex, folders.size()))
+        return false;
+
+    view = folderView;
+    shownFolder = folderIndex;
+    listed = listPresetsInFolder (folders[folderIndex]);
+    return true;
+}
+
+void BrowserListing::listFavourites()
+{
+    view = favouritesView;
+    listed.clearQuick();
+
+    for (const auto& file : getFavouriteFiles())
+        listed.add (file.getFullPathName());
+}
+
+void BrowserListing::listSearchMatches (const BankIndex* index, const juce::StringArray& words,
+                                        const std::function<bool (const juce::String&)>& isStale)
+{
+    view = searchView;
+    listed.clearQuick();
+    matchCount = 0;
+
+    if (index == nullptr)
+        return;
+
+    for (const auto& entry : index->entries)
+    {
+        if ((isStale && isStale (entry.path)) || (starFilter && ! isStarred (entry.path)))
+            continue;
+
+        const bool matchesAll = std::all_of (words.begin(), words.end(), [&entry] (const juce::String& word)
+                                             { return matchesSearchWord (word, entry.searchText, entry.lowerTags); });
+
+        if (! matchesAll)
+            continue;
+
+        if (++matchCount <= searchListLimit)
+            listed.add (entry.path);
+    }
+}
+
+//==================================================================================================
+// Favourites.
+
+void BrowserListing::reloadFavourites()
+{
+    starred = loadFavouritesList();
+}
+
+bool BrowserListing::isStarred (const juce::String& path) const
+{
+    const auto relative = getRelativePath (path);
+
+    if (relative.isEmpty())
+        return false;
+
+    return std::any_of (starred.begin(), starred.end(),
+                        [&relative] (const juce::String& entry) { return platform::equalsIgnoringCase (entry, relative); });
+}
+
+bool BrowserListing::isRowStarred (int row) const
+{
+    return isListedRow (row) && isStarred (listed[row]);
+}
+
+//==================================================================================================
+// Step neighbours.
+
+void BrowserListing::updateStepNeighbours (int row, const juce::String& orderKey)
+{
+    if (! isListedRow (row))
+    {
+        neighbours = {};
+        return;
+    }
+
+    if (view == folderView)
+    {
+        const auto order = stepOrderList != nullptr ? *stepOrderList : collectAllPresets();
+
+        if (const int i = order.indexOf (listed[row]); i >= 0)
+        {
+            const int m = order.size();
+            neighbours = { order[(i + m - 1) % m], order[(i + 1) % m], orderKey };
+            return;
+        }
+    }
+
+    const int k = listed.size();
+    neighbours = { listed[(row + k - 1) % k], listed[(row + 1) % k], orderKey };
+}
+
+int BrowserListing::findByNeighbours (const juce::StringArray& order, int delta, bool lastMatch,
+                                      const juce::String& orderKey) const
+{
+    const bool known = neighbours.stepOrderKey.isNotEmpty() && neighbours.stepOrderKey == orderKey;
+    const int p = known ? bankindex::findExactPath (order, neighbours.prevStepPath, lastMatch) : -1;
+    const int q = known ? bankindex::findExactPath (order, neighbours.nextStepPath, lastMatch) : -1;
+
+    if (delta < 1)
+        return p >= 0 ? p : q < 0 ? order.size() - 1 : q - 1;
+
+    return q >= 0 ? q : p < 0 ? 0 : p + 1;
+}
