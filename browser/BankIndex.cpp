@@ -83,8 +83,15 @@ namespace
         // Unsigned, so that the sum wraps as it is meant to.
         juce::uint64 sum = 0;
         const auto folderText = walk.index != nullptr ? folderTextOf (folder, walk.root) : juce::String();
+        std::vector<platform::FolderEntry> entries;
 
-        for (const auto& entry : platform::listFolder (folder))
+        // With an index, the folder's listing goes with it, so that the browser need not list it again.
+        if (walk.index != nullptr)
+            walk.index->folders[folder.getFullPathName()] = bankindex::listFolder (folder, &entries);
+        else
+            entries = platform::listFolder (folder);
+
+        for (const auto& entry : entries)
         {
             if (walk.stop())
                 return 0;
@@ -154,7 +161,44 @@ bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, Bank
     for (size_t i = 0; i < index.entries.size(); ++i)
         index.indexByPath.emplace (index.entries[i].path, (int) i);
 
+    countTags (index.entries, index.tagCounts);
+    index.tagsCounted = true;
     return true;
+}
+
+void bankindex::countTags (const std::vector<BankIndexEntry>& entries, std::vector<BankTagCount>& counts)
+{
+    std::unordered_map<juce::String, size_t, BankIndex::PathHash> positionOf;
+    counts.clear();
+
+    for (const auto& entry : entries)
+    {
+        for (int i = 0; i < entry.tags.size(); ++i)
+        {
+            // A pass folded each tag already.
+            const auto& tag = entry.tags.getReference (i);
+            const auto folded = i < entry.lowerTags.size() ? entry.lowerTags[i] : foldForSearch (tag);
+
+            if (folded.isEmpty())
+                continue;
+
+            if (const auto [found, added] = positionOf.try_emplace (folded, counts.size()); added)
+                counts.push_back ({ folded, tag, 1 });
+            else
+                ++counts[found->second].count;
+        }
+    }
+
+    std::sort (counts.begin(), counts.end(), [] (const BankTagCount& a, const BankTagCount& b)
+               { return compareTagCounts (a, b) || (! compareTagCounts (b, a) && a.folded < b.folded); });
+}
+
+bool bankindex::compareTagCounts (const BankTagCount& a, const BankTagCount& b)
+{
+    if (a.count != b.count)
+        return a.count > b.count;
+
+    return platform::foldCase (a.folded).compare (platform::foldCase (b.folded)) < 0;
 }
 
 void bankindex::collectFolders (const juce::File& folder, juce::StringArray& list)
@@ -167,6 +211,68 @@ void bankindex::collectFolders (const juce::File& folder, juce::StringArray& lis
         list.add (entry.file.getFullPathName());
         collectFolders (entry.file, list);
     }
+}
+
+FolderListing bankindex::listFolder (const juce::File& folder, std::vector<platform::FolderEntry>* entries)
+{
+    // The folder's time first: a change while the folder is listed then shows as a new time.
+    const auto modTimeMs = platform::modificationTimeMs (folder);
+    const auto listedAtMs = juce::Time::currentTimeMillis();
+    const auto listedTicks = juce::Time::getHighResolutionTicks();
+
+    auto failure = platform::ListingFailure::none;
+    auto found = platform::listFolder (folder, &failure);
+    auto listing = makeListing (found);
+    listing.modTimeMs = modTimeMs;
+    listing.listedAtMs = listedAtMs;
+    listing.listedTicks = listedTicks;
+    listing.pathTooLong = failure == platform::ListingFailure::pathTooLong;
+
+    if (entries != nullptr)
+        *entries = std::move (found);
+
+    return listing;
+}
+
+FolderListing bankindex::makeListing (const std::vector<platform::FolderEntry>& entries)
+{
+    FolderListing listing;
+
+    for (const auto& entry : entries)
+    {
+        listing.hasVisibleEntries = listing.hasVisibleEntries || ! entry.isHidden();
+
+        if (entry.isFolder)
+        {
+            if (isVisibleEntry (entry))
+                listing.folders.add (entry.file.getFullPathName());
+        }
+        else if (entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
+        {
+            // "._" files are the resource forks another system leaves beside each file.
+            listing.presets.add (entry.file.getFullPathName());
+        }
+    }
+
+    auto& paths = listing.presets;
+    sortFilesOfOneFolder (paths);
+
+    // The Default to the front of its folder. Two spellings of it can stand side by side on this
+    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
+    int defaultRow = -1;
+
+    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
+        if (presetNameOf (paths[i]) == "Default")
+            defaultRow = i;
+
+    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
+        if (platform::equalsIgnoringCase (presetNameOf (paths[i]), "Default"))
+            defaultRow = i;
+
+    if (defaultRow > 0)
+        paths.move (defaultRow, 0);
+
+    return listing;
 }
 
 BankIndexEntry bankindex::makeEntry (const juce::String& path, juce::int64 modTimeMs, const juce::String& name,
@@ -206,8 +312,61 @@ int bankindex::comparePaths (const juce::String& a, const juce::String& b)
 
 void bankindex::sortPaths (juce::StringArray& paths)
 {
-    std::sort (paths.begin(), paths.end(),
-               [] (const juce::String& a, const juce::String& b) { return comparePaths (a, b) < 0; });
+    // Each path split into its levels once, as comparePathsNaturally splits it.
+    struct Keyed
+    {
+        juce::StringArray levels;
+        juce::String path;
+    };
+
+    std::vector<Keyed> keyed;
+    keyed.reserve ((size_t) paths.size());
+
+    for (const auto& path : paths)
+        keyed.push_back ({ juce::StringArray::fromTokens (path, juce::File::getSeparatorString(), {}), path });
+
+    const auto compareKeyed = [] (const Keyed& a, const Keyed& b)
+    {
+        const int common = juce::jmin (a.levels.size(), b.levels.size());
+
+        for (int i = 0; i < common; ++i)
+            if (const int result = platform::compareNatural (a.levels[i], b.levels[i]); result != 0)
+                return result;
+
+        if (a.levels.size() != b.levels.size())
+            return a.levels.size() < b.levels.size() ? -1 : 1;
+
+        return a.path.compare (b.path);
+    };
+
+    std::sort (keyed.begin(), keyed.end(), [&] (const Keyed& a, const Keyed& b) { return compareKeyed (a, b) < 0; });
+
+    for (int i = 0; i < paths.size(); ++i)
+        paths.getReference (i) = std::move (keyed[(size_t) i].path);
+}
+
+void bankindex::sortFilesOfOneFolder (juce::StringArray& paths)
+{
+    // With the folder the same, the path order is the order of the names.
+    struct Named
+    {
+        juce::String name, path;
+    };
+
+    std::vector<Named> named;
+    named.reserve ((size_t) paths.size());
+
+    for (const auto& path : paths)
+        named.push_back ({ path.fromLastOccurrenceOf ("/", false, false), path });
+
+    std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b)
+               {
+                   const int natural = platform::compareNatural (a.name, b.name);
+                   return natural != 0 ? natural < 0 : a.name.compare (b.name) < 0;
+               });
+
+    for (int i = 0; i < paths.size(); ++i)
+        paths.getReference (i) = std::move (named[(size_t) i].path);
 }
 
 int bankindex::compareWholePaths (const juce::String& a, const juce::String& b)

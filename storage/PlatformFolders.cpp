@@ -2,6 +2,7 @@
 #include "storage/PlatformNative.h"
 #include "storage/Utf8Text.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -136,10 +137,16 @@ juce::int64 modificationTimeMs (const juce::File& file)
 }
 
 //==================================================================================================
-std::vector<FolderEntry> listFolder (const juce::File& folder)
+std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* failure)
 {
     std::vector<FolderEntry> entries;
+    errno = 0;
     DIR* const dir = folder.getFullPathName().isEmpty() ? nullptr : ::opendir (NativePath (folder).get());
+
+    if (failure != nullptr)
+        *failure = dir != nullptr ? ListingFailure::none
+                 : errno == ENAMETOOLONG ? ListingFailure::pathTooLong
+                                         : ListingFailure::unreadable;
 
     if (dir == nullptr)
         return entries;
