@@ -82,6 +82,9 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::key,         &echoOutKey,     ParamIds::outputs,      Code::echoOutKey,     SkinKey::echoOut,          -1, { 1950, 563, 120, 80 } },
         { Role::settingsKey, &settingsKey,    nullptr,                Code::settingsKey,    {},                        -1, { 2214, 11, 48, 48 } },
 
+        { Role::selector,    &algorithmTable, ParamIds::algo,         {},                   {},                        -1, { 1573, 109, 332, 158 } },
+        { Role::widget,      &algorithmChart, nullptr,                {},                   {},                        -1, { 1939, 104, 219, 140 } },
+
         { Role::widget,      legend (0),      nullptr,                {},                   {},                        -1, { 697, 425, 46, 24 } },      // "1.5X"
         { Role::widget,      legend (1),      nullptr,                {},                   {},                        -1, { 732, 317, 70, 24 } },      // "(cal) 1X"
         { Role::widget,      legend (2),      nullptr,                {},                   {},                        -1, { 792, 425, 40, 24 } },      // ".5X"
@@ -91,6 +94,7 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      legend (6),      nullptr,                {},                   {},                        -1, { 1508, 432, 36, 24 } },     // "8X"
         { Role::widget,      legend (7),      nullptr,                {},                   {},                        -1, { 690, 609, 56, 24 } },      // ".1Hz"
         { Role::widget,      legend (8),      nullptr,                {},                   {},                        -1, { 802, 609, 56, 24 } },      // "256Hz"
+        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 } },
         { Role::widget,      &triggerPadPlace, nullptr,               {},                   {},                        -1, { 59, 512, 161, 146 } },
         { Role::widget,      &holdLamp,       nullptr,                {},                   {},                        -1, { 466, 94, 62, 62 } },
         { Role::widget,      &muteLamp,       nullptr,                {},                   {},                        -1, { 547, 94, 62, 62 } },

@@ -17,8 +17,8 @@
 
 namespace
 {
-    const char* const nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
-    const char* const loadBusy = "Load busy - try again.";
+    const char* const nothingCaptured = loopanswers::nothingCaptured;
+    const char* const loadBusy = loopanswers::loadBusy;
 
     constexpr int internalRate = (int) internalSampleRate;
     constexpr int shortMemory = shortMemoryTicks;
@@ -359,7 +359,7 @@ juce::String saveLoop (const LoopFileContext& context, const juce::File& file)
         return message;
 
     addToRecentLoops (file);
-    return "Loop saved.";
+    return loopanswers::loopSaved;
 }
 
 juce::String exportLoopForDrag (const LoopFileContext& context, LoopExportCache& cache,
@@ -396,7 +396,7 @@ juce::String exportLoopForDrag (const LoopFileContext& context, LoopExportCache&
     const auto end = std::lroundf (trimEnd * last);
 
     if (end - first <= 31)
-        return "The trim is too short to pull out.";
+        return loopanswers::trimTooShort;
 
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S");
     fileOut = folder.getNonexistentChildFile ("N75 Loop " + stamp, ".wav", true);

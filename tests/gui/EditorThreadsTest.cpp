@@ -63,8 +63,15 @@ TEST (EditorThreads, AudioRendersWithoutAllocatingWhileEditorsOpenWorkAndClose)
         auto editor = std::make_unique<PluginEditor> (processor, noDisplay);
         EXPECT_TRUE (renderMore (5)) << round;
 
-        // What an open window does: its timers, a help line, an A/B switch, a resize, a paint.
+        // What an open window does: its timers, a help line, an A/B switch, a resize, a paint;
+        // REPEAT HOLD switched, so the scrubber copies held loops while the engine publishes them.
+        if (auto* hold = processor.apvts.getParameter ("ct_n75_hold_b"))
+            hold->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+
+        EXPECT_TRUE (renderMore (3)) << round;
         editor->timerCallback (PluginEditor::stateTimerId);
+        editor->panel.timerCallback();
+        editor->panel.trimScrubber.timerCallback();
         editor->panel.updateHelpStrip();
         editor->switchAbSlot (1 - processor.abSlots.currentIndex());
         editor->setSize (800 + 100 * round, 261 + 33 * round);

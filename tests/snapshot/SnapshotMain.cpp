@@ -9,14 +9,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel] <output.png> [width]: draws
-// the editor of a fresh instance, headless, at the given window width (the design width 1142 when
-// none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager
-// (with a few example mappings), the bank browser (over a small example bank, one preset loaded)
-// or the browser's SAVE AS panel (filled in) is open.
+// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|preset-menu|held-loop]
+// <output.png> [width]: draws the editor of a fresh instance, headless, at the given window width
+// (the design width 1142 when none is given) and writes it as a PNG; with --open, the settings
+// menu, the MIDI mapping manager (with a few example mappings), the bank browser (over a small
+// example bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of
+// a preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
+// trim scrubber shows.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -88,6 +91,77 @@ namespace
         browser.showScrim (true);
     }
 
+    // The preset menu of a row, opened by a right click on it as the row hears it.
+    void openPresetMenuOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        openBrowserOverExampleBank (editor, processor);
+
+        auto& browser = *editor.bankBrowser;
+        const auto piano = getBankRoot().getChildFile (juce::String ("Keys/Tape Piano") + presetFileExtension);
+        const int row = browser.listing.listedPaths().indexOf (piano.getFullPathName());
+        const int h = browser.files.getRowHeight();
+        auto* rowComponent = browser.files.getViewport()->getViewedComponent()->getComponentAt (2, row * h + h / 2);
+
+        if (rowComponent == nullptr)
+            return;
+
+        const juce::Point<float> at ((float) rowComponent->getWidth() * 0.3f, (float) h * 0.5f);
+        const auto now = juce::Time::getCurrentTime();
+        rowComponent->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at,
+                                   juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f,
+                                   0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now, at, now, 1, false });
+    }
+
+    // Plucked notes, each a decaying tone, a few tens of milliseconds apart.
+    float pluckedNotes (int sample, double rate)
+    {
+        constexpr double spacingSeconds = 0.045;
+        const double hz[] { 196.0, 294.0, 247.0, 392.0, 330.0, 220.0 };
+        const double t = sample / rate;
+        const auto note = (int) (t / spacingSeconds);
+        const double since = t - note * spacingSeconds;
+        const double amplitude = 0.35 + 0.25 * ((note * 7) % 3) / 2.0;
+        return (float) (amplitude * std::exp (-since * 40.0) * std::sin (2.0 * juce::MathConstants<double>::pi * hz[note % 6] * since));
+    }
+
+    void setPlainValue (PluginProcessor& processor, const char* id, float value)
+    {
+        if (auto* parameter = processor.apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // The instance plays the notes for a second and a half, then REPEAT HOLD holds the last of
+    // them; the trim handles stand inside the loop. The panel's timers then look once, as they
+    // would in a window: the scrubber draws the held loop, the chart glows where the taps sound.
+    void holdPlayedNotes (PluginEditor& editor, PluginProcessor& processor)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 480, playedBlocks = 150, heldBlocks = 5;
+        processor.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        int sample = 0;
+
+        for (int b = 0; b < playedBlocks + heldBlocks; ++b)
+        {
+            if (b == playedBlocks)
+                setPlainValue (processor, "ct_n75_hold_b", 1.0f);
+
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, pluckedNotes (sample, rate));
+
+            processor.processBlock (buffer, midi);
+        }
+
+        setPlainValue (processor, "ct_n75_trimstart_s", 0.12f);
+        setPlainValue (processor, "ct_n75_trimend_s", 0.86f);
+        editor.panel.trimScrubber.timerCallback();
+        editor.panel.timerCallback();
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -105,6 +179,18 @@ namespace
         if (what == "save-panel")
         {
             openSavePanelOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "preset-menu")
+        {
+            openPresetMenuOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "held-loop")
+        {
+            holdPlayedNotes (editor, processor);
             return;
         }
 
@@ -163,9 +249,12 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser", "save-panel" }).contains (open)))
+    static const juce::StringArray choices { "settings-menu", "midi-mappings", "browser", "save-panel", "preset-menu",
+                                             "held-loop" };
+
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! choices.contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open " << choices.joinIntoString ("|") << "] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
