@@ -238,6 +238,15 @@ FolderListing bankindex::makeListing (const std::vector<platform::FolderEntry>& 
 {
     FolderListing listing;
 
+    // The presets by name: with the folder the same, the order of comparePaths is the names' order.
+    struct Named
+    {
+        const juce::String* name;
+        juce::String path;
+    };
+
+    std::vector<Named> presets;
+
     for (const auto& entry : entries)
     {
         listing.hasVisibleEntries = listing.hasVisibleEntries || ! entry.isHidden();
@@ -250,27 +259,44 @@ FolderListing bankindex::makeListing (const std::vector<platform::FolderEntry>& 
         else if (entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
         {
             // "._" files are the resource forks another system leaves beside each file.
-            listing.presets.add (entry.file.getFullPathName());
+            presets.push_back ({ &entry.name, entry.file.getFullPathName() });
         }
     }
 
-    auto& paths = listing.presets;
-    sortFilesOfOneFolder (paths);
+    std::sort (presets.begin(), presets.end(), [] (const Named& a, const Named& b)
+               {
+                   const int natural = platform::compareNatural (*a.name, *b.name);
+                   return natural != 0 ? natural < 0 : a.name->compare (*b.name) < 0;
+               });
 
     // The Default to the front of its folder. Two spellings of it can stand side by side on this
     // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
+    const auto isDefault = [&presets] (size_t i, bool ignoringCase)
+    {
+        const auto& name = *presets[i].name;
+        const int dot = name.lastIndexOfChar ('.');
+        const int stemLength = dot > 0 ? dot : name.length();
+        return stemLength == 7 && (ignoringCase ? platform::startsWithIgnoringCase (name, "Default") : name.startsWith ("Default"));
+    };
+
     int defaultRow = -1;
 
-    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
-        if (presetNameOf (paths[i]) == "Default")
-            defaultRow = i;
+    for (size_t i = 0; i < presets.size() && defaultRow < 0; ++i)
+        if (isDefault (i, false))
+            defaultRow = (int) i;
 
-    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
-        if (platform::equalsIgnoringCase (presetNameOf (paths[i]), "Default"))
-            defaultRow = i;
+    for (size_t i = 1; i < presets.size() && defaultRow < 0; ++i)
+        if (isDefault (i, true))
+            defaultRow = (int) i;
+
+    listing.presets.ensureStorageAllocated ((int) presets.size());
 
     if (defaultRow > 0)
-        paths.move (defaultRow, 0);
+        listing.presets.add (presets[(size_t) defaultRow].path);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (defaultRow <= 0 || (int) i != defaultRow)
+            listing.presets.add (std::move (presets[i].path));
 
     return listing;
 }
@@ -329,9 +355,11 @@ void bankindex::sortPaths (juce::StringArray& paths)
     {
         const int common = juce::jmin (a.levels.size(), b.levels.size());
 
+        // The levels of the root are the same in every path: equal texts compare equal at once.
         for (int i = 0; i < common; ++i)
-            if (const int result = platform::compareNatural (a.levels[i], b.levels[i]); result != 0)
-                return result;
+            if (a.levels[i] != b.levels[i])
+                if (const int result = platform::compareNatural (a.levels[i], b.levels[i]); result != 0)
+                    return result;
 
         if (a.levels.size() != b.levels.size())
             return a.levels.size() < b.levels.size() ? -1 : 1;
@@ -343,30 +371,6 @@ void bankindex::sortPaths (juce::StringArray& paths)
 
     for (int i = 0; i < paths.size(); ++i)
         paths.getReference (i) = std::move (keyed[(size_t) i].path);
-}
-
-void bankindex::sortFilesOfOneFolder (juce::StringArray& paths)
-{
-    // With the folder the same, the path order is the order of the names.
-    struct Named
-    {
-        juce::String name, path;
-    };
-
-    std::vector<Named> named;
-    named.reserve ((size_t) paths.size());
-
-    for (const auto& path : paths)
-        named.push_back ({ path.fromLastOccurrenceOf ("/", false, false), path });
-
-    std::sort (named.begin(), named.end(), [] (const Named& a, const Named& b)
-               {
-                   const int natural = platform::compareNatural (a.name, b.name);
-                   return natural != 0 ? natural < 0 : a.name.compare (b.name) < 0;
-               });
-
-    for (int i = 0; i < paths.size(); ++i)
-        paths.getReference (i) = std::move (named[(size_t) i].path);
 }
 
 int bankindex::compareWholePaths (const juce::String& a, const juce::String& b)

@@ -139,10 +139,6 @@ namespace bankindex
     int comparePaths (const juce::String& a, const juce::String& b);
     void sortPaths (juce::StringArray& paths);
 
-    // Files of one folder in the order of comparePaths: their names decide, so only those are
-    // compared.
-    void sortFilesOfOneFolder (juce::StringArray& paths);
-
     // Whole paths as one text, number-aware, ignoring case; then the exact texts (the index order).
     int compareWholePaths (const juce::String& a, const juce::String& b);
 

@@ -75,10 +75,17 @@ void BrowserListing::rebuildFolderCaches()
     folderRelative.clearQuick();
     folderIndexByPath.clear();
 
+    // The folders were found below the root, so their paths below it are what follows its path
+    // (as the storage module's bank-relative path gives it, without resolving every level again).
+    const auto rootPrefix = folders[0] + "/";
+
     for (int i = 0; i < folders.size(); ++i)
     {
-        folderRelative.add (i == 0 ? juce::String() : bankindex::relativeToBank (juce::File (folders[i])));
-        folderIndexByPath.emplace (folders[i], i);
+        const auto& folder = folders.getReference (i);
+        folderRelative.add (i == 0                            ? juce::String()
+                            : folder.startsWith (rootPrefix) ? folder.substring (rootPrefix.length())
+                                                              : bankindex::relativeToBank (juce::File (folder)));
+        folderIndexByPath.emplace (folder, i);
     }
 }
 

@@ -137,6 +137,14 @@ juce::int64 modificationTimeMs (const juce::File& file)
 }
 
 //==================================================================================================
+namespace
+{
+    juce::String joinedPath (const juce::String& base, const juce::String& name)
+    {
+        return base.endsWithChar ('/') ? base + name : base + "/" + name;
+    }
+}
+
 std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* failure)
 {
     std::vector<FolderEntry> entries;
@@ -166,8 +174,10 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* f
         if (! name.has_value())
             continue;
 
+        // The folder's path is a File's, and a name read from the folder is one plain level: what
+        // JUCE's parsing of the joined path would give, without its searches through the text.
         FolderEntry entry;
-        entry.file = childFile (folder, *name);
+        entry.file = juce::File::createFileWithoutCheckingPath (joinedPath (folder.getFullPathName(), *name));
         entry.name = std::move (*name);
 
         struct stat info;
@@ -189,8 +199,7 @@ std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* f
 //==================================================================================================
 juce::File childFile (const juce::File& folder, const juce::String& name)
 {
-    const auto base = folder.getFullPathName();
-    return juce::File (base.endsWithChar ('/') ? base + name : base + "/" + name);
+    return juce::File (joinedPath (folder.getFullPathName(), name));
 }
 
 bool areSameEntry (const juce::File& a, const juce::File& b)

@@ -16,7 +16,8 @@
 
 // What the preset bank browser costs the message thread on a big bank: opening the window (the
 // browser's construction), opening the browser, a click on a preset, a step from the preset bar,
-// a poll result adopted, and the editing actions. The bank is built in the temporary HOME of the
+// a poll result adopted, and the editing actions (SAVE, SAVE AS, tags, rename, delete, move, new
+// folder), each timed from the action's own entry (its panel's OK, its drop, its menu row). The bank is built in the temporary HOME of the
 // window benchmarks, 100 presets a folder, in 2 folders (200 presets) and in 200 folders (20,000
 // presets: 20 folders in the root, 9 inside each); its folders are dated a day back, as an
 // existing bank's are. The poll's posted results are held and delivered by the benchmark, so a
@@ -380,6 +381,151 @@ namespace
         }
     }
 
+    // RENAME's OK for the selected preset (range 1 = 0), and for the folder on show (range 1 = 1),
+    // back and forth between two names.
+    void BM_Rename (benchmark::State& state)
+    {
+        BrowserBench bench (folderCountOf (state));
+        bench.open();
+        auto& browser = *bench.browser;
+        const bool folder = state.range (1) != 0;
+        const auto original = folder ? BenchBank::presetAt (0, 0).getParentDirectory() : BenchBank::presetAt (0, 0);
+        auto current = original;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            const auto name = current == original ? juce::String ("Bench Renamed") : original.getFileNameWithoutExtension();
+            browser.showFolder (browser.getFolderIndex ((folder ? current : current.getParentDirectory()).getFullPathName()));
+
+            if (folder)
+            {
+                browser.showRenameFolderPanel (current.getFullPathName());
+                current = current.getSiblingFile (name);
+            }
+            else
+            {
+                browser.selectPresetPath (current.getFullPathName());
+                browser.renameClicked();
+                current = current.getSiblingFile (name + presetFileExtension);
+            }
+
+            browser.savePanel.nameEditor.setText (name, false);
+            state.ResumeTiming();
+
+            browser.savePanel.actionButton.onClick();
+        }
+
+        if (current != original)
+            current.moveFileTo (original);
+    }
+
+    // DELETE's OK: a preset (range 1 = 0), or a folder of ten presets (range 1 = 1), to the Trash.
+    void BM_Delete (benchmark::State& state)
+    {
+        BrowserBench bench (folderCountOf (state));
+        bench.open();
+        auto& browser = *bench.browser;
+        const bool folder = state.range (1) != 0;
+        const auto model = BenchBank::presetAt (0, 0);
+        int count = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            const auto doomed = model.getSiblingFile ("Bench Doomed " + juce::String (++count) + (folder ? "" : presetFileExtension));
+
+            if (folder)
+            {
+                doomed.createDirectory();
+
+                for (int i = 0; i < 10; ++i)
+                    model.copyFileTo (doomed.getChildFile ("Inside " + juce::String (i) + presetFileExtension));
+            }
+            else
+            {
+                model.copyFileTo (doomed);
+            }
+
+            browser.refreshBank();
+            state.ResumeTiming();
+
+            if (folder)
+                browser.deleteFolderToTrash (doomed.getFullPathName());
+            else
+                browser.deletePresetToTrash (doomed.getFullPathName());
+        }
+    }
+
+    // A preset (range 1 = 0) or a folder (range 1 = 1) dropped on another folder, back and forth.
+    void BM_Move (benchmark::State& state)
+    {
+        BrowserBench bench (folderCountOf (state));
+        bench.open();
+        auto& browser = *bench.browser;
+        const bool folder = state.range (1) != 0;
+        const auto model = BenchBank::presetAt (0, 0);
+        const auto original = folder ? BenchBank::presetAt (1, 0).getParentDirectory()
+                                     : model.getSiblingFile (juce::String ("Bench Mover") + presetFileExtension);
+        const auto away = folder ? getBankRoot() : BenchBank::presetAt (1, 0).getParentDirectory();
+        auto current = original;
+
+        if (! folder)
+        {
+            model.copyFileTo (original);
+            browser.refreshBank();
+        }
+
+        for (auto _ : state)
+        {
+            const auto destination = current == original ? away : original.getParentDirectory();
+            const int destinationIndex = browser.getFolderIndex (destination.getFullPathName());
+
+            if (folder)
+                browser.moveFolder (current.getFullPathName(), destinationIndex);
+            else
+                browser.movePreset (current.getFullPathName(), destinationIndex);
+
+            current = destination.getChildFile (current.getFileName());
+
+            if (! current.exists())
+            {
+                state.SkipWithError (("the move did not take: " + browser.status.statusText()).toRawUTF8());
+                break;
+            }
+        }
+
+        if (current != original)
+            current.moveFileTo (original);
+
+        if (! folder)
+            original.deleteFile();
+    }
+
+    // NEW FOLDER's OK in the folder on show.
+    void BM_NewFolder (benchmark::State& state)
+    {
+        BrowserBench bench (folderCountOf (state));
+        bench.open();
+        auto& browser = *bench.browser;
+        const auto parent = BenchBank::presetAt (0, 0).getParentDirectory();
+        int count = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            browser.showFolder (browser.getFolderIndex (parent.getFullPathName()));
+            browser.newFolderClicked();
+            browser.savePanel.nameEditor.setText ("Bench Folder " + juce::String (++count), false);
+            state.ResumeTiming();
+
+            browser.savePanel.actionButton.onClick();
+        }
+
+        for (int i = 1; i <= count; ++i)
+            parent.getChildFile ("Bench Folder " + juce::String (i)).deleteRecursively();
+    }
+
     // A word typed into the search box.
     void BM_Search (benchmark::State& state)
     {
@@ -414,6 +560,13 @@ namespace
         add ("BM_Tags/menu", BM_Tags, { folderCount, 0 });
         add ("BM_Tags/toggle", BM_Tags, { folderCount, 1 })->Iterations (20);
         add ("BM_Search", BM_Search, { folderCount });
+        add ("BM_Rename/preset", BM_Rename, { folderCount, 0 })->Iterations (20);
+        add ("BM_Rename/folder", BM_Rename, { folderCount, 1 })->Iterations (20);
+        add ("BM_Delete/preset", BM_Delete, { folderCount, 0 })->Iterations (20);
+        add ("BM_Delete/folder", BM_Delete, { folderCount, 1 })->Iterations (20);
+        add ("BM_Move/preset", BM_Move, { folderCount, 0 })->Iterations (20);
+        add ("BM_Move/folder", BM_Move, { folderCount, 1 })->Iterations (20);
+        add ("BM_NewFolder", BM_NewFolder, { folderCount })->Iterations (20);
     }
 
     const bool registered = [] {
