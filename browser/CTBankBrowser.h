@@ -481,6 +481,7 @@ public:
         juce::String folderPath;            // the folder on show (the bank root outside folder view)
         bool rowHit = false;
         juce::MouseEvent event;             // the click that opened the menu
+        juce::Component::SafePointer<juce::Component> eventComponent;   // its row, while the list keeps it
     };
 
     // What a folder menu acts on.

@@ -76,7 +76,7 @@ void CTBankBrowser::showPresetMenu (int row, const juce::MouseEvent& e)
 
     PresetMenuContext context { rowHit ? listing.listedPaths()[row] : juce::String(),
                                 listing.viewMode() == folderView ? folders[listing.currentFolder()] : folders[0],
-                                rowHit, e };
+                                rowHit, e, e.eventComponent };
 
     showMenu (e, buildPresetMenuItems (row),
               [browser = juce::Component::SafePointer<CTBankBrowser> (this), context] (int id)
@@ -122,9 +122,13 @@ void CTBankBrowser::handlePresetMenuChoice (const PresetMenuContext& context, in
 
         case tagsItem:
         {
-            // Where the preset menu stood.
+            // Where the preset menu stood. A re-read of the list while the menu was open may have
+            // taken the clicked row away: the browser stands in for it then.
             const auto& e = context.event;
-            buildTagsMenu (context.presetPath, e.withNewPosition (getMenuPosition (e)));
+            auto* source = context.eventComponent != nullptr ? context.eventComponent.getComponent() : this;
+            const juce::MouseEvent onSource (e.source, {}, e.mods, e.pressure, e.orientation, e.rotation, e.tiltX, e.tiltY,
+                                             source, source, e.eventTime, {}, e.mouseDownTime, 1, false);
+            buildTagsMenu (context.presetPath, onSource.withNewPosition (getMenuPosition (onSource)));
             break;
         }
 

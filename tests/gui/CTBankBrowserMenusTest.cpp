@@ -173,6 +173,21 @@ TEST_F (BankMenus, ChosenPresetItemsStartTheirOperations)
     editor.choose (Id::tagsItem);
     EXPECT_EQ (editor.getInlineMenuPlacementPoint(), stood);
 
+    // A browser made lower while the menu is open takes the clicked row away; Tags still opens.
+    for (int i = 1; i <= 7; ++i)
+        addPreset ("Keys/Zither " + juce::String (i));
+
+    browser->refreshBank();
+    const auto last = browser->listing.listedPaths().size() - 1;
+    juce::Component::SafePointer<juce::Component> clicked (rowComponentOf (browser->files, last));
+    clickRow (browser->files, last, { 60, 8 }, right);
+    browser->setBounds (0, 0, 720, 100);
+    ASSERT_EQ (clicked.getComponent(), nullptr);
+    editor.choose (Id::tagsItem);
+    EXPECT_TRUE (editor.menu.has_value());
+    editor.menu.reset();
+    browser->setBounds (0, 0, 720, 338);
+
     // Load preset loads and closes.
     clickRow (browser->files, presetRow (pad), { 60, 8 }, right);
     editor.choose (Id::loadPresetItem);
