@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "windowkit/BackdropBlur.h"
+#include "windowkit/EmbeddedWindowInput.h"
 #include "windowkit/MillisecondCounter.h"
 #include "processor/PluginProcessor.h"
 #include "storage/GlobalSettings.h"
@@ -173,7 +174,7 @@ bool PluginEditor::areLabelsOn()
 
 void PluginEditor::refreshLabelsMode()
 {
-    const bool shown = areLabelsOn() || juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+    const bool shown = areLabelsOn() || readModifiersNow().isShiftDown();
 
     if (shown != labelsShown)
     {

@@ -1,6 +1,7 @@
 #include "panel/HelpRouter.h"
 
 #include "windowkit/EditorServices.h"
+#include "windowkit/EmbeddedWindowInput.h"
 #include "windowkit/TooltipStrip.h"
 #include "processor/PluginProcessor.h"
 
@@ -36,7 +37,7 @@ namespace panelparts
 
         // A mouse's buttons as the system has them now: a release that went to another window
         // (the host took the mouse away) never reached JUCE's own record of the source.
-        const bool mouseButtonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+        const bool mouseButtonDown = readModifiersNow().isAnyMouseButtonDown();
 
         for (auto& source : juce::Desktop::getInstance().getMouseSources())
             if (! source.isTouch() || source.isDragging())

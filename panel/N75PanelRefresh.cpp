@@ -1,6 +1,7 @@
 #include "panel/N75Panel.h"
 
 #include "panel/AudioHeartbeat.h"
+#include "windowkit/EmbeddedWindowInput.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ int N75Panel::findOverrideCandidate (const std::vector<MouseSpot>& spots) const
 
 void N75Panel::updateOverrideMask()
 {
-    const auto mods = juce::ModifierKeys::getCurrentModifiersRealtime();
+    const auto mods = readModifiersNow();
     const bool both = mods.isCtrlDown() && mods.isAltDown();
     const bool any = mods.isCtrlDown() || mods.isAltDown();
     const int candidate = both ? findOverrideCandidate (getMouseSpots()) : -1;

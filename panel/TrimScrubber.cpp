@@ -1,6 +1,7 @@
 #include "panel/TrimScrubber.h"
 
 #include "panel/LoopFileMenu.h"
+#include "windowkit/EmbeddedWindowInput.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -288,7 +289,7 @@ namespace panelparts
     {
         const bool rebuilt = updateWaveform();
         shiftHover = isMouseOver (false) && activeHandle == noHandle
-                  && juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+                  && readModifiersNow().isShiftDown();
 
         const auto hash = computeStateHash();
 

@@ -208,6 +208,33 @@ namespace
     };
 }
 
+juce::ModifierKeys readModifiersNow()
+{
+    auto* display = getJuceDisplay();
+
+    if (display == nullptr)
+        return juce::ModifierKeys::getCurrentModifiersRealtime();
+
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    auto* x = juce::X11Symbols::getInstance();
+
+    {
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        x->xQueryPointer (display, x->xRootWindow (display, x->xDefaultScreen (display)),
+                          &root, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    }
+
+    int buttons = 0;
+    buttons |= (mask & Button1Mask) != 0 ? juce::ModifierKeys::leftButtonModifier : 0;
+    buttons |= (mask & Button2Mask) != 0 ? juce::ModifierKeys::middleButtonModifier : 0;
+    buttons |= (mask & Button3Mask) != 0 ? juce::ModifierKeys::rightButtonModifier : 0;
+
+    // The keys as JUCE's events left them, as its own read answers too.
+    return juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons);
+}
+
 struct EmbeddedWindowInput::Impl
 {
     explicit Impl (juce::Component& editor) : focusKeeper (editor) {}
@@ -217,6 +244,11 @@ struct EmbeddedWindowInput::Impl
 };
 
 #else
+
+juce::ModifierKeys readModifiersNow()
+{
+    return juce::ModifierKeys::getCurrentModifiersRealtime();
+}
 
 struct EmbeddedWindowInput::Impl
 {

@@ -41,3 +41,12 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EmbeddedWindowInput)
 };
+
+//==================================================================================================
+// The keyboard modifiers and the mouse buttons as the system has them now, for a timer that must
+// notice a release the window never heard of. JUCE's own realtime read on Linux writes the
+// server's buttons into the record its event handling goes by, ahead of the events still on their
+// way: the next crossing or move it handles then turns them into a press nobody made, on whatever
+// the real click has just opened (a click on the preset bar also closed the browser it opened).
+// This read leaves that record alone and answers what JUCE's read answers. Message thread.
+juce::ModifierKeys readModifiersNow();

@@ -327,3 +327,41 @@ TEST_F (EmbeddedWindowInputTest, AnXFocusMoveThatIsNoAnswerToTheClickStays)
         EXPECT_FALSE (x.focusIsInside (windowOf (window))) << c.what;
     }
 }
+
+TEST_F (EmbeddedWindowInputTest, APressAWindowManagerHeldBackReachesTheWindowOnce)
+{
+    TwoFields window;
+    EmbeddedWindowInput input (window);
+    show (window);
+    x.movePointer (window.localPointToGlobal (juce::Point<int> (20, 20)));
+    x.sync();
+    ASSERT_TRUE (settle());
+
+    // A window manager that focuses on a click holds every press back (a passive grab that
+    // freezes the pointer) until it has done so, then hands it on to the window.
+    XGrabButton (x.display, Button1, AnyModifier, windowOf (window), False, ButtonPressMask | ButtonReleaseMask,
+                 GrabModeSync, GrabModeAsync, None, None);
+    x.sync();
+
+    // The pointer moves within A and presses; the window's move is still on its way when a timer
+    // of the window reads the buttons (down, held back from the window).
+    x.movePointer (window.localPointToGlobal (juce::Point<int> (21, 20)));
+    x.setButtonDown (true);
+    x.sync();
+    EXPECT_TRUE (readModifiersNow().isLeftButtonDown());
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (window.a.presses, 0) << "the move became a press";
+
+    // The window manager hands the press on; the release follows; the timer reads again before
+    // the window has handled either.
+    XAllowEvents (x.display, ReplayPointer, CurrentTime);
+    x.setButtonDown (false);
+    x.sync();
+    EXPECT_FALSE (readModifiersNow().isLeftButtonDown());
+    ASSERT_TRUE (settle());
+
+    XUngrabButton (x.display, Button1, AnyModifier, windowOf (window));
+    x.sync();
+    EXPECT_EQ (window.a.presses, 1) << "one click, pressed " << window.a.presses << " times";
+    EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+}
