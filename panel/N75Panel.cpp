@@ -58,6 +58,7 @@ N75Panel::N75Panel (PluginProcessor& p)
     wireTrimScrubber();
     buildAll (Role::learnKey);
     linkValueChip();
+    registerHelpTexts();
     loadSkinImages();
     cancelOverrideOnCtrlAltPress();
 

@@ -6,6 +6,7 @@
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
 #include "panel/HelpRouter.h"
+#include "panel/HelpTexts.h"
 #include "panel/Lamp.h"
 #include "panel/MappableSlider.h"
 #include "panel/OverrideGesture.h"
@@ -48,7 +49,8 @@ class PluginProcessor;
 //
 // Topic files: N75Panel.cpp (construction, binding, destruction), N75PanelControls.cpp (the
 // control table and the look-ups by it), N75PanelLayout.cpp (places, painting, skin images),
-// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key).
+// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key),
+// N75PanelHelp.cpp (which help line each control gives; the lines themselves are HelpTexts').
 class N75Panel : public juce::Component,
                  public juce::Button::Listener,
                  public juce::Slider::Listener,
@@ -98,6 +100,9 @@ public:
 
     // The line registered for component, as its provider gives it now; empty without one.
     juce::String getHelpTextOf (const juce::Component& component) const;
+
+    // A parameter's value text as the help lines show it ("inf" for the infinity sign).
+    juce::String getParameterText (const juce::String& parameterId) const { return helpTexts.getParameterText (parameterId); }
 
     // The editable value labels under knobs and faders, and the value chip's hovering.
     void setValueLabelsShown (bool shown);
@@ -232,6 +237,9 @@ private:
     panelparts::OverrideGesture overrideGesture;
     panelparts::HelpRouter helpRouter;
 
+    // The help lines of the controls (N75PanelHelp.cpp registers one provider each).
+    panelparts::HelpTexts helpTexts { processor };
+
     // Attachments, after the widgets they drive. Null entries stand for missing parameters.
     std::unique_ptr<juce::ParameterAttachment> snapModeAttachment;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
@@ -299,6 +307,10 @@ private:
     void paintOverrideHighlight (juce::Graphics& g, const Control& control) const;
 
     void sendHelpLine (const juce::String& line, bool immediate);
+
+    // The controls' help lines (N75PanelHelp.cpp).
+    void registerHelpTexts();
+    int getShapeRowUnderMouse();
     void handOverrideMask (int mask);
 
     struct SkinReceiver;
