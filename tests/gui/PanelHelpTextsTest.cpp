@@ -2,6 +2,7 @@
 
 #include "panel/N75Panel.h"
 #include "processor/ParameterMirrors.h"
+#include "processor/ParameterTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -513,4 +514,24 @@ TEST_F (HelpLines, DisplayAndStrobeLines)
     EXPECT_EQ (texts.display(), "DISPLAY: Delay A and B as note values, loop length in ms. UNCAL lights when ADJUST is off its detent.");
     EXPECT_EQ (panelparts::HelpTexts::strobe(),
                "STROBE: Still on an exact semitone; turns clockwise when sharp, counter-clockwise when flat. Nudge TUNE until it stops.");
+}
+
+// With VCO SYNC the swing is that of the sync note's rate at the engine's tempo: a 1/4 note at
+// 120 BPM swings as 2 Hz does.
+TEST_F (HelpLines, DepthWithVcoSyncUsesTheNoteAtTheEnginesTempo)
+{
+    setParameter (ParamIds::lfoDepth, 0.3f);
+    setParameter (ParamIds::lfoShape, 1.0f);
+    setParameter (ParamIds::lfoSync, 0.0f);
+    setParameter (ParamIds::lfoRate, 2.0f);
+    const auto freeLine = lineOver (panel().depth);
+
+    setParameter (ParamIds::lfoRate, lfoRateForSyncNote (7));
+    setParameter (ParamIds::lfoSync, 1.0f);
+    ASSERT_EQ (panel().getParameterText (ParamIds::lfoRate), "1/4");
+    processor.engine.currentBpm.store (120.0f);
+    EXPECT_EQ (lineOver (panel().depth), freeLine);
+
+    processor.engine.currentBpm.store (60.0f);
+    EXPECT_NE (lineOver (panel().depth), freeLine);
 }
