@@ -70,6 +70,9 @@ namespace
     };
 
     const juce::String minusInf ("-inf dB");
+
+    // What the routing adds to the line of a control whose right click offers a menu.
+    const juce::String options (" R-click for options.");
 }
 
 //==================================================================================================
@@ -168,20 +171,20 @@ TEST_F (HelpLines, RepeatHoldAndMuteWithALoopHeldOrNot)
 
     check ({
         { "REPEAT HOLD off, plays out", p.holdKey, [&] { setParameter (ParamIds::hold, 0.0f); setParameter (ParamIds::holdCut, 0.0f); },
-          "REPEAT HOLD LIVE: Freezes what just went through the delay and loops it. Let go and the loop plays out." },
+          "REPEAT HOLD LIVE: Freezes what just went through the delay and loops it. Let go and the loop plays out." + options },
         { "REPEAT HOLD on, cut on release", p.holdKey, [&] { setParameter (ParamIds::hold, 1.0f); setParameter (ParamIds::holdCut, 1.0f); },
-          "REPEAT HOLD FROZEN: Freezes what just went through the delay and loops it. Let go and the loop stops." },
+          "REPEAT HOLD FROZEN: Freezes what just went through the delay and loops it. Let go and the loop stops." + options },
         { "REPEAT HOLD released by a MIDI note", p.holdKey, [&] { flipSwitchState (ParamIndex::hold, false); },
-          "REPEAT HOLD LIVE: Freezes what just went through the delay and loops it. Let go and the loop stops." },
+          "REPEAT HOLD LIVE: Freezes what just went through the delay and loops it. Let go and the loop stops." + options },
 
         { "MUTE off, no loop held", p.muteKey, [&] { setParameter (ParamIds::mute, 0.0f); },
-          "MUTE OFF: Silences the echoes; the delay keeps recording underneath." },
+          "MUTE OFF: Silences the echoes; the delay keeps recording underneath." + options },
         { "MUTE on, no loop held", p.muteKey, [&] { setParameter (ParamIds::mute, 1.0f); },
-          "MUTE ON: Silences the echoes; the delay keeps recording underneath." },
+          "MUTE ON: Silences the echoes; the delay keeps recording underneath." + options },
         { "MUTE on with a loop held", p.muteKey, [&] { setParameter (ParamIds::hold, 0.0f); setParameter (ParamIds::hold, 1.0f); },
-          "MUTE ON: Silences the delay while live audio re-records the loop. Un-mute to hear the new one." },
+          "MUTE ON: Silences the delay while live audio re-records the loop. Un-mute to hear the new one." + options },
         { "MUTE on, the loop held from the footswitch", p.muteKey, [&] { setParameter (ParamIds::hold, 0.0f); flipSwitchState (ParamIndex::hold, true); },
-          "MUTE ON: Silences the delay while live audio re-records the loop. Un-mute to hear the new one." },
+          "MUTE ON: Silences the delay while live audio re-records the loop. Un-mute to hear the new one." + options },
     });
 }
 
@@ -288,7 +291,7 @@ TEST_F (HelpLines, StatesOfTheEngineAndTheHost)
         { "DELAY BYPASS out, cleared", p.delayBypassKey, [&] { processor.clearOnBypassRequest.store (1.0f); },
           "DELAY BYPASS out, buffer cleared: Only what you play passes. Click again and the delay comes back clean, echoing only what you play from then on." },
 
-        { "TRIM", p.trimScrubber, asIs, "TRIM: Drag the handles to set the loop; they snap to zero crossings." },
+        { "TRIM", p.trimScrubber, asIs, "TRIM: Drag the handles to set the loop; they snap to zero crossings." + options },
     });
 }
 
@@ -333,8 +336,9 @@ TEST_F (HelpLines, TheRoutingSelectorFollowsTheHoveredRowTheChartTheSelection)
     }
 
     // While MIDI learn is on the hovered row only marks what learn would arm.
-    selector.learnActive = [] { return true; };
+    processor.midiMap.learnActive.store (true);
     EXPECT_EQ (lineOver (selector), lines[2]);
+    processor.midiMap.learnActive.store (false);
 }
 
 TEST_F (HelpLines, TheShapeSelectorDescribesTheWaveformUnderTheMouse)
@@ -534,4 +538,23 @@ TEST_F (HelpLines, DepthWithVcoSyncUsesTheNoteAtTheEnginesTempo)
 
     processor.engine.currentBpm.store (60.0f);
     EXPECT_NE (lineOver (panel().depth), freeLine);
+}
+
+// A mapped control's line tells that its right click offers MIDI Forget; unmapped, it does not.
+TEST_F (HelpLines, AMappedControlsLineOffersItsMenu)
+{
+    auto& map = processor.midiMap;
+    auto& p = panel();
+    const auto index = [&] (const char* id) { return map.indexOfParameterId (id); };
+    const juce::String tune ("TUNE 0.0 ct: Fine pitch of the held loop and the pad. It moves at once, with no glide.");
+    const juce::String power ("POWER ON: Click to switch off: the input passes through untouched and the delay memory clears, as if unplugged.");
+    const juce::String recirculate ("RECIRCULATE A 0 %: Tap A fed back: more = longer repeats; in the red zone they build up.");
+
+    check ({
+        { "TUNE unmapped", p.tune, asIs, tune },
+        { "TUNE on a controller", p.tune, [&] { map.ccToParam[20].store (index (ParamIds::tune)); }, tune + options },
+        { "POWER on a note", p.powerKey, [&] { map.noteToParam[60].store (index (ParamIds::bypass)); }, power + options },
+        { "RECIRCULATE A on a controller", p.recirculateA, [&] { map.ccToParam[21].store (index (ParamIds::recircA)); }, recirculate + options },
+        { "TUNE forgotten", p.tune, [&] { map.unmapParameter (index (ParamIds::tune)); }, tune },
+    });
 }
