@@ -53,6 +53,7 @@ N75Panel::N75Panel (PluginProcessor& p)
     setDoubleClickValues();
     attachParameterWatchers();
     buildAll (Role::widget);
+    wireWidgets();
     buildAll (Role::learnKey);
     linkValueChip();
     loadSkinImages();
@@ -65,6 +66,7 @@ N75Panel::~N75Panel()
 {
     processor.overrideMask.store (0);
     stopTimer();
+    vcoShape.removeMouseListener (&shapePress);
 
     // A drag the mouse is still holding would leave its parameter's change gesture open at the
     // host once the slider and its attachment are gone.
@@ -104,8 +106,16 @@ void N75Panel::build (const Control& control)
         case Role::key:             attachButton (control); break;
         case Role::settingsKey:     buildSettingsKey (control); break;
         case Role::learnKey:        buildMidiLearnKey (control); break;
-        case Role::widget:          addAndMakeVisible (control.component()); break;
+        case Role::widget:          addWidget (control); break;
     }
+}
+
+void N75Panel::addWidget (const Control& control)
+{
+    addAndMakeVisible (control.component());
+
+    if (control.has (Control::behindOthers))
+        control.component().toBack();
 }
 
 void N75Panel::bindSlider (const Control& control, juce::Slider::SliderStyle style, bool valueLabel)

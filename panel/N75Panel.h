@@ -3,14 +3,22 @@
 #include "windowkit/ToastMessage.h"
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
+#include "panel/HeadroomLeds.h"
 #include "panel/HelpRouter.h"
 #include "panel/Lamp.h"
+#include "panel/LedDisplay.h"
 #include "panel/MappableSlider.h"
+#include "panel/OverloadLed.h"
 #include "panel/OverrideGesture.h"
 #include "panel/PanelControl.h"
+#include "panel/RecircZones.h"
 #include "panel/RightClickButton.h"
+#include "panel/ScLed.h"
 #include "panel/ScaleLabel.h"
+#include "panel/ShapePress.h"
 #include "panel/SliderLAF.h"
+#include "panel/Strobe.h"
+#include "panel/TriggerPad.h"
 #include "panel/ValueChip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,7 +51,8 @@ class PluginProcessor;
 //
 // Topic files: N75Panel.cpp (construction, binding, destruction), N75PanelControls.cpp (the
 // control table and the look-ups by it), N75PanelLayout.cpp (places, painting, skin images),
-// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key).
+// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key),
+// N75PanelWidgets.cpp (the pad, the LED display and the meters: their wiring and help lines).
 class N75Panel : public juce::Component,
                  public juce::Button::Listener,
                  public juce::Slider::Listener,
@@ -58,6 +67,16 @@ public:
     using Lamp = panelparts::Lamp;
     using MouseSpot = panelparts::MouseSpot;
     using Control = panelparts::PanelControl;
+
+    // The pad, the display and the meters.
+    using TriggerPad = panelparts::TriggerPad;
+    using ShapePress = panelparts::ShapePress;
+    using LedDisplay = panelparts::LedDisplay;
+    using Strobe = panelparts::Strobe;
+    using HeadroomLeds = panelparts::HeadroomLeds;
+    using OverloadLed = panelparts::OverloadLed;
+    using ScLed = panelparts::ScLed;
+    using RecircZones = panelparts::RecircZones;
 
     static constexpr int panelWidth = 2284;
     static constexpr int panelHeight = 744;
@@ -196,20 +215,19 @@ public:
     // The click areas over the printed scale legends of ADJUST, MULTIPLY and RATE.
     juce::OwnedArray<ScaleLabel> scaleLabels;
 
-private:
-    // Holds a widget's place in the order of children until the widget itself is built: it takes
-    // the presses on the area the widget will answer, so they do not fall through to what lies
-    // below (the trigger pad's face lies inside the pitch slider's bounds).
-    struct WidgetPlace : juce::Component
-    {
-        explicit WidgetPlace (juce::Rectangle<int> area) : answeringArea (area) {}
-        bool hitTest (int x, int y) override { return answeringArea.contains (x, y); }
-        const juce::Rectangle<int> answeringArea;
-    };
+    // The widgets that show the engine and the pad that fires its voice; each reads the processor
+    // itself (their rows in the control table place them, N75PanelWidgets.cpp wires them).
+    LedDisplay ledDisplay { processor };
+    Strobe strobe { processor };
+    TriggerPad triggerPad { processor };
+    HeadroomLeds headroomLeds { processor };
+    OverloadLed overloadLed { processor };
+    RecircZones recircZones { processor };
+    ScLed scLed { processor };
 
-    WidgetPlace triggerPadPlace { { 50, 4, 108, 108 } };
+    // Which position of the VCO SHAPE selector a press went down on (for its help line).
+    ShapePress shapePress;
 
-public:
     ValueChip valueChip { &processor };
     ToastMessage toast;
 
@@ -252,6 +270,7 @@ private:
 
     void buildAll (Control::Role role);
     void build (const Control& control);
+    void addWidget (const Control& control);
     void bindSlider (const Control& control, juce::Slider::SliderStyle style, bool valueLabel);
     void attachKnob (const Control& control);
     void attachFader (const Control& control);
@@ -273,6 +292,11 @@ private:
     void linkValueChip();
     void cancelOverrideOnCtrlAltPress();
     void followSwitchStates();
+
+    // The pad, the display and the meters (N75PanelWidgets.cpp).
+    void wireWidgets();
+    void registerWidgetHelp();
+    juce::String describeOverload (int& lastLow, int& lastHigh) const;
 
     std::vector<MouseSpot> getMouseSpots() const;
     int findOverrideCandidate (const std::vector<MouseSpot>& spots) const;

@@ -15,7 +15,7 @@ namespace
 
     constexpr int label = Control::valueLabel, heard = Control::heard, fine = Control::fineDrag,
                   fixed = Control::fixedDrag, disc = Control::roundHighlight, switchState = Control::followsSwitch,
-                  hidden = Control::hidden;
+                  hidden = Control::hidden, behind = Control::behindOthers;
 }
 
 //==================================================================================================
@@ -91,7 +91,16 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      legend (6),      nullptr,                {},                   {},                        -1, { 1508, 432, 36, 24 } },     // "8X"
         { Role::widget,      legend (7),      nullptr,                {},                   {},                        -1, { 690, 609, 56, 24 } },      // ".1Hz"
         { Role::widget,      legend (8),      nullptr,                {},                   {},                        -1, { 802, 609, 56, 24 } },      // "256Hz"
-        { Role::widget,      &triggerPadPlace, nullptr,               {},                   {},                        -1, { 59, 512, 161, 146 } },
+
+        // The pad, the display and the meters.
+        { Role::widget,      &ledDisplay,     nullptr,                {},                   {},                        -1, { 690, 112, 740, 88 } },
+        { Role::widget,      &strobe,         nullptr,                {},                   {},                        -1, { 274, 278, 42, 42 } },
+        { Role::widget,      &triggerPad,     nullptr,                {},                   {},                        -1, { 59, 512, 161, 146 } },
+        { Role::widget,      &headroomLeds,   nullptr,                {},                   {},                        -1, { 1236, 305, 62, 293 } },
+        { Role::widget,      &overloadLed,    nullptr,                {},                   {},                        -1, { 1994, 262, 62, 62 } },
+        { Role::widget,      &recircZones,    nullptr,                {},                   {},                        -1, { 1063, 344, 76, 146 },  behind },
+        { Role::widget,      &scLed,          nullptr,                {},                   {},                        -1, { 2104, 24, 21, 21 } },
+
         { Role::widget,      &holdLamp,       nullptr,                {},                   {},                        -1, { 466, 94, 62, 62 } },
         { Role::widget,      &muteLamp,       nullptr,                {},                   {},                        -1, { 547, 94, 62, 62 } },
         { Role::widget,      &reverseLamp,    nullptr,                {},                   {},                        -1, { 175, 262, 62, 62 } },

@@ -5,6 +5,7 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "support/HostAudio.h"
 #include "support/TempHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +17,8 @@
 // of a fresh instance, headless, at the given window width (the design width 1142 when none is
 // given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
 // few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
+// Before it draws, the instance plays a loud tone with a sidechain signal for a moment and holds a
+// loop of it, so the display, the pad and the meters show a running unit.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -92,12 +95,48 @@ namespace
         editor.showMidiMapManagePanel();
     }
 
+    // A moment of audio: a tone loud enough to overload the output, a sidechain signal, the tone
+    // held as a loop; then the widgets that follow the engine take one tick (the strobe, a little
+    // sharp, two, a tenth of a second apart).
+    void playForAMoment (PluginProcessor& processor, PluginEditor& editor)
+    {
+        auto setValue = [&processor] (const char* id, float value)
+        {
+            if (auto* parameter = processor.apvts.getParameter (id))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+
+        setValue ("ct_n75_delaya_s", 38.0f);
+        setValue ("ct_n75_delayb_s", 53.0f);
+        setValue ("ct_n75_tune_s", 14.0f);
+        setValue ("ct_n75_recirca_s", 0.45f);
+        processor.setSwitchParameter ("ct_n75_sidechain_b", true);
+
+        testsupport::HostAudio audio (processor, true);
+        audio.renderMs (400.0, audio.sine (220.0, 1.2f, 0.2f));
+        processor.setSwitchParameter ("ct_n75_hold_b", true);
+        audio.renderMs (100.0, audio.sine (220.0, 1.2f, 0.2f));
+
+        auto& panel = editor.panel;
+        double strobeClock = 0.0;
+        panel.strobe.clock = [&strobeClock] { return strobeClock; };
+        panel.strobe.timerCallback();
+        strobeClock += 100.0;
+
+        for (juce::Timer* widget : std::initializer_list<juce::Timer*> { &panel.ledDisplay, &panel.strobe, &panel.triggerPad, &panel.headroomLeds,
+                                                                         &panel.overloadLed, &panel.recircZones, &panel.scLed, &panel })
+            widget->timerCallback();
+
+        panel.strobe.clock = nullptr;
+    }
+
     int renderSnapshot (const juce::File& output, int width, const juce::String& open)
     {
         PluginProcessor processor;
         PluginEditor editor (processor, { [] { return juce::Rectangle<int>(); }, {} });
         editor.setSize (width, editorsize::heightForWidth (width));
         editor.setVisible (true);
+        playForAMoment (processor, editor);
         editor.panel.updateHelpStrip();       // the help line shown while the mouse is elsewhere
 
         if (open.isNotEmpty())

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class PluginProcessor;
+
+// What the panel's live widgets ask of the processor before they show the engine's state: whether
+// the unit is switched on, and whether the audio thread is rendering at all (a host that stopped
+// calling leaves the engine's last meters standing). Message thread; atomics only.
+namespace panelparts
+{
+    // POWER is on: the bypass parameter's mirror is at most 0.5.
+    bool isUnitPowered (const PluginProcessor& processor) noexcept;
+
+    // The audio thread rendered a block within three block lengths and within the last 250 ms at
+    // least; now is the millisecond counter. False before the first block.
+    bool isAudioRunning (const PluginProcessor& processor, juce::uint32 now) noexcept;
+    bool isAudioRunning (const PluginProcessor& processor) noexcept;
+
+    // Both: the engine's meters mean what they show.
+    bool isUnitLive (const PluginProcessor& processor, juce::uint32 now) noexcept;
+
+    // The clock the widgets read, replaceable in tests: the millisecond counter.
+    using MillisecondClock = std::function<juce::uint32()>;
+    juce::uint32 readClock (const MillisecondClock& clock) noexcept;
+}
