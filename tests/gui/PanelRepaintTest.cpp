@@ -1,0 +1,192 @@
+#include "PanelFixture.h"
+
+#include "support/HostAudio.h"
+
+#include <gtest/gtest.h>
+
+// What a live window repaints: the panel's widgets follow a running engine, and each of their
+// ticks repaints only what changed, never the whole panel.
+
+namespace
+{
+    // Stands in for the panel's cached image to hear every area the panel is asked to repaint
+    // (its children's repaints reach it in its own coordinates). It draws nothing.
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { wholePanel = true; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+        void releaseResources() override {}
+
+        void clear() { areas.clear(); wholePanel = false; }
+
+        std::vector<juce::Rectangle<int>> areas;
+        bool wholePanel = false;
+    };
+
+    struct PanelRepaint : guitest::PanelFixture
+    {
+        PanelRepaint()
+        {
+            openAt (PluginEditor::designWidth);
+            panel().strobe.clock = [this] { return strobeMs; };
+            recorder = new RepaintRecorder();
+            panel().setCachedComponentImage (recorder);     // the panel owns it
+        }
+
+        // One tick of every timer of the panel and its live widgets, as the message loop runs them.
+        void tickEverything()
+        {
+            strobeMs += 16.0;
+            auto& p = panel();
+
+            for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &p, &p.ledDisplay, &p.strobe, &p.triggerPad, &p.headroomLeds,
+                                                                            &p.overloadLed, &p.recircZones, &p.scLed })
+                timer->timerCallback();
+        }
+
+        std::vector<juce::Component*> liveWidgets()
+        {
+            auto& p = panel();
+            return { &p.ledDisplay, &p.strobe, &p.triggerPad, &p.headroomLeds, &p.overloadLed, &p.recircZones, &p.scLed };
+        }
+
+        // The widget whose bounds hold area, null when none does.
+        juce::Component* ownerOf (juce::Rectangle<int> area)
+        {
+            for (auto* widget : liveWidgets())
+                if (widget->getBounds().contains (area))
+                    return widget;
+
+            return nullptr;
+        }
+
+        // The recorded areas inside a widget (a parameter set in a test also repaints its control).
+        std::vector<juce::Rectangle<int>> areasIn (const juce::Component& widget) const
+        {
+            std::vector<juce::Rectangle<int>> inside;
+
+            for (const auto& area : recorder->areas)
+                if (widget.getBounds().intersects (area))
+                    inside.push_back (area);
+
+            return inside;
+        }
+
+        RepaintRecorder* recorder = nullptr;
+        double strobeMs = 0.0;
+    };
+}
+
+//==================================================================================================
+TEST_F (PanelRepaint, ASteadyRunningUnitRepaintsNothing)
+{
+    testsupport::HostAudio audio (processor, true);
+    processor.setSwitchParameter ("ct_n75_sidechain_b", true);
+    const auto tone = audio.sine (220.0, 0.2f, 0.1f);
+
+    for (int i = 0; i < 10; ++i)
+    {
+        audio.renderMs (41.0, tone);
+        tickEverything();
+    }
+
+    recorder->clear();
+
+    for (int i = 0; i < 30; ++i)
+    {
+        audio.renderMs (41.0, tone);
+        tickEverything();
+    }
+
+    EXPECT_FALSE (recorder->wholePanel);
+    EXPECT_TRUE (recorder->areas.empty()) << recorder->areas.size() << " areas, the first " << recorder->areas.front().toString();
+}
+
+TEST_F (PanelRepaint, EachTickOfALiveUnitRepaintsOnlyTheWidgetsThatChanged)
+{
+    testsupport::HostAudio audio (processor, true);
+    processor.setSwitchParameter ("ct_n75_sidechain_b", true);
+    setParameter ("ct_n75_tune_s", 20.0f);              // the strobe turns
+    tickEverything();                                   // the S/C key takes its new state
+    const auto panelArea = (double) panel().getWidth() * panel().getHeight();
+
+    int ticks = 0, repaintedTicks = 0;
+    double largestTickShare = 0.0;
+
+    for (const float level : { 0.05f, 1.5f, 0.3f, 0.0f, 1.5f })
+    {
+        for (int i = 0; i < 12; ++i, ++ticks)
+        {
+            recorder->clear();
+            audio.renderMs (16.0, audio.sine (220.0, level, level * 0.5f));
+            tickEverything();
+
+            double repainted = 0.0;
+
+            for (const auto& area : recorder->areas)
+            {
+                EXPECT_NE (ownerOf (area), nullptr) << area.toString() << " lies in no live widget";
+                repainted += (double) area.getWidth() * area.getHeight();
+            }
+
+            EXPECT_FALSE (recorder->wholePanel);
+            repaintedTicks += recorder->areas.empty() ? 0 : 1;
+            largestTickShare = juce::jmax (largestTickShare, repainted / panelArea);
+        }
+    }
+
+    EXPECT_EQ (repaintedTicks, ticks) << "the strobe turns on every tick";
+    EXPECT_LT (largestTickShare, 0.05) << "no tick repaints more than the widgets that changed";
+}
+
+TEST_F (PanelRepaint, TheDisplayRepaintsOnlyTheFieldThatChanged)
+{
+    auto& display = panel().ledDisplay;
+    const auto inPanel = [&display] (juce::Rectangle<int> area) { return area + display.getPosition(); };
+    recorder->clear();
+
+    setParameter ("ct_n75_delayb_s", 20.0f);
+    display.timerCallback();
+    auto areas = areasIn (display);
+    ASSERT_EQ (areas.size(), 1u);
+    EXPECT_EQ (areas[0], inPanel (display.getDigitsArea (N75Panel::LedDisplay::tapBX)
+                                      .getUnion (N75Panel::LedDisplay::getOverArea (N75Panel::LedDisplay::tapBX))));
+    const juce::Rectangle<int> digitsOfA (N75Panel::LedDisplay::tapAX, 20, 150, 50);
+    EXPECT_FALSE (areas[0].intersects (inPanel (digitsOfA)));
+
+    recorder->clear();
+    processor.parameterValues.set (ParamIndex::adjust, 3.0f);
+    display.timerCallback();
+    areas = areasIn (display);
+    ASSERT_EQ (areas.size(), 1u);
+    EXPECT_EQ (areas[0], inPanel (N75Panel::LedDisplay::getLampArea (N75Panel::LedDisplay::uncalLampY)));
+
+    recorder->clear();
+    display.timerCallback();
+    EXPECT_TRUE (recorder->areas.empty());
+}
+
+TEST_F (PanelRepaint, TheZoneMarksAndTheHeadroomLedsRepaintOnlyTheirOwnStrips)
+{
+    auto& zones = panel().recircZones;
+    zones.timerCallback();
+    recorder->clear();
+
+    setParameter ("ct_n75_recircb_s", 0.5f);       // moves A's zone only (CLASSIC)
+    recorder->clear();
+    zones.timerCallback();
+    ASSERT_EQ (recorder->areas.size(), 1u);
+    EXPECT_EQ (recorder->areas[0].getX(), zones.getX() + N75Panel::RecircZones::markXA);
+    EXPECT_EQ (recorder->areas[0].getWidth(), N75Panel::RecircZones::markWidth);
+
+    auto& meter = panel().headroomLeds;
+    processor.lastCallbackTime.store ((juce::int32) juce::Time::getMillisecondCounter());
+    processor.engine.headroomDb.store (-25.0f);
+    meter.timerCallback();
+    recorder->clear();
+    processor.engine.headroomDb.store (-15.0f);    // one more LED
+    meter.timerCallback();
+    ASSERT_EQ (recorder->areas.size(), 1u);
+    EXPECT_EQ (recorder->areas[0], N75Panel::HeadroomLeds::getLedArea (2) + meter.getPosition());
+}
