@@ -1,11 +1,13 @@
 #include "PanelFixture.h"
 
+#include "support/AllocationCounter.h"
 #include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
 
-// What a live window repaints: the panel's widgets follow a running engine, and each of their
-// ticks repaints only what changed, never the whole panel.
+// What a live window costs: the panel's widgets follow a running engine, each of their ticks
+// repaints only what changed (never the whole panel) and allocates nothing, and the audio the
+// processor renders is the same, with the same work, whether the window is open or not.
 
 namespace
 {
@@ -13,6 +15,8 @@ namespace
     // (its children's repaints reach it in its own coordinates). It draws nothing.
     struct RepaintRecorder : juce::CachedComponentImage
     {
+        RepaintRecorder() { areas.reserve (4096); }     // so that hearing a repaint allocates nothing
+
         void paint (juce::Graphics&) override {}
         bool invalidateAll() override { wholePanel = true; return true; }
         bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
@@ -189,4 +193,52 @@ TEST_F (PanelRepaint, TheZoneMarksAndTheHeadroomLedsRepaintOnlyTheirOwnStrips)
     meter.timerCallback();
     ASSERT_EQ (recorder->areas.size(), 1u);
     EXPECT_EQ (recorder->areas[0], N75Panel::HeadroomLeds::getLedArea (2) + meter.getPosition());
+}
+
+TEST_F (PanelRepaint, TheMetersTicksAllocateNothing)
+{
+    testsupport::HostAudio audio (processor, true);
+    processor.setSwitchParameter ("ct_n75_sidechain_b", true);
+    setParameter ("ct_n75_tune_s", 20.0f);
+    auto& p = panel();
+    const std::initializer_list<juce::Timer*> meters { &p.strobe, &p.triggerPad, &p.headroomLeds, &p.overloadLed, &p.recircZones, &p.scLed };
+
+    for (const float level : { 0.05f, 1.5f, 0.0f })
+    {
+        audio.renderMs (100.0, audio.sine (220.0, level, level));
+        strobeMs += 16.0;
+        testsupport::CountThisThreadsAllocations counter;
+
+        for (auto* meter : meters)
+            meter->timerCallback();
+
+        EXPECT_EQ (counter.count(), 0u) << level;
+    }
+}
+
+// The window only reads what the engine publishes: with it open and all its widgets ticking
+// between the blocks, the processor renders the same samples and allocates nothing.
+TEST_F (PanelRepaint, AnOpenWindowLeavesTheAudioAndItsWorkUnchanged)
+{
+    PluginProcessor alone;
+    testsupport::HostAudio withWindow (processor, true), withoutWindow (alone, true);
+
+    for (auto* p : { &processor, &alone })
+        p->setSwitchParameter ("ct_n75_sidechain_b", true);
+
+    const auto tone = withWindow.sine (220.0, 1.2f, 0.3f);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        tickEverything();
+        testsupport::CountThisThreadsAllocations counter;
+        withWindow.render (1, tone);
+        EXPECT_EQ (counter.count(), 0u) << "block " << block;
+        withoutWindow.render (1, tone);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < withWindow.blockSize; ++i)
+                ASSERT_EQ (withWindow.buffer.getSample (channel, i), withoutWindow.buffer.getSample (channel, i))
+                    << "block " << block << ", channel " << channel << ", sample " << i;
+    }
 }
