@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/AudioHeartbeat.h"
+#include "panel/LiveReadings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

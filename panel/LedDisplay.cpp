@@ -2,6 +2,7 @@
 
 #include "engine/EngineParams.h"
 #include "panel/FilmStrip.h"
+#include "panel/LiveReadings.h"
 #include "processor/PluginProcessor.h"
 #include "windowkit/EmbeddedFonts.h"
 #include "windowkit/PolygonPath.h"
@@ -41,11 +42,6 @@ namespace panelparts
         // The slash's line, its gap at the middle and its bars' half-width (a seven-segment bar).
         constexpr float slashStartX = 6.0f, slashStartY = 64.6f, slashEndX = 28.6f, slashEndY = 24.0f;
         constexpr float slashGap = 0.8f, barHalfWidth = 2.3f;
-
-        int roundedMirror (const PluginProcessor& processor, int index)
-        {
-            return (int) std::lround (processor.parameterValues.get (index));
-        }
 
         int stepMs (int step, bool largeMemory, int factor)
         {
@@ -116,9 +112,9 @@ namespace panelparts
         const auto& engine = processor.engine;
         const bool synced = m.isOn (ParamIndex::delaySync);
         const bool largeMemory = m.isOn (ParamIndex::ram);
-        const int factor = 1 << juce::jlimit (0, 3, roundedMirror (processor, ParamIndex::multiply));
+        const int factor = 1 << juce::jlimit (0, 3, readRounded (processor, ParamIndex::multiply));
         const bool dark = ! isUnitLive (processor, readClock (clock));
-        const int stepA = roundedMirror (processor, ParamIndex::delayA), stepB = roundedMirror (processor, ParamIndex::delayB);
+        const int stepA = readRounded (processor, ParamIndex::delayA), stepB = readRounded (processor, ParamIndex::delayB);
         const int msA = stepMs (stepA, largeMemory, factor), msB = stepMs (stepB, largeMemory, factor);
 
         Readout r;

@@ -1,6 +1,7 @@
 #include "panel/RecircZones.h"
 
 #include "engine/PotTapers.h"
+#include "panel/LiveReadings.h"
 #include "processor/PluginProcessor.h"
 
 #include <array>
@@ -16,11 +17,6 @@ namespace panelparts
         constexpr double potOhms = 25000.0, masterOffsetOhms = 680.0, recirculationLoadOhms = 22000.0;
         constexpr double minimumLoopFactor = 0.001;
         constexpr std::array<double, 4> multiplyMakeUp { 1.0, 1.012, 1.016, 1.018 };
-
-        int roundedMirror (const PluginProcessor& processor, int index)
-        {
-            return (int) std::lround (processor.parameterValues.get (index));
-        }
 
         int markTopFor (const std::optional<double>& zoneStart)
         {
@@ -87,8 +83,8 @@ namespace panelparts
     void RecircZones::timerCallback()
     {
         const auto& m = processor.parameterValues;
-        const int routing = juce::jlimit ((int) classic, (int) crissX, roundedMirror (processor, ParamIndex::algo));
-        const double loop = computeLoopFactor (m.get (ParamIndex::inMixMaster), roundedMirror (processor, ParamIndex::multiply));
+        const int routing = juce::jlimit ((int) classic, (int) crissX, readRounded (processor, ParamIndex::algo));
+        const double loop = computeLoopFactor (m.get (ParamIndex::inMixMaster), readRounded (processor, ParamIndex::multiply));
         const double recircA = m.get (ParamIndex::recircA), recircB = m.get (ParamIndex::recircB);
         const int newTopA = markTopFor (computeZoneStart (routing, loop, recircB));
         const int newTopB = markTopFor (computeZoneStart (routing, loop, recircA));

@@ -1,6 +1,7 @@
 #include "panel/TriggerPad.h"
 
 #include "panel/FilmStrip.h"
+#include "panel/LiveReadings.h"
 #include "processor/PluginProcessor.h"
 #include "windowkit/EditorServices.h"
 #include "windowkit/MenuHelpText.h"
@@ -23,11 +24,6 @@ namespace panelparts
         constexpr float loadedGlowAlpha = 0.15f;
 
         constexpr int numSubdivisions = 19;
-
-        int roundedMirror (const PluginProcessor& processor, int index)
-        {
-            return (int) std::lround (processor.parameterValues.get (index));
-        }
     }
 
     TriggerPad::TriggerPad (PluginProcessor& p) : processor (p)
@@ -174,9 +170,9 @@ namespace panelparts
 
     InlineMenu::Pages TriggerPad::buildMenu() const
     {
-        const int mode = roundedMirror (processor, ParamIndex::triggerMode);
+        const int mode = readRounded (processor, ParamIndex::triggerMode);
         const bool gridLock = processor.parameterValues.isOn (ParamIndex::glTrigger);
-        const int subdivision = juce::jlimit (0, numSubdivisions - 1, roundedMirror (processor, ParamIndex::gridSubdiv));
+        const int subdivision = juce::jlimit (0, numSubdivisions - 1, readRounded (processor, ParamIndex::gridSubdiv));
 
         InlineMenu::Page page {
             InlineMenu::Item::header ("Mode"),

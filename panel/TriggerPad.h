@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel/AudioHeartbeat.h"
+#include "panel/LiveReadings.h"
 #include "windowkit/InlineMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

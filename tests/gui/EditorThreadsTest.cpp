@@ -63,8 +63,17 @@ TEST (EditorThreads, AudioRendersWithoutAllocatingWhileEditorsOpenWorkAndClose)
         auto editor = std::make_unique<PluginEditor> (processor, noDisplay);
         EXPECT_TRUE (renderMore (5)) << round;
 
-        // What an open window does: its timers, a help line, an A/B switch, a resize, a paint.
+        // What an open window does: its timers (the panel's live widgets reading the engine among
+        // them), a press on the pad, a help line, an A/B switch, a resize, a paint.
         editor->timerCallback (PluginEditor::stateTimerId);
+        auto& panel = editor->panel;
+
+        for (juce::Timer* widget : std::initializer_list<juce::Timer*> { &panel.ledDisplay, &panel.strobe, &panel.triggerPad, &panel.headroomLeds,
+                                                                         &panel.overloadLed, &panel.recircZones, &panel.scLed })
+            widget->timerCallback();
+
+        panel.triggerPad.mouseDown (guitest::mouseAt (panel.triggerPad, { 100, 50 }, juce::ModifierKeys::leftButtonModifier));
+        panel.triggerPad.mouseUp (guitest::mouseAt (panel.triggerPad, { 100, 50 }));
         editor->panel.updateHelpStrip();
         editor->switchAbSlot (1 - processor.abSlots.currentIndex());
         editor->setSize (800 + 100 * round, 261 + 33 * round);

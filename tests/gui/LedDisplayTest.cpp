@@ -14,7 +14,11 @@ namespace
 
     struct LedDisplay : guitest::PanelFixture
     {
-        LedDisplay() { openAt (PluginEditor::designWidth); }
+        LedDisplay()
+        {
+            openAt (PluginEditor::designWidth);
+            display().clock = [this] { return clock; };
+        }
 
         N75Panel::LedDisplay& display() { return panel().ledDisplay; }
 
@@ -24,9 +28,6 @@ namespace
             display().timerCallback();
             return display().getReadout();
         }
-
-        // As if the audio thread had just rendered a block.
-        void audioRuns() { processor.lastCallbackTime.store ((juce::int32) juce::Time::getMillisecondCounter()); }
 
         void setMirror (int index, float value) { processor.parameterValues.set (index, value); }
     };

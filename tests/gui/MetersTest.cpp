@@ -21,8 +21,6 @@ namespace
             panel().scLed.clock = [this] { return clock; };
         }
 
-        // As if the audio thread had just rendered a block (on the widgets' clock).
-        void audioRuns() { processor.lastCallbackTime.store ((juce::int32) clock); }
 
         static juce::Colour centreOf (juce::Component& c, juce::Point<int> at)
         {

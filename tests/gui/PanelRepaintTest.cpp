@@ -185,7 +185,8 @@ TEST_F (PanelRepaint, TheZoneMarksAndTheHeadroomLedsRepaintOnlyTheirOwnStrips)
     EXPECT_EQ (recorder->areas[0].getWidth(), N75Panel::RecircZones::markWidth);
 
     auto& meter = panel().headroomLeds;
-    processor.lastCallbackTime.store ((juce::int32) juce::Time::getMillisecondCounter());
+    meter.clock = [this] { return clock; };
+    audioRuns();
     processor.engine.headroomDb.store (-25.0f);
     meter.timerCallback();
     recorder->clear();

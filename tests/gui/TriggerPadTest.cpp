@@ -23,8 +23,6 @@ namespace
 
         void later (int ms) { clock += (juce::uint32) ms; }
 
-        // As if the audio thread had just rendered a block (on the pad's clock).
-        void audioRuns() { processor.lastCallbackTime.store ((juce::int32) clock); }
 
         float trigger() { return rawValue ("ct_n75_triggerfire_b"); }
 

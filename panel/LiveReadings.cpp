@@ -1,9 +1,10 @@
-#include "panel/AudioHeartbeat.h"
+#include "panel/LiveReadings.h"
 
 #include "processor/PluginProcessor.h"
 #include "windowkit/MillisecondCounter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace panelparts
 {
@@ -37,6 +38,11 @@ namespace panelparts
     bool isUnitLive (const PluginProcessor& processor, juce::uint32 now) noexcept
     {
         return isUnitPowered (processor) && isAudioRunning (processor, now);
+    }
+
+    int readRounded (const PluginProcessor& processor, int index) noexcept
+    {
+        return (int) std::lround (processor.parameterValues.get (index));
     }
 
     juce::uint32 readClock (const MillisecondClock& clock) noexcept

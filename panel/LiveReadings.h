@@ -6,9 +6,10 @@
 
 class PluginProcessor;
 
-// What the panel's live widgets ask of the processor before they show the engine's state: whether
-// the unit is switched on, and whether the audio thread is rendering at all (a host that stopped
-// calling leaves the engine's last meters standing). Message thread; atomics only.
+// What the panel's live widgets read of the processor before they show the engine's state:
+// whether the unit is switched on, whether the audio thread is rendering at all (a host that
+// stopped calling leaves the engine's last meters standing), and choice settings as whole indices.
+// Message thread; atomics only.
 namespace panelparts
 {
     // POWER is on: the bypass parameter's mirror is at most 0.5.
@@ -21,6 +22,9 @@ namespace panelparts
 
     // Both: the engine's meters mean what they show.
     bool isUnitLive (const PluginProcessor& processor, juce::uint32 now) noexcept;
+
+    // The mirror of the parameter at index (ParamIndex), rounded to the nearest whole number.
+    int readRounded (const PluginProcessor& processor, int index) noexcept;
 
     // The clock the widgets read, replaceable in tests: the millisecond counter.
     using MillisecondClock = std::function<juce::uint32()>;
