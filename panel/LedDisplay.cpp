@@ -176,7 +176,7 @@ namespace panelparts
     juce::Rectangle<int> LedDisplay::getDigitsArea (int x) const
     {
         const auto width = getSegment7Font (digitHeight).getStringWidth (ghostDigits);
-        return { x - glowRadius - 1, 0, width + 2 * glowRadius + 2, juce::jmax (getHeight(), 88) };
+        return { x - glowRadius - 1, 0, width + 2 * glowRadius + 2, getHeight() };
     }
 
     juce::Rectangle<int> LedDisplay::getOverArea (int digitsX)
