@@ -71,7 +71,8 @@ namespace
 
         --walk.budget;
         PresetData data;
-        const bool readOk = readPresetFile (file, data);
+        juce::String ignored;
+        const bool readOk = readPresetFile (file, data, ignored, platform::Links::refuse);
 
         // A refused file leaves data fresh: no description, no tags.
         index.entries.push_back (bankindex::makeEntry (path, modTimeMs, name, folderText, &data, readOk));

@@ -77,13 +77,17 @@ void CTBankBrowser::wireChildren()
     searchCountLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (searchCountLabel);
 
+    saveButton.onClick = [this] { saveClicked (false); };
+    saveAsButton.onClick = [this] { saveClicked (true); };
     closeButton.onClick = [this] { setOpen (false); };
 
-    addChildComponent (savePanel);
-    addChildComponent (warningPanel);
+    wireInlinePanels();
+    wireKeys();
 
     // The browser hears the mouse over its children too (the pointer over the status name).
-    for (auto* child : std::initializer_list<juce::Component*> { &cats, &files, &searchBox, &tagsButton, &starButton })
+    for (auto* child : std::initializer_list<juce::Component*> { &cats, &files, &searchBox, &tagsButton, &starButton,
+                                                                 &savePanel.nameEditor, &savePanel.descriptionEditor,
+                                                                 &savePanel.tagsEditor })
         child->addMouseListener (this, true);
 
     for (auto* button : getButtonRow())
@@ -141,19 +145,6 @@ void CTBankBrowser::setOpen (bool open)
 
     startTimer (timerIntervalMs);
     startPoll();
-}
-
-void CTBankBrowser::closeSavePanel()
-{
-    savePanel.setVisible (false);
-    savePanel.renaming = false;
-    savePanel.editingDescription = false;
-    savePanel.folderPanel = false;
-}
-
-bool CTBankBrowser::isInlinePanelOpen() const
-{
-    return savePanel.isVisible() || warningPanel.isVisible();
 }
 
 void CTBankBrowser::setLoadedName (const juce::String& name)

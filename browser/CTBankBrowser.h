@@ -5,6 +5,8 @@
 #include "browser/BrowserPoll.h"
 #include "browser/BrowserStatus.h"
 #include "browser/BrowserWidgets.h"
+#include "windowkit/InlineMenu.h"
+#include "windowkit/PanelKeyButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -37,10 +39,13 @@ class PluginProcessor;
 // CTBankBrowserIndex.cpp (re-reading the bank and the poll's results), CTBankBrowserLists.cpp
 // (the two lists' rows and selection), CTBankBrowserViews.cpp (controls, views, search, loading),
 // CTBankBrowserStepping.cpp (stepping), CTBankBrowserStatus.cpp (status line, hints, outside
-// click), CTBankBrowserLayout.cpp (colours, painting, layout) and CTBankBrowserLooks.cpp
-// (look-and-feels). The bank operations change the disk, record it with noteFileChanged or
-// noteFolderChanged, re-read with refreshBank and report with showStatus; the SavePanel keeps
-// what it is open for.
+// click), CTBankBrowserLayout.cpp (colours, painting, layout), CTBankBrowserLooks.cpp
+// (look-and-feels), CTBankBrowserPanels.cpp (the inline panels and the scrim),
+// CTBankBrowserKeys.cpp (the keyboard), CTBankBrowserSaving.cpp (SAVE, SAVE AS, the startup
+// default, the description and tags) and CTBankBrowserTags.cpp (the tags menu and one tag's
+// change; the counting is BrowserTags'). The bank operations change the disk, record it with
+// noteFileChanged or noteFolderChanged, re-read with refreshBank and report with showStatus; the
+// SavePanel keeps what it is open for.
 //
 // CT: the maker's initials (Corvane Tessly), as in the parameter IDs' "ct_n75_".
 class CTBankBrowser : public juce::Component,
@@ -105,22 +110,107 @@ public:
         CTBankBrowser* browser = nullptr;
     };
 
-    // The inline panel for names, descriptions and tags, with a status line of its own.
-    class SavePanel : public juce::Component
+    // What both inline panels share: the action and CANCEL buttons in their looks at the bottom
+    // right (they take the focus only from Tab, never from a click), and the hooks that tell the
+    // browser when a panel shows, hides or comes to the front. Sizes in units of the panel's width
+    // / its design width.
+    class InlinePanel : public juce::Component
     {
     public:
+        explicit InlinePanel (float designWidthInUnits);
+
+        void visibilityChanged() override;
+        void broughtToFront() override;
+
+        EdgeButtonLAF secondaryLook { false }, primaryLook { true };
+        PanelKeyButton<juce::TextButton> actionButton { "OK" }, cancelButton { "CANCEL" };
+
+        std::function<void (bool)> visibilityHook;
+        std::function<void()> broughtToFrontHook;
+
+    protected:
+        float unitScale() const;
+        int scaled (float units) const;
+
+        // CANCEL at the right end of row, the action button left of it.
+        void placeButtons (juce::Rectangle<int> row);
+
+    private:
+        float designWidth;
+    };
+
+    // The inline panel for names, descriptions and tags: the NAME, DESCRIPTION and TAGS fields with
+    // their live counters, a lock beside a name that cannot be edited, an explanation line and a
+    // status line of its own. The operation that opens it fills it, says what it is open for and
+    // installs the action (the action button's onClick). 480 units wide.
+    class SavePanel : public InlinePanel
+    {
+    public:
+        SavePanel();
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        // Where the explanation line and the status line go; the status line has no room (empty)
+        // when it would be less than 10 units high.
+        juce::Rectangle<int> getExplanationArea() const;
+        juce::Rectangle<int> getStatusArea() const;
+
+        // An editable name in the look's text colour, or a fixed one in the read-only colour.
+        void setNameEditable (bool editable);
+
+        // The name cannot be edited here: the lock shows beside it.
+        bool isNameLocked() const;
+
+        // Shows or hides what only presets have (the description and the tags with their counters).
+        void showPresetFields (bool show);
+
+        juce::Label nameLabel { {}, "NAME" }, descriptionLabel { {}, "DESCRIPTION" },
+                    tagsLabel { {}, "TAGS (comma separated)" };
+        juce::TextEditor nameEditor, descriptionEditor, tagsEditor;
+        juce::String explanation;           // drawn above the buttons; empty: none
+        juce::Rectangle<int> lockBox;       // right of the NAME field
+        juce::Label descriptionCounter, tagCounter;
+        juce::String statusText;            // a status message, or the hint of the field under the mouse
+
         // What the panel is open for (at most one is set; none: saving a preset).
         bool renaming = false, editingDescription = false, folderPanel = false;
 
         // The folder being renamed, and the folder that receives a new folder.
         juce::String pendingFolderPath, newFolderParent;
 
-        juce::String statusText;
+    private:
+        bool isExplanationTwoLines() const;
     };
 
-    // The inline confirmation panel.
-    class WarningInlinePanel : public juce::Component
+    // The inline confirmation panel: a message, the action button (Return) and CANCEL (Escape).
+    // 576 units wide.
+    class WarningInlinePanel : public InlinePanel
     {
+    public:
+        WarningInlinePanel();
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        // The confirm hook when set; the cancel hook when set, else the panel hides.
+        void confirm();
+        void cancel();
+
+        std::function<void()> confirmHook, cancelHook;
+        juce::String message;
+    };
+
+    // Behind an open inline panel: a dimmed, blurred picture of the browser taken when the panel
+    // opened, and the panel's shadow. It takes every click beside the panel and does nothing with it.
+    class SaveScrim : public juce::Component
+    {
+    public:
+        SaveScrim();
+        void paint (juce::Graphics&) override;
+
+        juce::Image snapshot;               // a quarter of the browser's size each way; null: none
+        juce::Rectangle<int> panelBounds;
     };
 
     // An invisible layer over the editor, directly behind the open browser: a click anywhere else
@@ -172,12 +262,86 @@ public:
     // search, hides the inline panels, gives the focus away).
     void setOpen (bool open);
 
+    void setLoadedName (const juce::String& name);
+    const juce::String& getLoadedName() const noexcept     { return loadedName; }
+
+    //==============================================================================================
+    // The inline panels (CTBankBrowserPanels.cpp) and the keys (CTBankBrowserKeys.cpp).
+
     // Hides the SavePanel and forgets what it was open for.
     void closeSavePanel();
     bool isInlinePanelOpen() const;
 
-    void setLoadedName (const juce::String& name);
-    const juce::String& getLoadedName() const noexcept     { return loadedName; }
+    // The open panel: the WarningInlinePanel before the SavePanel; null when neither is open.
+    juce::Component* getOpenInlinePanel();
+
+    // Shows the scrim behind the open panel with a fresh picture of the browser, or hides it.
+    void showScrim (bool show);
+
+    // The counters from the field texts: characters left of the description's limit, tags of 12.
+    void updateDescriptionCounter();
+    void updateTagCounter();
+
+    // The next stop of Tab inside the open panel after current (null: from the start), forward or
+    // back, cyclically; null when no panel is open or nothing in it takes the focus.
+    juce::Component* getPanelFocusOrder (juce::Component* current, bool forward);
+
+    // The browser's keys; source is the folder list, the preset list or the search box whose own
+    // key handling comes next, or null for a key that reached the browser itself. True: consumed.
+    // While an inline panel is open every key belongs to it.
+    bool handleKey (const juce::KeyPress& key, juce::Component* source);
+
+    bool keyPressed (const juce::KeyPress&) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    //==============================================================================================
+    // Saving (CTBankBrowserSaving.cpp). Each looks at the disk again before it writes and says in
+    // one sentence what was and was not changed; a refusal at OK leaves the panel open.
+
+    // SAVE (the loaded preset, under its own name) or SAVE AS (a new preset in the folder shown):
+    // opens the SavePanel, or says why not.
+    void saveClicked (bool saveAs);
+
+    // The panel's OK for SAVE and SAVE AS: checks the fields, then commitSave.
+    void confirmSavePanel (bool saveAs);
+    void commitSave (const juce::String& name, const juce::String& description, const juce::String& tagsText,
+                     bool saveAs);
+
+    // The current settings as the bank's "Default", which every new instance loads.
+    void saveAsStartupDefault();
+
+    // The SavePanel over the selected preset's description and tags, and its OK.
+    void showEditDescriptionPanel();
+    void writeDescriptionAndTags (const juce::String& path);
+
+    // True when the text may be stored; else false, the reason shown.
+    bool checkDescriptionField (const juce::String& text);
+    bool checkTagsField (const juce::String& text);
+
+    // Hides both panels and returns the SavePanel to its plain form (editable NAME, every field
+    // shown, no tags, no explanation, no action, open for nothing).
+    void resetInlinePanels();
+
+    void fillNameFromLoadedPreset();
+
+    // "Could not read that file." for a file that is there, else "Moved or vanished; " + what
+    // happened + ".".
+    static juce::String getLoadFailureText (const juce::String& path, const juce::String& whatHappened);
+
+    //==============================================================================================
+    // Tags of one preset (CTBankBrowserTags.cpp).
+
+    // The tags menu of a preset: its own tags ticked, then the bank's most used, each with its
+    // count, and "New tag..."; tagList receives the tags in the order of their row ids.
+    void showTagsMenu (const juce::String& path, InlineMenu::Page& items, juce::StringArray& tagList);
+
+    // The tags menu of path opened where the editor's menu last stood (from the preset menu).
+    void buildTagsMenu (const juce::String& path, const juce::MouseEvent& e);
+
+    void handleTagsMenuChoice (const juce::String& path, const juce::StringArray& tagList, int id);
+
+    // Adds the tag to the preset file, or removes it (ignoring case).
+    void toggleTag (const juce::String& path, const juce::String& tag);
 
     //==============================================================================================
     // The bank index and the poll (CTBankBrowserIndex.cpp).
@@ -272,6 +436,17 @@ public:
 
     void updateHint();
     void updateSavePanelHint();
+
+    // The SavePanel's field hints, by the field's kind.
+    enum SavePanelHint
+    {
+        newPresetNameHint = 0,      // the NAME of a new preset
+        newFolderNameHint = 1,      // the NAME of a new folder
+        fixedNameHint = 2,          // the NAME while the description and tags are edited
+        tagsHint = 5                // the TAGS
+    };
+
+    static juce::String getSavePanelHintText (int kind);
     void updateOutsideCatcher();
 
     //==============================================================================================
@@ -319,6 +494,7 @@ public:
     juce::Label searchCountLabel;
 
     SavePanel savePanel;
+    SaveScrim scrim;
     OutsideCatcher outsideCatcher { *this };
     WarningInlinePanel warningPanel;
     bool folderListActive = false;      // the folder list was acted on last: RENAME and DELETE act on its folder
@@ -352,6 +528,20 @@ private:
     bool areHelpLinesOff() const;
 
     void wireChildren();
+    void wireInlinePanels();
+    void wireKeys();
+    void initialisePanelLook();
+    void paintForScrim (juce::Graphics&);
+
+    // The SavePanel shown in front with the scrim, focus on field.
+    void openSavePanel (juce::TextEditor& field);
+    void setUpPresetFields (const juce::String& description, const juce::String& tagsText);
+    bool handlePanelKey (const juce::KeyPress& key);
+    bool handleSearchBoxKey (const juce::KeyPress& key);
+    bool handlePresetListKey (const juce::KeyPress& key);
+    bool handleFolderListKey (const juce::KeyPress& key);
+    juce::String getSavePanelFieldHint() const;
+    bool isLoadedPreset (const juce::String& path) const;
     int scaled (float designUnits) const;
 
     PluginProcessor* processor;

@@ -1,3 +1,4 @@
+#include "browser/BrowserGeometry.h"
 #include "browser/CTBankBrowser.h"
 
 #include "windowkit/FontCompat.h"
@@ -9,21 +10,12 @@
 // every child goes, and the click on the status name. Sizes in design units of a browser 720
 // units wide, recomputed from the width in every paint, layout and hit test.
 
-namespace
-{
-    // Up to want of what remains, never below 0; the rest stays in remaining.
-    int take (int& remaining, int want)
-    {
-        const int taken = juce::jlimit (0, juce::jmax (0, remaining), want);
-        remaining -= taken;
-        return taken;
-    }
-}
+using browsergeometry::take;
 
 //==================================================================================================
 int CTBankBrowser::scaled (float designUnits) const
 {
-    return juce::roundToInt (designUnits * (float) getWidth() / designWidth);
+    return browsergeometry::scaledUnits (designUnits, (float) getWidth() / designWidth);
 }
 
 std::vector<juce::Component*> CTBankBrowser::getButtonRow()
@@ -71,6 +63,7 @@ void CTBankBrowser::initialiseLook()
     }
 
     searchCountLabel.setColour (juce::Label::textColourId, p[UiPalette::dimText]);
+    initialisePanelLook();
 }
 
 //==================================================================================================
@@ -176,6 +169,10 @@ void CTBankBrowser::resized()
     savePanel.setBounds (W / 6, H / 8, juce::jmax (0, W - 2 * (W / 6)), juce::jmax (0, H - 2 * (H / 8)));
     warningPanel.setBounds (juce::roundToInt (0.1f * (float) W), juce::roundToInt (0.3f * (float) H),
                             juce::roundToInt (0.8f * (float) W), juce::roundToInt (0.4f * (float) H));
+
+    // A new size needs a new picture behind the open panel.
+    if (scrim.isVisible())
+        showScrim (true);
 }
 
 //==================================================================================================

@@ -1,6 +1,7 @@
 #include "browser/CTBankBrowser.h"
 
 #include "windowkit/EditorServices.h"
+#include "storage/PresetNames.h"
 
 // The status line (messages, hints of what is under the mouse, the summary of the view) and the
 // invisible layer that closes the browser on a click elsewhere in the window.
@@ -143,15 +144,50 @@ void CTBankBrowser::updateHint()
         repaint();
 }
 
+juce::String CTBankBrowser::getSavePanelHintText (int kind)
+{
+    switch (kind)
+    {
+        case newPresetNameHint:     return "The name of the new preset. It is also its file name.";
+        case newFolderNameHint:     return "The folder is created inside whichever folder is selected on the left.";
+        case fixedNameHint:         return "Edit the description and tags here. Use Rename to change the name.";
+        case tagsHint:              return "Up to " + juce::String (maxTagsPerPreset) + " tags, "
+                                         + juce::String (maxTagCharacters)
+                                         + " characters each, comma separated. Search #warm to find them.";
+        default:                    return {};
+    }
+}
+
+juce::String CTBankBrowser::getSavePanelFieldHint() const
+{
+    const auto p = (mousePosition ? mousePosition() : getMouseXYRelative()) - savePanel.getPosition();
+    const auto over = [p] (const juce::Component& field) { return field.isVisible() && field.getBounds().contains (p); };
+
+    if (over (savePanel.nameEditor))
+        return getSavePanelHintText (savePanel.folderPanel          ? newFolderNameHint
+                                     : savePanel.editingDescription ? fixedNameHint
+                                                                    : newPresetNameHint);
+
+    if (over (savePanel.descriptionEditor))
+        return "Up to " + juce::String (maxDescriptionCharacters) + " characters, read in the browser before loading.";
+
+    if (over (savePanel.tagsEditor))
+        return getSavePanelHintText (tagsHint);
+
+    return {};
+}
+
 void CTBankBrowser::updateSavePanelHint()
 {
+    // A status message holds the panel's line until its time has passed.
     if (status.isPanelMessageHeld (millisecondCounter()))
         return;
 
-    // The message has run out: the panel's line is free again.
-    if (savePanel.statusText.isNotEmpty())
+    const auto hint = areHelpLinesOff() ? juce::String() : getSavePanelFieldHint();
+
+    if (hint != savePanel.statusText)
     {
-        savePanel.statusText.clear();
+        savePanel.statusText = hint;
         savePanel.repaint();
     }
 }

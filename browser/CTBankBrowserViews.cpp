@@ -7,16 +7,11 @@
 
 // What the browser's controls do: clicks, double clicks, key moves and long presses in the two
 // lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
-// listed preset, the one load path every other way of loading ends in.
+// listed preset, the one load path every other way of loading ends in. TAGS is in
+// CTBankBrowserTags.cpp.
 
 namespace
 {
-    juce::String describeLoadFailure (const juce::String& path)
-    {
-        return juce::File (path).existsAsFile() ? juce::String ("Could not read that file.")
-                                                : juce::String ("Moved or vanished; nothing loaded.");
-    }
-
     juce::String inQuotes (const juce::String& text)
     {
         return "\"" + text + "\"";
@@ -154,12 +149,6 @@ void CTBankBrowser::starToggled()
     repaint();
 }
 
-void CTBankBrowser::tagsClicked()
-{
-    if (getSelectedPresetRow() < 0)
-        showStatus ("Select a preset first; TAGS edits the tags of one preset.");
-}
-
 //==================================================================================================
 // Views.
 
@@ -267,7 +256,7 @@ bool CTBankBrowser::loadPresetAtRow (int row, bool closeAfter)
 
     if (! readPresetFile (juce::File (path), data))
     {
-        showStatus (describeLoadFailure (path));
+        showStatus (getLoadFailureText (path, "nothing loaded"));
         return false;
     }
 

@@ -23,7 +23,7 @@ void ControlSmoother::clear() noexcept
     jumpOffset = 0.0;
 }
 
-bool ControlSmoother::setTarget (double value, double knob, int32_t rampSamples, bool jump) noexcept
+bool ControlSmoother::takeTarget (double value, double knob, int32_t rampSamples, bool jump) noexcept
 {
     if (! std::isfinite (value) || ! std::isfinite (knob))
         return false;

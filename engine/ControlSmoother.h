@@ -24,7 +24,15 @@ public:
     // Gives a new target: the plain value and its knob position. Without jump, a change starts a
     // linear ramp of the knob target over rampSamples (at least 1) and answers true. Non-finite
     // arguments are ignored.
-    bool setTarget (double value, double knob, int32_t rampSamples, bool jump) noexcept;
+    bool setTarget (double value, double knob, int32_t rampSamples, bool jump) noexcept
+    {
+        // The engine gives every target again on every sub-block; the same one again, with no
+        // ramp running, changes nothing.
+        if (initialised && ! jump && value == valueTarget && rampCount == 0)
+            return false;
+
+        return takeTarget (value, knob, rampSamples, jump);
+    }
 
     // Moves to the value at once, with no ramp and no fade.
     void jumpTo (double value, double knob) noexcept;
@@ -81,6 +89,9 @@ public:
     double nextLowCutHz() noexcept            { return nextValue (lowCutHzFromKnob); }
     double nextTapGain() noexcept             { return nextValue (tapGainFromKnob); }
     double nextBipolar() noexcept             { return nextValue (bipolarFromKnob); }
+
+    // setTarget's work for a new target.
+    bool takeTarget (double value, double knob, int32_t rampSamples, bool jump) noexcept;
 
     double position = 0.0;        // smoothed knob position
     double target = 0.0;          // knob position being approached

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DoublePair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,11 +107,15 @@ namespace convertermodel
 
     // Rounds halves away from zero. The callers keep |v| far below 2^62, so the truncation is
     // exact and the fraction v - t carries no rounding error; this avoids a libm call per sample.
+    // The two steps come from comparison masks, not branches: the fraction of a dithered signal
+    // is random, and a branch on it would be mispredicted every few samples.
     inline double roundHalfAway (double v) noexcept
     {
         const auto t = (double) (int64_t) v;
-        const double fraction = v - t;
-        return t + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
+        const DoublePair fraction = splat (v - t);
+        const DoublePair up = maskLanes (fraction >= 0.5, splat (1.0));
+        const DoublePair down = maskLanes (fraction <= -0.5, splat (1.0));
+        return t + up[0] - down[0];
     }
 
     // Limits to [-1, 1]; NaN becomes silence rather than passing through the clamp.

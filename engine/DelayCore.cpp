@@ -1,9 +1,12 @@
 #include "engine/DelayCore.h"
 
 #include "engine/DoublePair.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 #include <numbers>
 
 namespace
@@ -116,6 +119,7 @@ void DelayCore::prepare()
 
 void DelayCore::reset() noexcept
 {
+    settingsTaken = false;
     clockCounter = 0;
     readA = readB = outReadA = outReadB = 0.0;
 
@@ -248,19 +252,58 @@ inline void DelayCore::designLowCut (int tap, float lowCutHz, float rolloffHz) n
 
 void DelayCore::prepareBlock (const Controls& c) noexcept
 {
-    reverse = c.reverse;
+    takeSampleControls (c);
+
+    // The settings mostly stay the same from one sample to the next; the same settings again
+    // change nothing.
+    if (settingsTaken && sameSettings (c, settingsInForce))
+        return;
+
+    takeSettings (c);
+    settingsInForce = c;
+    settingsTaken = true;
+}
+
+inline void DelayCore::takeSampleControls (const Controls& c) noexcept
+{
     phaseSignA = c.phaseSignA;
     inputMaster = c.inputMaster;
     phaseSignB = c.phaseSignB;
-    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
     outputFade = c.outputFade;
     inputFade = c.inputFade;
-    holdCut = c.holdCut;
     triggerSend = c.triggerSend;
 
     const double longest = (double) (memorySize - 2);
     delayA = clampOrLow (c.delayA, 1.0, longest);
     delayB = clampOrLow (c.delayB, 1.0, longest);
+    speed = clampOrLow (c.speed, 0.25, 4.0);
+}
+
+namespace
+{
+    template <typename T>
+    inline bool sameBits (T a, T b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+}
+
+inline bool DelayCore::sameSettings (const Controls& a, const Controls& b) noexcept
+{
+    // Bit for bit, so that a change of sign of a zero or a NaN counts as a change.
+    return a.multiply == b.multiply && a.algorithm == b.algorithm && sameBits (a.recircA, b.recircA)
+        && sameBits (a.recircB, b.recircB) && sameBits (a.rolloffHzA, b.rolloffHzA)
+        && sameBits (a.rolloffHzB, b.rolloffHzB) && sameBits (a.lowCutHzA, b.lowCutHzA)
+        && sameBits (a.lowCutHzB, b.lowCutHzB) && sameBits (a.latencyTicks, b.latencyTicks)
+        && a.hold == b.hold && a.holdSuspended == b.holdSuspended && a.holdCut == b.holdCut
+        && a.reverse == b.reverse;
+}
+
+void DelayCore::takeSettings (const Controls& c) noexcept
+{
+    reverse = c.reverse;
+    latencyTicks = c.latencyTicks > 0.0 ? c.latencyTicks : 0.0;
+    holdCut = c.holdCut;
 
     multiply = c.multiply <= 0 ? 1 : std::min (c.multiply, 8);
     recircA = clampOrLow (c.recircA, 0.0f, 1.2f);
@@ -284,7 +327,6 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
 
     hold = c.hold;
     holdSuspended = c.holdSuspended;
-    speed = clampOrLow (c.speed, 0.25, 4.0);
 
     if (hold)
         playOut = false;
@@ -338,44 +380,6 @@ double DelayCore::readInterpolated (int channel, double delay) const noexcept
     return readAt (channel, delay);
 }
 
-double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
-{
-    const double* ch = memory[(size_t) (channel & 1)].data();
-    const int size = memorySize;
-    const double p = wrapPosition ((double) writePos - delay);
-    const int n = std::min ((int) p, size - 1);
-    const double f = p - (double) n;
-
-    if (f == 0.0)
-        return ch[n];
-
-    if (delay < 9.0)
-    {
-        const int next = n + 1 < size ? n + 1 : 0;
-        return f * ch[next] + (1.0 - f) * ch[n];
-    }
-
-    Kernel kernel;
-    blendKernel (f, kernel);
-    double wrapped[interpolationTaps];
-    return applyKernel (kernel, kernelWindow (ch, n, wrapped));
-}
-
-inline void DelayCore::blendKernel (double fraction, Kernel& kernel) const noexcept
-{
-    const double phi = fraction * 256.0;
-    const int r = std::min ((int) phi, interpolationRows - 2);
-    const DoublePair blend = splat (phi - (double) r);
-    const double* row0 = interpolationTable[(size_t) r].data();
-    const double* row1 = interpolationTable[(size_t) r + 1].data();
-
-    for (size_t k = 0; k < kernel.size(); ++k)
-    {
-        const DoublePair c = loadPair (row0 + 2 * k);
-        kernel[k] = c + (loadPair (row1 + 2 * k) - c) * blend;
-    }
-}
-
 inline const double* DelayCore::kernelWindow (const double* ch, int sample, double* wrapped) const noexcept
 {
     const int size = memorySize;
@@ -400,24 +404,78 @@ inline const double* DelayCore::kernelWindow (const double* ch, int sample, doub
     return wrapped;
 }
 
-inline double DelayCore::applyKernel (const Kernel& kernel, const double* window) noexcept
+namespace
 {
-    // Two taps per vector with two partial sums (SSE2 baseline, no FMA): the same result on every
-    // x86-64 machine.
-    DoublePair sum0 {}, sum1 {};
-
-    for (size_t k = 0; k < kernel.size(); k += 2)
+    // The 16-tap kernel of a fraction of a sample, two taps per register, blended between two
+    // rows of the table, and its sum over a memory window: two partial sums (taps 4j, 4j + 1 in
+    // the first, 4j + 2, 4j + 3 in the second), then the two and their lanes. The SSE2 form
+    // (no FMA: the same result on every x86-64 machine) is the reference.
+    struct PairKernel
     {
-        sum0 += kernel[k] * loadPair (window + 2 * k);
-        sum1 += kernel[k + 1] * loadPair (window + 2 * k + 2);
-    }
+        std::array<DoublePair, DelayCore::interpolationTaps / 2> taps;
 
-    const DoublePair sum = sum0 + sum1;
-    return sum[0] + sum[1];
+        void blend (const double* row0, const double* row1, double amount) noexcept
+        {
+            const DoublePair blendAmount = splat (amount);
+
+            for (size_t k = 0; k < taps.size(); ++k)
+            {
+                const DoublePair c = loadPair (row0 + 2 * k);
+                taps[k] = c + (loadPair (row1 + 2 * k) - c) * blendAmount;
+            }
+        }
+
+        double apply (const double* window) const noexcept
+        {
+            DoublePair sum0 {}, sum1 {};
+
+            for (size_t k = 0; k < taps.size(); k += 2)
+            {
+                sum0 += taps[k] * loadPair (window + 2 * k);
+                sum1 += taps[k + 1] * loadPair (window + 2 * k + 2);
+            }
+
+            const DoublePair sum = sum0 + sum1;
+            return sum[0] + sum[1];
+        }
+    };
 }
 
-bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
-                                      double& otherRead) const noexcept
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline void DelayCore::blendKernel (double fraction, KernelForm& kernel) const noexcept
+{
+    const double phi = fraction * 256.0;
+    const int r = std::min ((int) phi, interpolationRows - 2);
+    kernel.blend (interpolationTable[(size_t) r].data(), interpolationTable[(size_t) r + 1].data(), phi - (double) r);
+}
+
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline double DelayCore::readBetweenSamplesWith (int channel, double delay) const noexcept
+{
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    const int size = memorySize;
+    const double p = wrapPosition ((double) writePos - delay);
+    const int n = std::min ((int) p, size - 1);
+    const double f = p - (double) n;
+
+    if (f == 0.0)
+        return ch[n];
+
+    if (delay < 9.0)
+    {
+        const int next = n + 1 < size ? n + 1 : 0;
+        return f * ch[next] + (1.0 - f) * ch[n];
+    }
+
+    KernelForm kernel;
+    blendKernel (f, kernel);
+    double wrapped[interpolationTaps];
+    return kernel.apply (kernelWindow (ch, n, wrapped));
+}
+
+template <typename KernelForm>
+__attribute__ ((always_inline)) inline bool DelayCore::readTwoWithOneKernelWith (int channel, double delay, double otherDelay,
+                                                                                double& read, double& otherRead) const noexcept
 {
     const double* ch = memory[(size_t) (channel & 1)].data();
     const int size = memorySize;
@@ -429,12 +487,78 @@ bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDel
     if (f == 0.0 || f != otherP - (double) otherN)
         return false;
 
-    Kernel kernel;
+    KernelForm kernel;
     blendKernel (f, kernel);
     double wrapped[interpolationTaps];
-    read = applyKernel (kernel, kernelWindow (ch, n, wrapped));
-    otherRead = applyKernel (kernel, kernelWindow (ch, otherN, wrapped));
+    read = kernel.apply (kernelWindow (ch, n, wrapped));
+    otherRead = kernel.apply (kernelWindow (ch, otherN, wrapped));
     return true;
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // PairKernel with four taps per AVX2 register: the low half of the sum register is
+    // PairKernel's first partial sum, the high half its second; lane for lane the same operations.
+    struct QuadKernel
+    {
+        static constexpr size_t registers = DelayCore::interpolationTaps / 4;
+        __m256d taps[registers];
+
+        void blend (const double* row0, const double* row1, double amount) noexcept
+        {
+            const __m256d blendAmount = _mm256_set1_pd (amount);
+
+            for (size_t k = 0; k < registers; ++k)
+            {
+                const __m256d c = _mm256_loadu_pd (row0 + 4 * k);
+                taps[k] = _mm256_add_pd (c, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (row1 + 4 * k), c), blendAmount));
+            }
+        }
+
+        double apply (const double* window) const noexcept
+        {
+            __m256d sums = _mm256_setzero_pd();
+
+            for (size_t k = 0; k < registers; ++k)
+                sums = _mm256_add_pd (sums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (window + 4 * k)));
+
+            const __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
+            return _mm_cvtsd_f64 (sum) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+        }
+    };
+}
+
+double DelayCore::readBetweenSamplesWide (int channel, double delay) const noexcept
+{
+    return readBetweenSamplesWith<QuadKernel> (channel, delay);
+}
+
+bool DelayCore::readTwoWithOneKernelWide (int channel, double delay, double otherDelay, double& read,
+                                          double& otherRead) const noexcept
+{
+    return readTwoWithOneKernelWith<QuadKernel> (channel, delay, otherDelay, read, otherRead);
+}
+
+#pragma GCC pop_options
+
+double DelayCore::readBetweenSamples (int channel, double delay) const noexcept
+{
+    if (widevectors::enabled())
+        return readBetweenSamplesWide (channel, delay);
+
+    return readBetweenSamplesWith<PairKernel> (channel, delay);
+}
+
+bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read,
+                                      double& otherRead) const noexcept
+{
+    if (widevectors::enabled())
+        return readTwoWithOneKernelWide (channel, delay, otherDelay, read, otherRead);
+
+    return readTwoWithOneKernelWith<PairKernel> (channel, delay, otherDelay, read, otherRead);
 }
 
 inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
@@ -449,21 +573,82 @@ inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, 
     otherRead = readAt (channel, otherDelay);
 }
 
+DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
+{
+    ReadPlan plan;
+    plan.delay = delay;
+    plan.latency = latencyTicks;
+    plan.size = memorySize;
+    plan.made = true;
+    plan.outDelay = std::max (delay - latencyTicks, 1.0);
+
+    // The test readAt makes before its one-sample read.
+    const auto wholeInside = [this] (double d) noexcept
+    {
+        return d >= 1.0 && d <= (double) memorySize && (double) (int) d == d;
+    };
+
+    plan.whole = wholeInside (delay) && wholeInside (plan.outDelay);
+    plan.feedbackOffset = plan.whole ? (int) delay : 0;
+    plan.outputOffset = plan.whole ? (int) plan.outDelay : 0;
+    return plan;
+}
+
+inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+{
+    // The delays and the latency stay the same for long stretches, and whole delays read one
+    // sample each: the samples readAt would read, without its test on every tick.
+    const int size = memorySize;
+
+    if (plan.whole && delay == plan.delay && latencyTicks == plan.latency && size == plan.size
+        && writePos >= 0 && writePos < size)
+    {
+        const double* ch = memory[(size_t) channel].data();
+        const auto wrapped = [size] (int index) noexcept { return index < 0 ? index + size : index; };
+        read = ch[wrapped (writePos - plan.feedbackOffset)];
+        outRead = plan.outDelay == delay ? read : ch[wrapped (writePos - plan.outputOffset)];
+        return plan.outDelay;
+    }
+
+    return readChannelWithoutPlan (channel, delay, plan, read, outRead);
+}
+
+double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+{
+    const bool sameDelay = delay == plan.delay && latencyTicks == plan.latency && memorySize == plan.size;
+
+    if (sameDelay && ! plan.made)
+    {
+        plan = planReads (delay);
+    }
+    else if (! sameDelay)
+    {
+        // A delay that moves (modulation) is read without a plan; one that stays gets its plan on
+        // its second tick.
+        plan.delay = delay;
+        plan.latency = latencyTicks;
+        plan.size = memorySize;
+        plan.made = plan.whole = false;
+    }
+
+    const double outDelay = plan.made ? plan.outDelay : std::max (delay - latencyTicks, 1.0);
+    readBoth (channel, delay, outDelay, read, outRead);
+    return outDelay;
+}
+
+inline void DelayCore::readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept
+{
+    // Without output latency both reads of a channel are the same read.
+    if (outDelay == delay)
+        outRead = read = readAt (channel, delay);
+    else
+        readTwoAt (channel, delay, outDelay, read, outRead);
+}
+
 inline void DelayCore::readLive() noexcept
 {
-    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
-    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
-
-    // Without output latency both reads of a channel are the same read.
-    if (outDelayA == delayA)
-        outReadA = readA = readAt (0, delayA);
-    else
-        readTwoAt (0, delayA, outDelayA, readA, outReadA);
-
-    if (outDelayB == delayB)
-        outReadB = readB = readAt (1, delayB);
-    else
-        readTwoAt (1, delayB, outDelayB, readB, outReadB);
+    const double outDelayA = readChannel (0, delayA, readPlans[0], readA, outReadA);
+    const double outDelayB = readChannel (1, delayB, readPlans[1], readB, outReadB);
 
     if (releaseFadeCount > 0 || playOut)
         blendHeldLoopIntoReads (outDelayA, outDelayB);
@@ -545,7 +730,7 @@ inline void DelayCore::updateNormaliser() noexcept
     // peak, slow release.
     if (algorithm == reverb)
     {
-        double peak = std::max (std::abs (readA + readB), std::abs (outReadA + outReadB));
+        double peak = greaterOf (std::abs (readA + readB), std::abs (outReadA + outReadB));
 
         if (peak <= normPeak)
             peak = normPeak * normDecay;
@@ -651,7 +836,7 @@ inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memor
 
     recorded = recordPaths.process (recorded);
 
-    recordPeak = std::max (std::abs (recorded[0]), std::abs (recorded[1]));
+    recordPeak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
 
     // The converters run on every internal sample, also between memory ticks. The core's own
     // emulation flag picks the quantiser, so the converters cannot disagree with it.

@@ -76,8 +76,9 @@ public:
         double triggerSend = 0.0;                    // the pad voice sent into the memory
     };
 
-    // Per-sample setup, called before every tick; cheap when nothing changed. Out-of-range
-    // values are clamped (NaN counts as the low end of a clamped range).
+    // Per-sample setup, called before every tick; cheap when nothing but the delays, gains, fades
+    // and the send changed. Out-of-range values are clamped (NaN counts as the low end of a
+    // clamped range). reset() makes the next call take every setting afresh.
     void prepareBlock (const Controls& controls) noexcept;
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
@@ -200,6 +201,15 @@ public:
     double recordPeak = 0.0;
 
 private:
+    // The steps of prepareBlock: the controls that move per sample, and the settings (feedback,
+    // filters, routing, hold, latency), taken only when they differ from those in force.
+    void takeSampleControls (const Controls& controls) noexcept;
+    static bool sameSettings (const Controls& a, const Controls& b) noexcept;
+    void takeSettings (const Controls& controls) noexcept;
+
+    Controls settingsInForce;
+    bool settingsTaken = false;
+
     // The steps of a tick.
     void updateNormaliser() noexcept;
     bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
@@ -210,6 +220,27 @@ private:
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
     void designRolloff (int tap, float hz) noexcept;
+    // How a channel's two reads are made for the delay, the latency and the memory size it was
+    // worked out for (a NaN delay is never the same): the output read's delay, and for whole
+    // delays inside the memory the samples both reads take.
+    struct ReadPlan
+    {
+        double delay = std::numeric_limits<double>::quiet_NaN(), latency = 0.0;
+        int32_t size = 0;
+        bool made = false;   // else only the delay, the latency and the size are noted
+        double outDelay = 1.0;
+        bool whole = false;
+        int32_t feedbackOffset = 0, outputOffset = 0;
+    };
+
+    std::array<ReadPlan, 2> readPlans;
+
+    ReadPlan planReads (double delay) const noexcept;
+    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both); answers
+    // the output read's delay.
+    double readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    double readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    void readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept;
     void readLive() noexcept;
     // After a release: the held loop faded out of the live reads, or played out at each tap.
     void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
@@ -221,12 +252,18 @@ private:
     // fractions differ.
     bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
 
-    // The 16-tap kernel of a fraction of a sample, two taps per register; the memory window it
-    // applies to, centred on a sample (gathered into `wrapped` at the memory's ends); the read.
-    using Kernel = std::array<DoublePair, interpolationTaps / 2>;
-    void blendKernel (double fraction, Kernel& kernel) const noexcept;
+    // The kernel reads in a form (two or four taps per register, see DelayCore.cpp), and the
+    // memory window a kernel applies to, centred on a sample (gathered into `wrapped` at the
+    // memory's ends).
+    template <typename KernelForm>
+    void blendKernel (double fraction, KernelForm& kernel) const noexcept;
+    template <typename KernelForm>
+    double readBetweenSamplesWith (int channel, double delay) const noexcept;
+    template <typename KernelForm>
+    bool readTwoWithOneKernelWith (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    double readBetweenSamplesWide (int channel, double delay) const noexcept;   // AVX2 (WideVectors.h)
+    bool readTwoWithOneKernelWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
     const double* kernelWindow (const double* channelSamples, int sample, double* wrapped) const noexcept;
-    static double applyKernel (const Kernel& kernel, const double* window) noexcept;
     double heldSample (int channel, double delay, double window, double base) const noexcept;
     double heldWindowStart() const noexcept;   // memory position of the trim window's start
     double wrapPosition (double position) const noexcept;

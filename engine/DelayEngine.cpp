@@ -86,6 +86,7 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
 
     resampledA.assign ((size_t) maximumBlock + 16, 0.0);
     resampledB.assign ((size_t) maximumBlock + 16, 0.0);
+    driven.assign ((size_t) maximumBlock, DrivenSample {});
     ringA.setSize (std::max (16, 4 * maximumBlock + 64));
     ringB.setSize (std::max (16, 4 * maximumBlock + 64));
 

@@ -286,6 +286,35 @@ private:
     void setHeldLoopSpan() noexcept;
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
+
+    // A smoother's target for one parameter value: its plain value and knob position, worked out
+    // again only when the parameter changes (bit for bit), not on every sub-block.
+    struct TargetMapping
+    {
+        uint32_t inputBits = 0;
+        bool valid = false;
+        double value = 0.0, knob = 0.0;
+    };
+
+    template <typename ToValue, typename ToKnob>
+    const TargetMapping& mapTarget (SmootherIndex index, float input, ToValue&& toValue, ToKnob&& toKnob) noexcept
+    {
+        auto& m = targetMappings[(size_t) index];
+        const auto bits = std::bit_cast<uint32_t> (input);
+
+        if (! m.valid || m.inputBits != bits)
+            m = { bits, true, toValue (input), toKnob (input) };
+
+        return m;
+    }
+
+    // setTarget of the smoother with the mapped target.
+    template <typename ToValue, typename ToKnob>
+    bool retarget (SmootherIndex index, float input, ToValue&& toValue, ToKnob&& toKnob, int ramp, bool jump) noexcept
+    {
+        const auto& m = mapTarget (index, input, toValue, toKnob);
+        return smoothers[(size_t) index].setTarget (m.value, m.knob, ramp, jump);
+    }
     void runInternalLoop (int count) noexcept;
 
     // The steps of one internal sample.
@@ -361,6 +390,15 @@ private:
         double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
     };
 
+    // One host sample on its way through the saturation, with its Hardware weight; the Echo pair
+    // is saturated only while the separate outputs are on (else it holds the mix's silence).
+    struct DrivenSample
+    {
+        double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
+        double weight = 0.0;
+        bool echoSaturated = false;
+    };
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
@@ -370,10 +408,15 @@ private:
     bool hostControlsAtRest (const HostTargets& targets) const noexcept;
     MixedSample mixSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     void noteOverload (const MixedSample& mixed, double separate) noexcept;
-    void saturateAndWrite (const BlockIo& io, int i, MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
-    // One channel (0 or 1) of a chain, or both at once; w is the Hardware weight.
-    double saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept;
-    void saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept;
+    // The saturation (one channel takes channel 0 of a chain): the soft clippers, the cubic drives,
+    // then the hysteresis with the output limit; the main pair, and the Echo pair while it is in use.
+    DrivenSample clipSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
+    void driveSample (DrivenSample& sample, bool stereo) const noexcept;
+    // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).
+    void driveStereoBlockWide (int n) noexcept;
+    void solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept;
+    void solveAndWrite (const BlockIo& io, int i, DrivenSample driven, bool stereo) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
@@ -415,6 +458,7 @@ private:
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;
+    std::array<TargetMapping, numSmoothers> targetMappings;
     std::array<LinkedSmootherPair, numPairs> pairs { {
         LinkedSmootherPair { tapGainFromKnob, tapDbFromKnob, tapGainFromDb, outputMixTapKnobFromDb },
         LinkedSmootherPair { recirculationGainFromKnob },
@@ -454,6 +498,7 @@ private:
     std::vector<double> hostMono, hostAux;
     std::vector<double> internalMono, internalAux, internalA, internalB;
     std::vector<double> resampledA, resampledB;
+    std::vector<DrivenSample> driven;
     RingBuffer ringA, ringB;
 
     // Modulation.

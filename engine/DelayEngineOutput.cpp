@@ -1,7 +1,9 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 // The host-rate output stage: the taps back from 32000 Hz, the main mix with the dry signals,
 // delay bypass, the Echo pair, the output saturation, the overload detector and the meters.
@@ -45,32 +47,29 @@ namespace
     }
 }
 
-inline double DelayEngine::saturate (double x, SaturationChain& chain, int channel, double w, double master) noexcept
+inline void DelayEngine::driveChain (const SaturationChain& chain, bool stereo, double& left, double& right,
+                                     double w) noexcept
 {
-    const auto c = (size_t) channel;
-    const double q = clipBeforeDrives (x, chain.first[c], chain.second[c], w, master);
-    x = chain.drives.saturate (q, channel);
+    if (stereo)
+    {
+        const DoublePair q { left, right };
+        DoublePair x = chain.drives.saturatePair (q);
+
+        if (w > 0.0)
+            x += (q - x) * w;
+
+        left = x[0];
+        right = x[1];
+        return;
+    }
+
+    const double q = left;
+    double x = chain.drives.saturate (q, 0);
 
     if (w > 0.0)
         x += (q - x) * w;
 
-    chain.hysteresis.process (x, channel);
-    return limitOutput (x);
-}
-
-inline void DelayEngine::saturatePair (double& left, double& right, SaturationChain& chain, double w, double master) noexcept
-{
-    const DoublePair q { clipBeforeDrives (left, chain.first[0], chain.second[0], w, master),
-                         clipBeforeDrives (right, chain.first[1], chain.second[1], w, master) };
-    DoublePair x = chain.drives.saturatePair (q);
-
-    if (w > 0.0)
-        x += (q - x) * w;
-
-    double l = x[0], r = x[1];
-    chain.hysteresis.processPair (l, r);
-    left = limitOutput (l);
-    right = limitOutput (r);
+    left = x;
 }
 
 void DelayEngine::restartClippers() noexcept
@@ -104,16 +103,28 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     const bool atRest = hostControlsAtRest (targets);
     HostControls controls;
 
+    // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
+    // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
+    // the solves also from sample to sample); run apart, the steps of neighbouring samples overlap.
     for (int i = 0; i < n; ++i)
     {
         // At rest every control gives the same value on every sample: the first is taken for all.
         if (i == 0 || ! atRest)
             controls = nextHostControls (targets);
 
-        MixedSample mixed = mixSample (io, i, controls, targets.stereo);
+        const MixedSample mixed = mixSample (io, i, controls, targets.stereo);
         noteOverload (mixed, controls.separate);
-        saturateAndWrite (io, i, mixed, controls, targets.stereo);
+        driven[(size_t) i] = clipSample (io, mixed, controls, targets.stereo);
     }
+
+    if (targets.stereo && widevectors::enabled())
+        driveStereoBlockWide (n);
+    else
+        for (int i = 0; i < n; ++i)
+            driveSample (driven[(size_t) i], targets.stereo);
+
+    for (int i = 0; i < n; ++i)
+        solveAndWrite (io, i, driven[(size_t) i], targets.stereo);
 }
 
 void DelayEngine::resampleTaps (int internalCount) noexcept
@@ -145,18 +156,20 @@ DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) 
     }
 
     const bool jump = p.paramJump != 0;
-    s[smOutMixIn].setTarget (dryGainFromKnob (p.outMixIn), p.outMixIn, n, jump);
-    s[smOutMixAux].setTarget (dryGainFromKnob (p.outMixAux), p.outMixAux, n, jump);
-    const bool tapA = s[smOutMixA].setTarget (tapGainFromKnob (p.outMixA), p.outMixA, n, jump);
-    const bool tapB = s[smOutMixB].setTarget (tapGainFromKnob (p.outMixB), p.outMixB, n, jump);
+    const auto plain = [] (double x) noexcept { return x; };
+    const auto panKnob = [] (double pan) noexcept { return (pan + 1.0) * 0.5; };
+    retarget (smOutMixIn, p.outMixIn, dryGainFromKnob, plain, n, jump);
+    retarget (smOutMixAux, p.outMixAux, dryGainFromKnob, plain, n, jump);
+    const bool tapA = retarget (smOutMixA, p.outMixA, tapGainFromKnob, plain, n, jump);
+    const bool tapB = retarget (smOutMixB, p.outMixB, tapGainFromKnob, plain, n, jump);
     pairs[pairOutputMix].update (s[smOutMixA], s[smOutMixB], tapA, tapB, linkCode == 0);
-    s[smOutMaster].setTarget (outputMasterGain (p.outMixMaster), p.outMixMaster, n, jump);
-    const bool panA = s[smPanA].setTarget (p.panA, (p.panA + 1.0) * 0.5, n, jump);
-    const bool panB = s[smPanB].setTarget (p.panB, (p.panB + 1.0) * 0.5, n, jump);
+    retarget (smOutMaster, p.outMixMaster, outputMasterGain, plain, n, jump);
+    const bool panA = retarget (smPanA, p.panA, plain, panKnob, n, jump);
+    const bool panB = retarget (smPanB, p.panB, plain, panKnob, n, jump);
     pairs[pairPan].update (s[smPanA], s[smPanB], panA, panB, linkCode == 4);
-    s[smBypassIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, n, jump);
-    s[smBypassAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, n, jump);
-    s[smBypassMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, n, jump);
+    retarget (smBypassIn, p.inMixIn, inputMixGain, plain, n, jump);
+    retarget (smBypassAux, p.inMixAux, inputMixGain, plain, n, jump);
+    retarget (smBypassMaster, p.inMixMaster, inputMasterGain, plain, n, jump);
 
     t.phase = p.phaseIn ? 1.0 : 0.0;
     t.sidechain = p.sidechainEnable ? 1.0 : 0.0;
@@ -320,12 +333,12 @@ inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i
 inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
     // The negative excursions only, as the emulated output stage clips them first.
-    double level = std::max (-m.mainL, -m.mainR);
+    double level = greaterOf (-m.mainL, -m.mainR);
 
     if (separate > 0.0)
-        level = std::max (level, std::max (-m.echoL, -m.echoR));
+        level = greaterOf (level, greaterOf (-m.echoL, -m.echoR));
 
-    overloadEnvelope = std::max (overloadEnvelope - overloadEnvelope * overloadRelease, level);
+    overloadEnvelope = greaterOf (overloadEnvelope - overloadEnvelope * overloadRelease, level);
 
     if (overloadEnvelope > lowOverloadOn)
         overloadLow = true;
@@ -341,36 +354,162 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
     latchHigh = latchHigh || overloadHigh;
 }
 
-inline void DelayEngine::saturateAndWrite (const BlockIo& io, int i, MixedSample& m, const HostControls& c, bool stereo) noexcept
+inline DelayEngine::DrivenSample DelayEngine::clipSample (const BlockIo& io, const MixedSample& m,
+                                                         const HostControls& c, bool stereo) noexcept
 {
     const double w = c.hardware;
+    DrivenSample d;
+    d.weight = w;
+    d.mainL = clipBeforeDrives (m.mainL, mainChain.first[0], mainChain.second[0], w, c.master);
 
     if (stereo)
+        d.mainR = clipBeforeDrives (m.mainR, mainChain.first[1], mainChain.second[1], w, c.master);
+
+    d.echoL = m.echoL;
+    d.echoR = m.echoR;
+    d.echoSaturated = io.echoL != nullptr && c.separate > 0.0;
+
+    if (d.echoSaturated)
     {
-        saturatePair (m.mainL, m.mainR, mainChain, w, c.master);
-        io.mainL[i] = m.mainL;
-        io.mainR[i] = m.mainR;
+        d.echoL = clipBeforeDrives (m.echoL, echoChain.first[0], echoChain.second[0], w, c.master);
+
+        if (stereo)
+            d.echoR = clipBeforeDrives (m.echoR, echoChain.first[1], echoChain.second[1], w, c.master);
+    }
+
+    return d;
+}
+
+inline void DelayEngine::driveSample (DrivenSample& d, bool stereo) const noexcept
+{
+    driveChain (mainChain, stereo, d.mainL, d.mainR, d.weight);
+
+    if (d.echoSaturated)
+        driveChain (echoChain, stereo, d.echoL, d.echoR, d.weight);
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // cubicsaturation::stage for two stereo samples in one AVX2 register (left, right, left,
+    // right): lane for lane the same operations (the clamp as MINPD of MAXPD, no FMA).
+    inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
+    {
+        using namespace cubicsaturation;
+        const __m256d oneAndAHalf = _mm256_set1_pd (1.5), half = _mm256_set1_pd (0.5);
+        __m256d u = _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), _mm256_mul_pd (in, drive)));
+
+        for (int i = 0; i < 3; ++i)
+            u = _mm256_sub_pd (_mm256_mul_pd (oneAndAHalf, u), _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (half, u), u), u));
+
+        return _mm256_add_pd (_mm256_mul_pd (u, _mm256_set1_pd (stageCeiling)),
+                              _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));
+    }
+
+    inline __m256d forBothSamples (DoublePair pair) noexcept
+    {
+        return _mm256_set_pd (pair[1], pair[0], pair[1], pair[0]);
+    }
+
+    // DelayEngine::driveChain on a stereo pair, for two samples at once.
+    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double& firstLeft, double& firstRight,
+                                       double& secondLeft, double& secondRight, double firstWeight,
+                                       double secondWeight) noexcept
+    {
+        const __m256d q = _mm256_set_pd (secondRight, secondLeft, firstRight, firstLeft);
+        __m256d x = cubicStageWide (cubicStageWide (q, forBothSamples (drives.stageDrives (0))), forBothSamples (drives.stageDrives (1)));
+        x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
+
+        // Blended toward the input where the Hardware weight is above 0.
+        const __m256d w = _mm256_set_pd (secondWeight, secondWeight, firstWeight, firstWeight);
+        const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
+        x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, x);
+        firstLeft = lanes[0];
+        firstRight = lanes[1];
+        secondLeft = lanes[2];
+        secondRight = lanes[3];
+    }
+}
+
+void DelayEngine::driveStereoBlockWide (int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 1 < n; i += 2)
+    {
+        auto& a = driven[(size_t) i];
+        auto& b = driven[(size_t) i + 1];
+        driveTwoStereoSamples (mainChain.drives, a.mainL, a.mainR, b.mainL, b.mainR, a.weight, b.weight);
+
+        if (a.echoSaturated && b.echoSaturated)
+        {
+            driveTwoStereoSamples (echoChain.drives, a.echoL, a.echoR, b.echoL, b.echoR, a.weight, b.weight);
+            continue;
+        }
+
+        for (auto* d : { &a, &b })
+            if (d->echoSaturated)
+                driveChain (echoChain, true, d->echoL, d->echoR, d->weight);
+    }
+
+    if (i < n)
+        driveSample (driven[(size_t) i], true);
+}
+
+#pragma GCC pop_options
+
+// The hysteresis of one pair (or, on one channel, of channel 0 alone) and the output limit.
+inline void DelayEngine::solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept
+{
+    if (stereo)
+    {
+        chain.hysteresis.processPair (left, right);
+        left = limitOutput (left);
+        right = limitOutput (right);
     }
     else
     {
-        io.mainL[i] = saturate (m.mainL, mainChain, 0, w, c.master);
+        chain.hysteresis.process (left, 0);
+        right = left = limitOutput (left);
     }
+}
+
+inline void DelayEngine::solveAndWrite (const BlockIo& io, int i, DrivenSample d, bool stereo) noexcept
+{
+    if (stereo && d.echoSaturated)
+    {
+        // Both output pairs solve side by side.
+        HysteresisModel::processTwoPairs (mainChain.hysteresis, d.mainL, d.mainR, echoChain.hysteresis, d.echoL, d.echoR);
+        d.mainL = limitOutput (d.mainL);
+        d.mainR = limitOutput (d.mainR);
+        d.echoL = limitOutput (d.echoL);
+        d.echoR = limitOutput (d.echoR);
+    }
+    else
+    {
+        solveChain (mainChain, stereo, d.mainL, d.mainR);
+
+        if (d.echoSaturated)
+            solveChain (echoChain, stereo, d.echoL, d.echoR);
+    }
+
+    io.mainL[i] = d.mainL;
+
+    if (stereo)
+        io.mainR[i] = d.mainR;
 
     if (io.echoL == nullptr)
         return;
 
-    if (c.separate > 0.0)
-    {
-        if (stereo)
-            saturatePair (m.echoL, m.echoR, echoChain, w, c.master);
-        else
-            m.echoR = m.echoL = saturate (m.echoL, echoChain, 0, w, c.master);
-    }
-
-    io.echoL[i] = m.echoL;
+    io.echoL[i] = d.echoL;
 
     if (io.echoR != nullptr)
-        io.echoR[i] = m.echoR;
+        io.echoR[i] = d.echoR;
 }
 
 void DelayEngine::publishEndOfBlock() noexcept

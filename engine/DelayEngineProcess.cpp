@@ -371,7 +371,7 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
                 aux = (aux + scrub (io.auxR[i])) * 0.5;
         }
 
-        auxPeak = std::max (auxPeak, std::abs (aux));
+        auxPeak = greaterOf (auxPeak, std::abs (aux));
         hostAux[(size_t) i] = aux * gainAux;
     }
 
@@ -393,37 +393,44 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
     const bool jump = p.paramJump != 0;
     auto& s = smoothers;
 
-    s[smInMixIn].setTarget (inputMixGain (p.inMixIn), p.inMixIn, ramp, jump);
-    s[smInMixAux].setTarget (inputMixGain (p.inMixAux), p.inMixAux, ramp, jump);
-    s[smInMaster].setTarget (inputMasterGain (p.inMixMaster), p.inMixMaster, ramp, jump);
+    const auto plain = [] (double x) noexcept { return x; };
 
-    const bool recircA = s[smRecircA].setTarget (recirculationGain (p.recircA), p.recircA, ramp, jump);
-    const bool recircB = s[smRecircB].setTarget (recirculationGain (p.recircB), p.recircB, ramp, jump);
+    retarget (smInMixIn, p.inMixIn, inputMixGain, plain, ramp, jump);
+    retarget (smInMixAux, p.inMixAux, inputMixGain, plain, ramp, jump);
+    retarget (smInMaster, p.inMixMaster, inputMasterGain, plain, ramp, jump);
+
+    const bool recircA = retarget (smRecircA, p.recircA, recirculationGain, plain, ramp, jump);
+    const bool recircB = retarget (smRecircB, p.recircB, recirculationGain, plain, ramp, jump);
     pairs[pairRecirculation].update (s[smRecircA], s[smRecircB], recircA, recircB, linkCode == 1);
 
-    const bool rolloffA = s[smRolloffA].setTarget (p.rolloffA, rolloffHzToKnob (p.rolloffA), ramp, jump);
-    const bool rolloffB = s[smRolloffB].setTarget (p.rolloffB, rolloffHzToKnob (p.rolloffB), ramp, jump);
+    const bool rolloffA = retarget (smRolloffA, p.rolloffA, plain, rolloffHzToKnob, ramp, jump);
+    const bool rolloffB = retarget (smRolloffB, p.rolloffB, plain, rolloffHzToKnob, ramp, jump);
     pairs[pairRolloff].update (s[smRolloffA], s[smRolloffB], rolloffA, rolloffB, linkCode == 2);
 
-    const bool lowCutA = s[smLowCutA].setTarget (p.lowCutA, lowCutHzToKnob (p.lowCutA), ramp, jump);
-    const bool lowCutB = s[smLowCutB].setTarget (p.lowCutB, lowCutHzToKnob (p.lowCutB), ramp, jump);
+    const bool lowCutA = retarget (smLowCutA, p.lowCutA, plain, lowCutHzToKnob, ramp, jump);
+    const bool lowCutB = retarget (smLowCutB, p.lowCutB, plain, lowCutHzToKnob, ramp, jump);
     pairs[pairLowCut].update (s[smLowCutA], s[smLowCutB], lowCutA, lowCutB, linkCode == 3);
 
-    const double triggerDb = p.triggerGain;
-    s[smTriggerGain].setTarget (triggerDb <= -100.0 ? 0.0 : std::pow (10.0, triggerDb * 0.05),
-                                (triggerDb + 12.0) / 24.0, ramp, jump);
+    retarget (smTriggerGain, p.triggerGain,
+              [] (double db) noexcept { return db <= -100.0 ? 0.0 : std::pow (10.0, db * 0.05); },
+              [] (double db) noexcept { return (db + 12.0) / 24.0; }, ramp, jump);
 
     if (p.lfoSync)
-        s[smLfoRate].jumpTo (p.lfoRate, lfoRateToKnob (p.lfoRate));
+    {
+        const auto& rate = mapTarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob);
+        s[smLfoRate].jumpTo (rate.value, rate.knob);
+    }
     else
-        s[smLfoRate].setTarget (p.lfoRate, lfoRateToKnob (p.lfoRate), ramp, jump);
+    {
+        retarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob, ramp, jump);
+    }
 
-    s[smTune].setTarget (p.tune, (p.tune + 100.0) / 200.0, ramp, jump);
+    retarget (smTune, p.tune, plain, [] (double cents) noexcept { return (cents + 100.0) / 200.0; }, ramp, jump);
 
     if (! jumpPending)
     {
-        s[smAdjust].setTarget (p.adjust, (p.adjust + 50.0) / 100.0, ramp, false);
-        s[smLfoDepth].setTarget (p.lfoDepth, logKnob (p.lfoDepth), ramp, false);
+        retarget (smAdjust, p.adjust, plain, [] (double percent) noexcept { return (percent + 50.0) / 100.0; }, ramp, false);
+        retarget (smLfoDepth, p.lfoDepth, plain, logKnob, ramp, false);
     }
 
     // The LFO follows its smoothers while they move.
@@ -814,7 +821,7 @@ inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bo
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
 {
-    tapeEnvelope = std::max (core.recordPeak, tapeEnvelope * tapeDecay);
+    tapeEnvelope = greaterOf (core.recordPeak, tapeEnvelope * tapeDecay);
 
     if (core.recordPeak >= 1.0)
         blockClip = true;
@@ -822,8 +829,8 @@ inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad,
     const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
                       * muteGain.moveToward (muteTarget);
 
-    tapEnvelopeA = std::max (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
-    tapEnvelopeB = std::max (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
+    tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
+    tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 
     DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
 

@@ -109,6 +109,13 @@ inline DoublePair lesserOfLanes (DoublePair a, DoublePair b) noexcept
 #endif
 }
 
+// std::max (a, b) of two doubles as one MAXSD: exactly (a < b) ? b : a, NaN and signed zeros
+// included, without the branch GCC otherwise emits (costly where the larger is random).
+inline double greaterOf (double a, double b) noexcept
+{
+    return greaterOfLanes (splat (b), splat (a))[0];
+}
+
 // `x < low ? low : (x > high ? high : x)` of each lane for low <= high, which is also std::clamp
 // (x, low, high): NaN passes through, as it does there.
 inline DoublePair clampLanes (DoublePair x, DoublePair low, DoublePair high) noexcept

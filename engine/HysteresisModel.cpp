@@ -448,32 +448,75 @@ inline void HysteresisModel::finishPair (double& left, double& right, DoublePair
     right = result[1];
 }
 
-void HysteresisModel::processPair (double& left, double& right) noexcept
+inline HysteresisModel::PairSolve HysteresisModel::beginPairSolve (double left, double right) const noexcept
 {
-    const DoublePair x = DoublePair { left, right } * inputGain;
+    PairSolve s;
+    s.x = DoublePair { left, right } * inputGain;
     const double d = feedbackStep;
     const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
 
-    const DoublePair o = halfStep * lanes.lastOut + lanes.state + driveStep * x;
-    DoublePair t = (o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + one);
+    s.o = halfStep * lanes.lastOut + lanes.state + driveStep * s.x;
+    s.t = (s.o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + one);
 
     // The first Newton step runs in both lanes (the tangent start usually lands within the
     // tolerance at once); the masked steps after it only when a lane has not converged.
-    auto point = evaluatePair (t);
-    DoublePair u = (d * point.value + t - o) / (d * point.slope + one);
-    DoublePair v = point.value - u * point.slope, w = point.slope;
-    t -= u;
-    PairMask solving = ~(absOfLanes (u) < tolerance);
+    const auto point = evaluatePair (s.t);
+    const DoublePair u = (d * point.value + s.t - s.o) / (d * point.slope + one);
+    s.v = point.value - u * point.slope;
+    s.w = point.slope;
+    s.t -= u;
+    s.solving = ~(absOfLanes (u) < tolerance);
+    return s;
+}
 
-    for (int i = 1; i < maxNewtonSteps && laneBits (solving) != 0; ++i)
+inline void HysteresisModel::stepPairSolve (PairSolve& s) const noexcept
+{
+    const double d = feedbackStep;
+    const auto point = evaluatePair (s.t);
+    const DoublePair u = (d * point.value + s.t - s.o) / (d * point.slope + one);
+    s.v = selectLanes (s.solving, point.value - u * point.slope, s.v);
+    s.w = selectLanes (s.solving, point.slope, s.w);
+    s.t = selectLanes (s.solving, s.t - u, s.t);
+    s.solving &= ~(absOfLanes (u) < tolerance);
+}
+
+inline void HysteresisModel::endPairSolve (const PairSolve& s, double& left, double& right) noexcept
+{
+    finishPair (left, right, (s.x - fieldGain * s.v) * rateGain, s.t, s.v, s.w);
+}
+
+void HysteresisModel::processPair (double& left, double& right) noexcept
+{
+    PairSolve s = beginPairSolve (left, right);
+
+    for (int i = 1; i < maxNewtonSteps && laneBits (s.solving) != 0; ++i)
+        stepPairSolve (s);
+
+    endPairSolve (s, left, right);
+}
+
+void HysteresisModel::processTwoPairs (HysteresisModel& first, double& firstLeft, double& firstRight,
+                                       HysteresisModel& second, double& secondLeft, double& secondRight) noexcept
+{
+    // The two solves are independent chains of dependent steps: taken in turn, each one's steps
+    // run while the other's wait on their divisions.
+    PairSolve a = first.beginPairSolve (firstLeft, firstRight);
+    PairSolve b = second.beginPairSolve (secondLeft, secondRight);
+
+    for (int i = 1; i < maxNewtonSteps; ++i)
     {
-        point = evaluatePair (t);
-        u = (d * point.value + t - o) / (d * point.slope + one);
-        v = selectLanes (solving, point.value - u * point.slope, v);
-        w = selectLanes (solving, point.slope, w);
-        t = selectLanes (solving, t - u, t);
-        solving &= ~(absOfLanes (u) < tolerance);
+        const bool solvingA = laneBits (a.solving) != 0, solvingB = laneBits (b.solving) != 0;
+
+        if (! solvingA && ! solvingB)
+            break;
+
+        if (solvingA)
+            first.stepPairSolve (a);
+
+        if (solvingB)
+            second.stepPairSolve (b);
     }
 
-    finishPair (left, right, (x - fieldGain * v) * rateGain, t, v, w);
+    first.endPairSolve (a, firstLeft, firstRight);
+    second.endPairSolve (b, secondLeft, secondRight);
 }

@@ -115,6 +115,9 @@ public:
     // Both channels at once (left in lane 0): the results of saturate, bit for bit.
     DoublePair saturatePair (DoublePair x) const noexcept;
 
+    // The drives of the two stages for both channels, left in lane 0.
+    DoublePair stageDrives (int stage) const noexcept   { return DoublePair { stages[stage].value[0], stages[stage].value[1] }; }
+
 private:
     struct Stage
     {
@@ -188,6 +191,11 @@ public:
     // of process, bit for bit, with the two solves side by side in one register.
     void processPair (double& left, double& right) noexcept;
 
+    // Two models' pairs at once (the main and the Echo outputs): the results of a processPair
+    // call on each, bit for bit, with the two solves interleaved.
+    static void processTwoPairs (HysteresisModel& first, double& firstLeft, double& firstRight,
+                                 HysteresisModel& second, double& secondLeft, double& secondRight) noexcept;
+
     // Helpers of the model, public for the owner and for tests.
     void computeSlopes (int channel) noexcept;
     CurvePoint inverseBH (int channel, double b) const noexcept;   // anhysteretic H(b) and dH/dB
@@ -229,6 +237,18 @@ private:
     // inverseBH and evaluate for channel 0 in lane 0 and channel 1 in lane 1.
     PairPoint inverseBHPair (DoublePair b) const noexcept;
     PairPoint evaluatePair (DoublePair t) const noexcept;
+
+    // A paired Newton solve in progress: the scaled input x, the step's constant o, the state t,
+    // field v and slope w so far, and the lanes still solving.
+    struct PairSolve
+    {
+        DoublePair x, o, t, v, w;
+        PairMask solving;
+    };
+
+    PairSolve beginPairSolve (double left, double right) const noexcept;   // ends with the first step
+    void stepPairSolve (PairSolve& solve) const noexcept;                  // one masked step
+    void endPairSolve (const PairSolve& solve, double& left, double& right) noexcept;
 
     // Takes a solved step (output n, state t, field v, slope w) into the channel's state and
     // writes its output sample.

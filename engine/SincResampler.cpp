@@ -2,6 +2,7 @@
 
 #include "engine/DoublePair.h"
 #include "engine/SignalHelpers.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,8 +389,53 @@ bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
         && delayOffset == other.delayOffset && work.size() == other.work.size();
 }
 
-int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
-                                      int maxOut, int available) noexcept
+namespace
+{
+    // The end of a kernel pass over two streams: the last two taps (when the kernel is not a
+    // multiple of four long) into the first partial sums, then the two partial sums and their lanes.
+    inline void finishPairSums (Pair a0, Pair a1, Pair b0, Pair b1, const double* kernel, const double* x,
+                                const double* y, int k, int taps, double& sumX, double& sumY) noexcept
+    {
+        if (k < taps)
+        {
+            const auto kl = loadPair (kernel + k);
+            a0 += loadPair (x + k) * kl;
+            b0 += loadPair (y + k) * kl;
+        }
+
+        const auto a = a0 + a1, b = b0 + b1;
+        sumX = a[0] + a[1];
+        sumY = b[0] + b[1];
+    }
+
+    // One kernel pass over two streams, each summed as blendedSample sums it: two taps per vector
+    // (taps is always even), two partial sums, the last two taps into the first, then the two
+    // sums and their lanes. The SSE2 form, the reference.
+    struct PairSums
+    {
+        static void run (const double* kernel, const double* x, const double* y, int taps, double& sumX,
+                         double& sumY) noexcept
+        {
+            Pair a0 {}, a1 {}, b0 {}, b1 {};
+            int k = 0;
+
+            for (; k + 4 <= taps; k += 4)
+            {
+                const auto kl = loadPair (kernel + k), kh = loadPair (kernel + k + 2);
+                a0 += loadPair (x + k) * kl;
+                a1 += loadPair (x + k + 2) * kh;
+                b0 += loadPair (y + k) * kl;
+                b1 += loadPair (y + k + 2) * kh;
+            }
+
+            finishPairSums (a0, a1, b0, b1, kernel, x, y, k, taps, sumX, sumY);
+        }
+    };
+}
+
+template <typename Sums>
+__attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith (SincResampler& first, SincResampler& second, double* outFirst,
+                                                 double* outSecond, int maxOut, int available) noexcept
 {
     for (auto* r : { &first, &second })
         if (r->blendedForOffset != r->delayOffset)
@@ -414,32 +460,10 @@ int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& secon
         }
         else
         {
-            // One pass over the kernel for both streams, each summed as blendedSample sums it.
+            // One pass over the kernel for both streams.
             const double* kernel = first.blendedKernels.data() + (size_t) phase * (size_t) taps;
-            const double* x = first.work.data() + start;
-            const double* y = second.work.data() + start;
-            Pair a0 {}, a1 {}, b0 {}, b1 {};
-            int k = 0;
-
-            for (; k + 4 <= taps; k += 4)
-            {
-                const auto kl = loadPair (kernel + k), kh = loadPair (kernel + k + 2);
-                a0 += loadPair (x + k) * kl;
-                a1 += loadPair (x + k + 2) * kh;
-                b0 += loadPair (y + k) * kl;
-                b1 += loadPair (y + k + 2) * kh;
-            }
-
-            if (k < taps)
-            {
-                const auto kl = loadPair (kernel + k);
-                a0 += loadPair (x + k) * kl;
-                b0 += loadPair (y + k) * kl;
-            }
-
-            const auto a = a0 + a1, b = b0 + b1;
-            outFirst[written] = a[0] + a[1];
-            outSecond[written] = b[0] + b[1];
+            Sums::run (kernel, first.work.data() + start, second.work.data() + start, taps, outFirst[written],
+                       outSecond[written]);
         }
 
         ++written;
@@ -457,6 +481,56 @@ int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& secon
     }
 
     return written;
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // Four doubles: the low half is PairSums' first partial sum, the high half its second.
+    typedef double DoubleQuad __attribute__ ((vector_size (32)));
+
+    // PairSums with four taps per register: lane for lane the same products and sums.
+    struct QuadSums
+    {
+        static void run (const double* kernel, const double* x, const double* y, int taps, double& sumX,
+                         double& sumY) noexcept
+        {
+            DoubleQuad a {}, b {};
+            int k = 0;
+
+            for (; k + 4 <= taps; k += 4)
+            {
+                DoubleQuad kq, xq, yq;
+                std::memcpy (&kq, kernel + k, sizeof (kq));
+                std::memcpy (&xq, x + k, sizeof (xq));
+                std::memcpy (&yq, y + k, sizeof (yq));
+                a += xq * kq;
+                b += yq * kq;
+            }
+
+            finishPairSums (Pair { a[0], a[1] }, Pair { a[2], a[3] }, Pair { b[0], b[1] }, Pair { b[2], b[3] },
+                            kernel, x, y, k, taps, sumX, sumY);
+        }
+    };
+}
+
+int SincResampler::renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
+                                          double* outSecond, int maxOut, int available) noexcept
+{
+    return renderBlendedPairWith<QuadSums> (first, second, outFirst, outSecond, maxOut, available);
+}
+
+#pragma GCC pop_options
+
+int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
+                                      int maxOut, int available) noexcept
+{
+    if (widevectors::enabled())
+        return renderBlendedPairWide (first, second, outFirst, outSecond, maxOut, available);
+
+    return renderBlendedPairWith<PairSums> (first, second, outFirst, outSecond, maxOut, available);
 }
 
 void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,

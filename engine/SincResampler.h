@@ -121,6 +121,12 @@ private:
     bool runsInStepWith (const SincResampler& other) const noexcept;
     static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                   int maxOut, int available) noexcept;
+    // Its two forms: the kernel passes summed by Sums, and the AVX2 form (see WideVectors.h).
+    template <typename Sums>
+    static int renderBlendedPairWith (SincResampler& first, SincResampler& second, double* outFirst,
+                                      double* outSecond, int maxOut, int available) noexcept;
+    static int renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
+                                      double* outSecond, int maxOut, int available) noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.

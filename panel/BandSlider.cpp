@@ -1,5 +1,7 @@
 #include "panel/BandSlider.h"
 
+#include "panel/SliderLAF.h"
+
 #include <cmath>
 
 namespace panelparts
@@ -69,6 +71,13 @@ namespace panelparts
         const double theirs = std::abs ((double) x - partner->thumbPosition());
 
         return mine < theirs || (mine == theirs && ! isLowCut);
+    }
+
+    bool BandSlider::isOnCap (juce::Point<float> point)
+    {
+        auto* look = getSliderLAF (*this);
+        const float centreY = look != nullptr && look->thumbImage.isValid() ? look->thumbAnchor.y : (float) getHeight() * 0.5f;
+        return point.getDistanceFrom ({ (float) thumbPosition(), centreY }) <= capRadius;
     }
 
     void BandSlider::mouseDrag (const juce::MouseEvent& e)

@@ -18,6 +18,7 @@ namespace panelparts
         static constexpr double linearShare = 12.0 / 67.0;     // the 20..800 Hz part of the travel
         static constexpr double logShare = 55.0 / 67.0;
         static constexpr double lowCutOffBelowHz = 24.0;       // below it the low cut reads "OFF"
+        static constexpr float capRadius = 17.0f;              // the round cap answers a little beyond its rim
 
         BandSlider() = default;
 
@@ -33,6 +34,10 @@ namespace panelparts
         double proportionOfLengthToValue (double proportion) override;
         double valueToProportionOfLength (double value) override;
         bool hitTest (int x, int y) override;
+
+        // Whether a point (slider coordinates) lies on this slider's round cap, which stands
+        // centred on its value's position at the height of the cap image's anchor.
+        bool isOnCap (juce::Point<float> point);
         void mouseDrag (const juce::MouseEvent&) override;
         void valueChanged() override;
         void paint (juce::Graphics&) override;

@@ -7,20 +7,16 @@
 class PluginProcessor;
 
 // What the panel's live widgets read of the processor before they show the engine's state:
-// whether the unit is switched on, whether the audio thread is rendering at all (a host that
-// stopped calling leaves the engine's last meters standing), and choice settings as whole indices.
+// whether the unit is switched on and the audio thread rendering at all (a host that stopped
+// calling leaves the engine's last meters standing), and choice settings as whole indices.
 // Message thread; atomics only.
 namespace panelparts
 {
     // POWER is on: the bypass parameter's mirror is at most 0.5.
     bool isUnitPowered (const PluginProcessor& processor) noexcept;
 
-    // The audio thread rendered a block within three block lengths and within the last 250 ms at
-    // least; now is the millisecond counter. False before the first block.
-    bool isAudioRunning (const PluginProcessor& processor, juce::uint32 now) noexcept;
-    bool isAudioRunning (const PluginProcessor& processor) noexcept;
-
-    // Both: the engine's meters mean what they show.
+    // On and rendering (isAudioRunning, AudioHeartbeat.h): the engine's meters mean what they
+    // show. now is the millisecond counter.
     bool isUnitLive (const PluginProcessor& processor, juce::uint32 now) noexcept;
 
     // The mirror of the parameter at index (ParamIndex), rounded to the nearest whole number.

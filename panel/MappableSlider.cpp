@@ -83,6 +83,25 @@ namespace panelparts
         juce::Slider::mouseDown (e);
     }
 
+    bool MappableSlider::handOverMenuOrLearnPress (const juce::MouseEvent& e)
+    {
+        if (e.mods.isRightButtonDown())
+        {
+            if (rightClickMenu != nullptr)
+                rightClickMenu();
+
+            return true;
+        }
+
+        if (! isLearnActive())
+            return false;
+
+        if (learnClick != nullptr)
+            learnClick();
+
+        return true;
+    }
+
     void MappableSlider::mouseDrag (const juce::MouseEvent& e)
     {
         if (isLearnActive())

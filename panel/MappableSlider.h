@@ -57,6 +57,11 @@ namespace panelparts
         void mouseUp (const juce::MouseEvent&) override;
         bool hitTest (int x, int y) override;
 
+        // A press that is not the control's own, from this control or a part that stands for it
+        // (a scale legend, the routing chart): a right press goes to the menu hook, any other
+        // press while learn is on arms learn on this control. True when the press went so.
+        bool handOverMenuOrLearnPress (const juce::MouseEvent&);
+
         // True from the start of a drag (its change gesture opened) to its end.
         bool isDragOpen() const noexcept { return dragOpen; }
 

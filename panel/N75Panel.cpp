@@ -52,7 +52,10 @@ N75Panel::N75Panel (PluginProcessor& p)
     setValueLabelsShown (valueLabelsShown);
     setDoubleClickValues();
     attachParameterWatchers();
+    buildAll (Role::selector);
     buildAll (Role::widget);
+    yieldLegendsToCaps();
+    wireTrimScrubber();
     wireWidgets();
     buildAll (Role::learnKey);
     linkValueChip();
@@ -106,6 +109,7 @@ void N75Panel::build (const Control& control)
         case Role::key:             attachButton (control); break;
         case Role::settingsKey:     buildSettingsKey (control); break;
         case Role::learnKey:        buildMidiLearnKey (control); break;
+        case Role::selector:        attachRoutingSelector (control); break;
         case Role::widget:          addWidget (control); break;
     }
 }
@@ -220,6 +224,16 @@ void N75Panel::buildMidiLearnKey (const Control& control)
     addAndMakeVisible (midiLearnKey);
     midiLearnKey.setToggleState (processor.midiMap.learnActive.load(), juce::dontSendNotification);
     midiLearnKey.onClick = [this] { onMidiLearnKeyClicked(); };
+}
+
+// Draws itself; the attachment gives it the parameter's range and opens a gesture for each selection.
+void N75Panel::attachRoutingSelector (const Control& control)
+{
+    auto& selector = *control.slider();
+    addAndMakeVisible (selector);
+
+    if (processor.apvts.getParameter (control.parameterId) != nullptr)
+        algorithmAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, control.parameterId, selector);
 }
 
 void N75Panel::toggleParameterFromKey (juce::Button& key, const juce::String& parameterId)
@@ -394,6 +408,25 @@ void N75Panel::linkValueChip()
     }
 
     addChildComponent (valueChip);
+}
+
+// A legend printed over a filter track yields to the track's caps: MULTIPLY's legends lie over the
+// lower rim of the ROLLOFF B and LOW CUT B caps' travel.
+void N75Panel::yieldLegendsToCaps()
+{
+    for (const auto& legendRow : controls)
+        if (auto* legend = dynamic_cast<ScaleLabel*> (&legendRow.component()))
+            for (const auto& track : controls)
+                if (track.role == Role::bandSlider && track.place.intersects (legendRow.place))
+                    legend->yieldToCapOf (*static_cast<BandSlider*> (track.slider()));
+}
+
+// The scrubber's messages go to the toast. Its handles' right click (onHandleMenu) opens the
+// shared control menu of grid lock and subdivision, where the control menus are built; until
+// then it opens nothing.
+void N75Panel::wireTrimScrubber()
+{
+    trimScrubber.onMessage = [this] (const juce::String& text) { showToast (text); };
 }
 
 void N75Panel::cancelOverrideOnCtrlAltPress()

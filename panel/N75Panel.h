@@ -1,6 +1,8 @@
 #pragma once
 
 #include "windowkit/ToastMessage.h"
+#include "panel/AlgorithmChart.h"
+#include "panel/AlgorithmTable.h"
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
 #include "panel/HeadroomLeds.h"
@@ -19,6 +21,7 @@
 #include "panel/SliderLAF.h"
 #include "panel/Strobe.h"
 #include "panel/TriggerPad.h"
+#include "panel/TrimScrubber.h"
 #include "panel/ValueChip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,8 +35,9 @@ class PluginProcessor;
 
 //==================================================================================================
 // The main control panel: one component of 2284 x 744 panel units (the size of its background
-// image) that owns every knob, fader, band slider, key and lamp, binds each to its parameter and
-// places it at a fixed spot; the editor scales the whole panel. It routes the help line of the
+// image) that owns every knob, fader, band slider, key and lamp, the routing selector with its
+// chart and the trim scrubber, binds each to its parameter and places it at a fixed spot; the
+// editor scales the whole panel. It routes the help line of the
 // registered control under the mouse to the editor's help strip (HelpRouter), runs MIDI learn
 // from its MIDI LEARN key, the Ctrl+Alt override of single controls (OverrideGesture) and the
 // settings and hidden info-dump keys, and shows its own toasts.
@@ -44,7 +48,8 @@ class PluginProcessor;
 //
 // Members are declared so that they go in a safe order: every look before the widgets it draws
 // (so it outlives them), every attachment after the widget it drives (so it goes first). The
-// destructor first ends what a pointer could still hold open (drags, the override).
+// destructor first ends what a pointer could still hold open (drags, the override; the trim
+// scrubber ends its own handle's gesture).
 //
 // It reaches the editor only through EditorServices, found among its parents. Message thread only;
 // the processor outlives it.
@@ -67,6 +72,9 @@ public:
     using Lamp = panelparts::Lamp;
     using MouseSpot = panelparts::MouseSpot;
     using Control = panelparts::PanelControl;
+    using AlgorithmTable = panelparts::AlgorithmTable;
+    using AlgorithmChart = panelparts::AlgorithmChart;
+    using TrimScrubber = panelparts::TrimScrubber;
 
     // The pad, the display and the meters.
     using TriggerPad = panelparts::TriggerPad;
@@ -212,12 +220,20 @@ public:
     // The gear of the settings menu.
     juce::ToggleButton settingsKey;
 
+    // The routing selector and its chart, which follows it and glows where the taps sound.
+    AlgorithmTable algorithmTable;
+    AlgorithmChart algorithmChart { algorithmTable };
+
     // The click areas over the printed scale legends of ADJUST, MULTIPLY and RATE.
     juce::OwnedArray<ScaleLabel> scaleLabels;
 
     // The widgets that show the engine and the pad that fires its voice; each reads the processor
     // itself (their rows in the control table place them, N75PanelWidgets.cpp wires them).
     LedDisplay ledDisplay { processor };
+
+    // The held loop (or pad sample) with its trim handles, its loop file menu and its drag-out.
+    TrimScrubber trimScrubber { processor };
+
     Strobe strobe { processor };
     TriggerPad triggerPad { processor };
     HeadroomLeds headroomLeds { processor };
@@ -239,6 +255,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> snapModeAttachment;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
     juce::OwnedArray<juce::ButtonParameterAttachment> buttonAttachments;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> algorithmAttachment;
     std::unique_ptr<juce::ParameterAttachment> delaySyncAttachment;
     std::unique_ptr<juce::ParameterAttachment> ramAttachment;
 
@@ -279,6 +296,7 @@ private:
     void attachButton (const Control& control);
     void buildSettingsKey (const Control& control);
     void buildMidiLearnKey (const Control& control);
+    void attachRoutingSelector (const Control& control);
     LAFs::ButtonLAF& makeKeyLook (const Control& control);
 
     void buildScaleLabels();
@@ -292,6 +310,9 @@ private:
     void linkValueChip();
     void cancelOverrideOnCtrlAltPress();
     void followSwitchStates();
+    void yieldLegendsToCaps();
+    void wireTrimScrubber();
+    void refreshRoutingChart();
 
     // The pad, the display and the meters (N75PanelWidgets.cpp).
     void wireWidgets();

@@ -82,6 +82,9 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::key,         &echoOutKey,     ParamIds::outputs,      Code::echoOutKey,     SkinKey::echoOut,          -1, { 1950, 563, 120, 80 } },
         { Role::settingsKey, &settingsKey,    nullptr,                Code::settingsKey,    {},                        -1, { 2214, 11, 48, 48 } },
 
+        { Role::selector,    &algorithmTable, ParamIds::algo,         {},                   {},                        -1, { 1573, 109, 332, 158 } },
+        { Role::widget,      &algorithmChart, nullptr,                {},                   {},                        -1, { 1939, 104, 219, 140 } },
+
         { Role::widget,      legend (0),      nullptr,                {},                   {},                        -1, { 697, 425, 46, 24 } },      // "1.5X"
         { Role::widget,      legend (1),      nullptr,                {},                   {},                        -1, { 732, 317, 70, 24 } },      // "(cal) 1X"
         { Role::widget,      legend (2),      nullptr,                {},                   {},                        -1, { 792, 425, 40, 24 } },      // ".5X"
@@ -92,8 +95,9 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      legend (7),      nullptr,                {},                   {},                        -1, { 690, 609, 56, 24 } },      // ".1Hz"
         { Role::widget,      legend (8),      nullptr,                {},                   {},                        -1, { 802, 609, 56, 24 } },      // "256Hz"
 
-        // The pad, the display and the meters.
+        // The display, the scrubber, the pad and the meters.
         { Role::widget,      &ledDisplay,     nullptr,                {},                   {},                        -1, { 690, 112, 740, 88 } },
+        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 } },
         { Role::widget,      &strobe,         nullptr,                {},                   {},                        -1, { 274, 278, 42, 42 } },
         { Role::widget,      &triggerPad,     nullptr,                {},                   {},                        -1, { 59, 512, 161, 146 } },
         { Role::widget,      &headroomLeds,   nullptr,                {},                   {},                        -1, { 1236, 305, 62, 293 } },

@@ -1,9 +1,11 @@
 #include "panel/N75Panel.h"
 
+#include "panel/AudioHeartbeat.h"
 #include "processor/PluginProcessor.h"
 
-// The panel's timer and what it drives: the switch keys, the help line (HelpRouter), the lamps
-// and the override (OverrideGesture); the value labels, toasts and the MIDI LEARN key.
+// The panel's timer and what it drives: the switch keys, the help line (HelpRouter), the lamps,
+// the routing chart's tap glows and the override (OverrideGesture); the value labels, toasts and
+// the MIDI LEARN key.
 
 //==================================================================================================
 void N75Panel::timerCallback()
@@ -15,7 +17,17 @@ void N75Panel::timerCallback()
         if (auto* lamp = control.lamp())
             lamp->refresh();
 
+    refreshRoutingChart();
     updateOverrideMask();
+}
+
+// The taps glow by their output levels while the plug-in is on and the host renders; otherwise
+// nothing sounds, and nothing glows.
+void N75Panel::refreshRoutingChart()
+{
+    const bool sounding = ! processor.parameterValues.isOn (ParamIndex::bypass) && isAudioRunning (processor);
+    algorithmChart.setTapLevels (sounding ? processor.engine.tapALevel.load() : 0.0f,
+                                 sounding ? processor.engine.tapBLevel.load() : 0.0f);
 }
 
 // Keys of the processor-side switches follow their states (a MIDI note or the footswitch may have

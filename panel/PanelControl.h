@@ -30,6 +30,7 @@ namespace panelparts
             key,            // a key on its parameter: an attachment, or the processor-side switch state
             settingsKey,    // the gear: a click opens the settings menu, it never toggles
             learnKey,       // MIDI LEARN: toggles the MIDI map's learn flag
+            selector,       // the routing selector: a slider that draws itself, on its parameter
             widget          // a component of its own, which the panel only adds and places
         };
 

@@ -138,9 +138,11 @@ namespace PanelSkin
                               { Key::vcoSync, roundKey(), showsPress } });
         giveKeys (receiver, { { Key::power, powerKey(), invertsState } });
         giveKeys (receiver, { { Key::muteA, muteKey(), followsState }, { Key::muteB, muteKey(), followsState } });
+        // The PHASE DLY A and DLY B levers take their taps' colours, as every other tap A and tap B
+        // control does: A red, B yellow.
         giveKeys (receiver, { { Key::fx, leverBlue(), followsState }, { Key::snapMode, leverBlue(), invertsState },
-                              { Key::phaseIn, leverGreen(), followsState }, { Key::phaseA, leverYellow(), followsState },
-                              { Key::phaseB, leverRed(), followsState }, { Key::delayBypass, leverBlue(), followsState },
+                              { Key::phaseIn, leverGreen(), followsState }, { Key::phaseA, leverRed(), followsState },
+                              { Key::phaseB, leverYellow(), followsState }, { Key::delayBypass, leverBlue(), followsState },
                               { Key::echoOut, leverBlue(), followsState } });
     }
 }

@@ -1,6 +1,6 @@
 #include "panel/ScaleLabel.h"
 
-#include "panel/MappableSlider.h"
+#include "panel/BandSlider.h"
 
 namespace panelparts
 {
@@ -10,23 +10,26 @@ namespace panelparts
         setName (legendText);
     }
 
+    void ScaleLabel::yieldToCapOf (BandSlider& slider)
+    {
+        capsAbove.addIfNotAlreadyThere (&slider);
+    }
+
+    bool ScaleLabel::hitTest (int x, int y)
+    {
+        const juce::Point<float> point ((float) x, (float) y);
+
+        for (auto* slider : capsAbove)
+            if (slider->isVisible() && slider->isOnCap (slider->getLocalPoint (this, point)))
+                return false;
+
+        return juce::Component::hitTest (x, y);
+    }
+
     void ScaleLabel::mouseDown (const juce::MouseEvent& e)
     {
-        if (e.mods.isRightButtonDown())
-        {
-            if (target->rightClickMenu != nullptr)
-                target->rightClickMenu();
-
+        if (target->handOverMenuOrLearnPress (e))
             return;
-        }
-
-        if (target->learnActive != nullptr && target->learnActive())
-        {
-            if (target->learnClick != nullptr)
-                target->learnClick();
-
-            return;
-        }
 
         auto* parent = target->getParentComponent();
 

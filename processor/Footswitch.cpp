@@ -111,33 +111,14 @@ std::optional<FootswitchSettings> parseFootswitchText (const char* data, std::si
 
 FootswitchSettings readFootswitchFile (const juce::File& file)
 {
-    // A named pipe or a device would block or never end; only a regular file is read.
-    if (! platform::isRegularFile (file))
+    // The platform's reader never waits on a named pipe or a device; only a regular file is read.
+    const auto read = platform::readFileBytes (file, maxFootswitchFileBytes);
+
+    if (read.status != platform::ReadStatus::read)
         return {};
 
-    juce::FileInputStream in (file);
-
-    if (in.failedToOpen())
-        return {};
-
-    // One byte more than the limit tells a file at the limit from a larger one.
-    std::array<char, maxFootswitchFileBytes + 1> buffer;
-    std::size_t got = 0;
-
-    while (got < buffer.size())
-    {
-        const auto n = in.read (buffer.data() + got, (int) (buffer.size() - got));
-
-        if (n <= 0)
-            break;
-
-        got += (std::size_t) n;
-    }
-
-    if (in.getStatus().failed() || got > maxFootswitchFileBytes)
-        return {};
-
-    return parseFootswitchText (buffer.data(), got).value_or (FootswitchSettings {});
+    return parseFootswitchText (static_cast<const char*> (read.bytes.getData()), read.bytes.getSize())
+               .value_or (FootswitchSettings {});
 }
 
 bool writeFootswitchFile (const juce::File& file, const FootswitchSettings& settings)

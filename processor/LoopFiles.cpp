@@ -10,14 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace
 {
-    const char* const nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
-    const char* const loadBusy = "Load busy - try again.";
+    const char* const nothingCaptured = loopanswers::nothingCaptured;
+    const char* const loadBusy = loopanswers::loadBusy;
 
     constexpr int internalRate = (int) internalSampleRate;
     constexpr int shortMemory = shortMemoryTicks;
@@ -75,13 +76,6 @@ namespace
     }
 
     //==============================================================================
-    // A named pipe or a device would block the message thread or never end: only regular files
-    // are opened.
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file)
-    {
-        return platform::isRegularFile (file) ? openLoopAudioReader (file) : nullptr;
-    }
-
     juce::String couldNotRead (const juce::File& file)
     {
         return "Could not read " + file.getFileName();
@@ -135,39 +129,121 @@ namespace
     }
 
     //==============================================================================
+    // The steps of reading a loop file.
+
+    // The file's rate; a file that names none is taken as 32000 Hz.
+    double sampleRateOf (const juce::AudioFormatReader& reader)
+    {
+        return reader.sampleRate > 0.0 ? reader.sampleRate : (double) internalRate;
+    }
+
+    int memoryLengthOf (int ram)    { return ram != 0 ? longMemory : shortMemory; }
+    int memoryMsOf (int ram)        { return ram != 0 ? 2048 : 256; }
+
+    // A loop saved with its capture header: MULTIPLY, RAM and the trim as captured (the parser
+    // has limited each to its range), and the exact copy when it fits that memory.
+    void takeCapturedSettings (LoopFileData& r, const juce::File& file)
+    {
+        r.multiply = r.header.multiply;
+        r.ram = r.header.ramMode;
+        r.trimStart = r.header.trimStart;
+        r.trimEnd = r.header.trimEnd;
+        r.exact = readExactCopyChunk (file);
+
+        if (r.exact.size() > memoryLengthOf (r.ram))
+            r.exact.clear();
+    }
+
+    // Any other audio: the current RAM, and the MULTIPLY asked for (1, 2, 4 or 8) or else the
+    // smallest that holds the file. True when the file is longer than that memory, so that only
+    // its start is loaded.
+    bool chooseSettingsForAudio (LoopFileData& r, int ramMode, int multiplyChoice, double fileMs)
+    {
+        constexpr int factors[] { 1, 2, 4, 8 };
+        r.ram = std::clamp (ramMode, 0, 1);
+        const double memoryMs = memoryMsOf (r.ram);
+
+        if (std::find (std::begin (factors), std::end (factors), multiplyChoice) != std::end (factors))
+        {
+            r.multiply = multiplyChoice;
+            return fileMs > multiplyChoice * memoryMs + 0.5;
+        }
+
+        for (int m : factors)
+        {
+            if (fileMs <= m * memoryMs)
+            {
+                r.multiply = m;
+                return false;
+            }
+        }
+
+        r.multiply = 8;
+        return true;
+    }
+
+    // The audio mixed to mono at 32000 Hz, at most span samples. Only what the span needs is read,
+    // whatever length the file claims.
+    juce::Array<float> readMemorySpan (juce::AudioFormatReader& reader, double rate, juce::int64 framesInFile, int span)
+    {
+        const auto wanted = (juce::int64) std::ceil ((double) span * rate / (double) internalRate) + 64;
+        auto mono = readMonoMix (reader, std::min (wanted, framesInFile));
+
+        if (std::abs (rate - (double) internalRate) < 0.5)
+        {
+            mono.removeLast (std::max (0, mono.size() - span));
+            return mono;
+        }
+
+        return mono.isEmpty() ? mono : resampleToInternalRate (mono, rate, span);
+    }
+
+    // What the user is told, and for audio without a capture header the trim: all of a truncated
+    // file, else the part of the memory the audio fills.
+    void describeLoad (LoopFileData& r, bool truncated)
+    {
+        if (r.header.valid)
+        {
+            r.message = "Loaded loop - capture settings restored. Trigger ready.";
+            return;
+        }
+
+        r.trimStart = 0.0f;
+
+        if (truncated)
+        {
+            r.trimEnd = 1.0f;
+            r.message = "Loaded audio file - truncated to " + memoryTimeText (memoryMsOf (r.ram) * r.multiply)
+                      + "; current settings preserved.";
+            return;
+        }
+
+        const int ticks = r.samples.size() / r.multiply;
+        r.trimEnd = ticks < r.memoryLength ? std::max (0.01f, (float) ticks / (float) r.memoryLength) : 1.0f;
+        r.message = "Loaded audio file - current settings preserved.";
+    }
+
+    //==============================================================================
     // The list's lines from at most the cap's bytes (a line cut by the cap is dropped); empty when
     // the list is missing or unreadable, none when it is not valid text (a damaged list, which is
     // then left as it is).
     std::optional<juce::StringArray> readRecentLoopsLines (const juce::File& list)
     {
         juce::StringArray lines;
+        const auto read = platform::readFileBytes (list, (size_t) maxRecentLoopsFileBytes, true);
 
-        if (! platform::isRegularFile (list))
+        if (read.status != platform::ReadStatus::read || read.bytes.isEmpty())
             return lines;
 
-        juce::FileInputStream in (list);
-
-        if (in.failedToOpen())
-            return lines;
-
-        juce::MemoryBlock bytes;
-        const auto got = in.readIntoMemoryBlock (bytes, maxRecentLoopsFileBytes);
-
-        if (got == 0 || in.getStatus().failed())
-            return lines;
-
-        auto size = bytes.getSize();
+        const auto* data = static_cast<const char*> (read.bytes.getData());
+        auto size = read.bytes.getSize();
 
         // The cut may fall inside a character: only whole lines are decoded.
-        if (! in.isExhausted())
-        {
-            const auto* data = static_cast<const char*> (bytes.getData());
-
+        if (read.cut)
             while (size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r')
                 --size;
-        }
 
-        const auto text = textFromUtf8 (bytes.getData(), size);
+        const auto text = textFromUtf8 (data, size);
 
         if (! text.has_value())
             return std::nullopt;
@@ -283,7 +359,7 @@ juce::String saveLoop (const LoopFileContext& context, const juce::File& file)
         return message;
 
     addToRecentLoops (file);
-    return "Loop saved.";
+    return loopanswers::loopSaved;
 }
 
 juce::String exportLoopForDrag (const LoopFileContext& context, LoopExportCache& cache,
@@ -320,7 +396,7 @@ juce::String exportLoopForDrag (const LoopFileContext& context, LoopExportCache&
     const auto end = std::lroundf (trimEnd * last);
 
     if (end - first <= 31)
-        return "The trim is too short to pull out.";
+        return loopanswers::trimTooShort;
 
     const auto stamp = juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S");
     fileOut = folder.getNonexistentChildFile ("N75 Loop " + stamp, ".wav", true);
@@ -410,7 +486,7 @@ juce::String importLoop (const LoopFileContext& context, const juce::File& file,
 LoopFileInfo readLoopFileInfo (const juce::File& file)
 {
     LoopFileInfo info;
-    const auto reader = openReader (file);
+    const auto reader = openLoopAudioReader (file);
 
     if (reader == nullptr)
     {
@@ -418,7 +494,7 @@ LoopFileInfo readLoopFileInfo (const juce::File& file)
         return info;
     }
 
-    const auto rate = reader->sampleRate > 0.0 ? reader->sampleRate : (double) internalRate;
+    const auto rate = sampleRateOf (*reader);
     info.readable = true;
     info.durationMs = (double) reader->lengthInSamples * 1000.0 / rate;
     info.hasCaptureHeader = parseLoopCaptureHeader (reader->metadataValues[juce::WavAudioFormat::riffInfoComment]).valid;
@@ -428,7 +504,7 @@ LoopFileInfo readLoopFileInfo (const juce::File& file)
 LoopFileData readLoopFile (const juce::File& file, int ramMode, int multiplyChoice)
 {
     LoopFileData r;
-    const auto reader = openReader (file);
+    const auto reader = openLoopAudioReader (file);
 
     if (reader == nullptr)
     {
@@ -437,86 +513,18 @@ LoopFileData readLoopFile (const juce::File& file, int ramMode, int multiplyChoi
     }
 
     r.header = parseLoopCaptureHeader (reader->metadataValues[juce::WavAudioFormat::riffInfoComment]);
-    const auto rate = reader->sampleRate > 0.0 ? reader->sampleRate : (double) internalRate;
+    const auto rate = sampleRateOf (*reader);
     const auto framesInFile = std::max<juce::int64> (0, reader->lengthInSamples);
     bool truncated = false;
 
     if (r.header.valid)
-    {
-        // The parser has limited every value to its range.
-        r.multiply = r.header.multiply;
-        r.ram = r.header.ramMode;
-        r.trimStart = r.header.trimStart;
-        r.trimEnd = r.header.trimEnd;
-        r.exact = readExactCopyChunk (file);
-
-        if (r.exact.size() > (r.ram != 0 ? longMemory : shortMemory))
-            r.exact.clear();
-    }
+        takeCapturedSettings (r, file);
     else
-    {
-        r.ram = std::clamp (ramMode, 0, 1);
-        const double memoryMs = r.ram != 0 ? 2048.0 : 256.0;
-        const double fileMs = (double) framesInFile * 1000.0 / rate;
+        truncated = chooseSettingsForAudio (r, ramMode, multiplyChoice, (double) framesInFile * 1000.0 / rate);
 
-        if (multiplyChoice == 1 || multiplyChoice == 2 || multiplyChoice == 4 || multiplyChoice == 8)
-        {
-            r.multiply = multiplyChoice;
-            truncated = fileMs > multiplyChoice * memoryMs + 0.5;
-        }
-        else
-        {
-            r.multiply = 8;
-            truncated = true;
-
-            for (int m : { 1, 2, 4, 8 })
-            {
-                if (fileMs <= m * memoryMs)
-                {
-                    r.multiply = m;
-                    truncated = false;
-                    break;
-                }
-            }
-        }
-    }
-
-    r.memoryLength = r.ram != 0 ? longMemory : shortMemory;
-    const int span = r.memoryLength * r.multiply;
-
-    // Only what the span needs is read, whatever length the file claims.
-    const auto wanted = (juce::int64) std::ceil ((double) span * rate / (double) internalRate) + 64;
-    const auto mono = readMonoMix (*reader, std::min (wanted, framesInFile));
-
-    if (std::abs (rate - (double) internalRate) < 0.5)
-    {
-        r.samples = mono;
-        r.samples.removeLast (std::max (0, r.samples.size() - span));
-    }
-    else if (! mono.isEmpty())
-    {
-        r.samples = resampleToInternalRate (mono, rate, span);
-    }
-
-    if (r.header.valid)
-    {
-        r.message = "Loaded loop - capture settings restored. Trigger ready.";
-    }
-    else if (truncated)
-    {
-        r.trimStart = 0.0f;
-        r.trimEnd = 1.0f;
-        r.message = "Loaded audio file - truncated to " + memoryTimeText ((r.ram != 0 ? 2048 : 256) * r.multiply)
-                  + "; current settings preserved.";
-    }
-    else
-    {
-        const int ticks = r.samples.size() / r.multiply;
-        r.trimStart = 0.0f;
-        r.trimEnd = ticks < r.memoryLength ? std::max (0.01f, (float) ticks / (float) r.memoryLength) : 1.0f;
-        r.message = "Loaded audio file - current settings preserved.";
-    }
-
+    r.memoryLength = memoryLengthOf (r.ram);
+    r.samples = readMemorySpan (*reader, rate, framesInFile, r.memoryLength * r.multiply);
+    describeLoad (r, truncated);
     r.ok = ! r.samples.isEmpty();
 
     if (! r.ok)

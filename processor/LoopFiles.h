@@ -19,6 +19,17 @@ class DelayEngine;
 // importLoop to the functions here with a LoopFileContext of itself.
 
 //==============================================================================
+// The sentences the operations answer when they have nothing to write or the engine is busy; the
+// window tells them from the failures of a write or read.
+namespace loopanswers
+{
+    inline constexpr const char* nothingCaptured = "Nothing captured yet - engage REPEAT HOLD first.";
+    inline constexpr const char* trimTooShort = "The trim is too short to pull out.";
+    inline constexpr const char* loopSaved = "Loop saved.";
+    inline constexpr const char* loadBusy = "Load busy - try again.";
+}
+
+//==============================================================================
 // What readLoopFile found in a file, ready to be handed to the engine.
 struct LoopFileData
 {

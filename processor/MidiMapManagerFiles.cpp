@@ -45,38 +45,23 @@ namespace
 
     //==============================================================================================
     // The whole file, or nothing when it is missing, unreadable or above the size cap (reading
-    // stops there, so a device or a growing file cannot make it read on).
+    // stops there, so a device or a growing file cannot make it read on). Opening a named pipe to
+    // read would wait for a writer: at start-up that would hang the host, so the platform's
+    // reader opens without blocking and reads only a regular file (or a link to one).
     bool readCapped (const juce::File& file, juce::MemoryBlock& data, juce::String* errorOut)
     {
-        if (file.isDirectory())
-            return fail (errorOut, folderText);
+        auto read = platform::readFileBytes (file, (size_t) midiMapMaximumFileBytes);
 
-        if (! file.existsAsFile())
-            return fail (errorOut, notFoundText);
+        switch (read.status)
+        {
+            case platform::ReadStatus::read:        data = std::move (read.bytes); return true;
+            case platform::ReadStatus::missing:     return fail (errorOut, notFoundText);
+            case platform::ReadStatus::tooLarge:    return fail (errorOut, tooLargeText);
+            case platform::ReadStatus::failed:      return fail (errorOut, couldNotReadText);
+            case platform::ReadStatus::notRegular:  return fail (errorOut, file.isDirectory() ? folderText : notRegularText);
+        }
 
-        // Opening a named pipe to read blocks until something writes to it: at start-up that would
-        // hang the host. Only regular files (or links to them) are read.
-        if (! platform::isRegularFile (file))
-            return fail (errorOut, notRegularText);
-
-        juce::FileInputStream in (file);
-
-        if (in.failedToOpen())
-            return fail (errorOut, couldNotReadText);
-
-        if (in.getTotalLength() > midiMapMaximumFileBytes)
-            return fail (errorOut, tooLargeText);
-
-        data.reset();
-        in.readIntoMemoryBlock (data, (ssize_t) midiMapMaximumFileBytes + 1);
-
-        if ((juce::int64) data.getSize() > midiMapMaximumFileBytes)
-            return fail (errorOut, tooLargeText);
-
-        if (in.getStatus().failed())
-            return fail (errorOut, couldNotReadText);
-
-        return true;
+        return fail (errorOut, couldNotReadText);
     }
 
     bool decodeText (const juce::MemoryBlock& data, juce::String& text)
@@ -208,24 +193,13 @@ namespace
         bool ok = platform::writeAll (fd, data.getData(), data.getSize());
         ok = ok && ::fsync (fd) == 0;
         ok = (::close (fd) == 0) && ok;
-        ok = ok && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 
-        if (! ok)
-        {
-            ::unlink (temporary.getFullPathName().toRawUTF8());
-            return false;
-        }
+        // One rename, made durable with the folder's entry.
+        if (ok && platform::replaceFileAtomically (temporary, target))
+            return true;
 
-        // Make the rename itself durable; the file is already complete either way.
-        const int dir = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-        if (dir >= 0)
-        {
-            ::fsync (dir);
-            ::close (dir);
-        }
-
-        return true;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+        return false;
     }
 }
 

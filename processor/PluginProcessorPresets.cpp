@@ -200,8 +200,11 @@ void PluginProcessor::applyParameterValues (const PresetData& data)
 
         // A skewed range does not give back exactly the value it was given, so a value that differs
         // only in that way is already in place: setting it again would tell the host of a change
-        // that is none and move the parameter by a rounding step.
-        if (! (raw->load() == value) && target != parameter->getValue())
+        // that is none and move the parameter by a rounding step. A switch is in place only at
+        // exactly 0 or 1: JUCE's keeps the raw value a host set (0.36 reads as off).
+        const bool inPlace = raw->load() == value && ! parameter->isBoolean();
+
+        if (! inPlace && target != parameter->getValue())
             sendAsGesture (*parameter, target);
         else if (isSwitchId (id) && getSwitchState (id) != (value > 0.5f))
         {

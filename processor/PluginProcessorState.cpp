@@ -7,7 +7,6 @@
 #include "storage/Platform.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -99,16 +98,6 @@ namespace
 
             child = next;
         }
-    }
-
-    // A stored number a float can hold; anything else counts as not a number.
-    bool toFiniteFloat (double x, float& result) noexcept
-    {
-        if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
-            return false;
-
-        result = (float) x;
-        return true;
     }
 
     // A stored integer. Casting a var holding a long digit run overflows silently, so go through a
@@ -296,6 +285,25 @@ namespace
                 tree.removeChild (i, nullptr);
         }
     }
+
+    // JUCE's switch keeps the raw value a host set (0.36, which reads as off), and the tree passes
+    // over a stored value that the parameter already rounds to: the host would read 0.36 back from
+    // a state that holds 0. Every parameter is brought to exactly the value it was restored to.
+    void holdExactlyTheRestoredValues (const juce::Array<juce::AudioProcessorParameter*>& all,
+                                       juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto* parameter : all)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto* raw = ranged != nullptr ? parameters.getRawParameterValue (ranged->getParameterID()) : nullptr;
+
+            if (raw == nullptr)
+                continue;
+
+            if (const auto exact = ranged->convertTo0to1 (raw->load()); ranged->getValue() != exact)
+                ranged->setValueNotifyingHost (exact);
+        }
+    }
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -350,6 +358,7 @@ void PluginProcessor::applyRestoredParameters (const juce::ValueTree& tree)
     // The stored version code changes nothing yet: every version stores today's IDs and units.
     const auto loading = beginStateLoad();
     apvts.replaceState (tree);
+    holdExactlyTheRestoredValues (getParameters(), apvts);
 
     // A restored state never starts with REPEAT HOLD or MUTE on.
     for (auto* parameter : { holdParameter, muteParameter })

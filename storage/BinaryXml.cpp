@@ -6,15 +6,6 @@ namespace
 {
     using Byte = unsigned char;
 
-    bool holdsText (const juce::XmlElement& e)
-    {
-        for (const auto* child : e.getChildIterator())
-            if (child->isTextElement() || holdsText (*child))
-                return true;
-
-        return false;
-    }
-
     void removeText (juce::XmlElement& e)
     {
         e.deleteAllTextElements();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -17,15 +18,6 @@ namespace
     // Far beyond any real settings file; JUCE would read a larger one whole into memory.
     constexpr juce::int64 maxSettingsFileBytes = 4 << 20;
 
-    bool holdsText (const juce::XmlElement& e)
-    {
-        for (const auto* child : e.getChildIterator())
-            if (child->isTextElement() || holdsText (*child))
-                return true;
-
-        return false;
-    }
-
     // A key JUCE would drop (empty) or that is not valid text: the next write would lose it, so
     // such a file counts as damaged.
     bool isUsableKey (const juce::String& key)
@@ -33,145 +25,140 @@ namespace
         return key.isNotEmpty() && holdsValidUtf8 (key);
     }
 
+    using SettingsValues = std::optional<juce::StringPairArray>;
+
     // The binary form as JUCE writes it: "PROP", a little-endian entry count, then each key and
     // value as UTF-8 ending in a zero byte, and nothing after the last entry. JUCE's reader
-    // trusts the count (a negative one overflows its counter) and keeps any bytes as text.
-    bool isReadableBinaryForm (const char* data, size_t count)
+    // trusts the count (a negative one overflows its counter) and keeps any bytes as text, so
+    // only a file that is exactly this form is read.
+    SettingsValues readBinaryForm (const char* data, size_t count)
     {
         if (count < 8)
-            return false;
+            return std::nullopt;
 
         const auto entries = (juce::int32) juce::ByteOrder::littleEndianInt (data + 4);
         size_t position = 8;
 
         // Every entry takes at least three bytes: one of key and two zero bytes.
         if (entries < 0 || (size_t) entries > (count - position) / 3)
-            return false;
+            return std::nullopt;
 
-        const auto nextText = [&] (bool isKey)
+        const auto nextText = [&] (bool isKey) -> std::optional<juce::String>
         {
             const auto* start = data + position;
             const auto* zero = static_cast<const char*> (std::memchr (start, 0, count - position));
 
-            if (zero == nullptr)
-                return false;
+            if (zero == nullptr || (isKey && zero == start))
+                return std::nullopt;
 
-            const auto length = (size_t) (zero - start);
-            position += length + 1;
-            return isValidUtf8 (start, length) && ! (isKey && length == 0);
+            position += (size_t) (zero - start) + 1;
+            return textFromUtf8 (start, (size_t) (zero - start));
         };
 
-        for (juce::int32 i = 0; i < entries; ++i)
-            if (! nextText (true) || ! nextText (false))
-                return false;
+        juce::StringPairArray values (false);
 
-        return position == count;
+        for (juce::int32 i = 0; i < entries; ++i)
+        {
+            const auto key = nextText (true);
+            const auto value = key.has_value() ? nextText (false) : std::nullopt;
+
+            if (! value.has_value())
+                return std::nullopt;
+
+            values.set (*key, *value);
+        }
+
+        return position == count ? SettingsValues (values) : std::nullopt;
     }
 
-    // The XML form: screened so that JUCE's parser never meets what it mishandles, and every
-    // entry as JUCE will read it must survive the next write. JUCE reads UTF-16 too; this program
-    // writes UTF-8, and the screen refuses zero bytes and anything but valid UTF-8. A text JUCE
-    // cannot parse is harmless: it reads as damaged.
-    bool isReadableXmlForm (const char* data, size_t count)
+    // The XML form: screened so that JUCE's parser never meets what it mishandles, read the way
+    // JUCE's PropertiesFile reads it, and every entry must survive the next write. JUCE reads
+    // UTF-16 too; this program writes UTF-8, and the screen refuses zero bytes and anything but
+    // valid UTF-8.
+    SettingsValues readXmlForm (const char* data, size_t count)
     {
+        // JUCE's file reading drops a UTF-8 byte order mark.
+        if (count >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+        {
+            data += 3;
+            count -= 3;
+        }
+
         XmlScreening screening;
         const auto doc = parseScreenedXml (data, count, maxXmlNestingDepth, screening);
 
-        if (! screening.passes (maxXmlNestingDepth))
-            return false;
+        if (doc == nullptr || ! doc->hasTagName ("PROPERTIES"))
+            return std::nullopt;
 
-        if (doc != nullptr && doc->hasTagName ("PROPERTIES"))
+        juce::StringPairArray values (false);
+
+        for (const auto* value : doc->getChildWithTagNameIterator ("VALUE"))
         {
-            for (const auto* value : doc->getChildWithTagNameIterator ("VALUE"))
-            {
-                if (! isUsableKey (value->getStringAttribute ("name")))
-                    return false;
+            const auto name = value->getStringAttribute ("name");
+            const auto* first = value->getFirstChildElement();
 
-                if (const auto* first = value->getFirstChildElement(); first != nullptr && ! first->isTextElement()
-                                                                          && holdsText (*first))
-                    return false;
-            }
+            if (! isUsableKey (name) || (first != nullptr && ! first->isTextElement() && holdsText (*first)))
+                return std::nullopt;
+
+            values.set (name, first != nullptr ? first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                               : value->getStringAttribute ("val"));
         }
 
-        return true;
+        return values;
     }
 
-    // Whether JUCE's PropertiesFile can read the file without harm. It would block on a named pipe,
+    // What the settings file holds, as JUCE's PropertiesFile would read it; none for a file that
+    // JUCE cannot read without harm, which counts as damaged. JUCE would block on a named pipe,
     // read a file of any size whole, inflate a compressed file without limit, loop forever on some
     // XML and recurse once per level of nesting, keeps invalid UTF-8 (which sends later readers of
     // a key or a favourite past its end), and its one-line writer (which turns a value held as
     // elements back into text) crashes on elements that mix text and children. A missing file is
-    // harmless. Anything else counts as a file it cannot read.
-    bool isSafeToRead (const juce::File& file)
+    // harmless and holds nothing; so the file is read here once and JUCE never opens it.
+    SettingsValues readSettingsValues (const juce::File& file)
     {
-        if (! file.exists())
-            return true;
+        const auto read = platform::readFileBytes (file, (size_t) maxSettingsFileBytes);
 
-        if (! platform::isRegularFile (file))
-            return false;
+        if (read.status == platform::ReadStatus::missing)
+            return juce::StringPairArray();
 
-        const auto size = file.getSize();
+        if (read.status != platform::ReadStatus::read || read.bytes.isEmpty())
+            return std::nullopt;
 
-        if (size > maxSettingsFileBytes)
-            return false;
-
-        juce::MemoryBlock bytes;
-
-        {
-            juce::FileInputStream in (file);
-
-            if (! in.openedOk())
-                return true;    // JUCE cannot open it either: it reads as damaged
-
-            in.readIntoMemoryBlock (bytes, (ssize_t) maxSettingsFileBytes + 1);
-        }
-
-        if ((juce::int64) bytes.getSize() > maxSettingsFileBytes)
-            return false;
-
-        const auto* data = static_cast<const char*> (bytes.getData());
-        const auto count = bytes.getSize();
-
-        if (count == 0)
-            return true;
+        const auto* data = static_cast<const char*> (read.bytes.getData());
+        const auto count = read.bytes.getSize();
 
         if (count >= 4 && std::memcmp (data, "PROP", 4) == 0)
-            return isReadableBinaryForm (data, count);
+            return readBinaryForm (data, count);
 
         if (count >= 4 && std::memcmp (data, "CPRP", 4) == 0)
-            return false;
+            return std::nullopt;
 
-        return isReadableXmlForm (data, count);
+        return readXmlForm (data, count);
     }
 
-    // What stands in for a settings file that is not safe to read: a PropertiesFile on the file's
-    // folder, which JUCE reads as nothing and never saves over, so that it holds no values and
-    // counts as an invalid file. The real file is kept for the checks and the safe save.
-    class UnreadSettingsFile final : public juce::PropertiesFile
+    // A PropertiesFile whose values were read here. Its own file is none, so JUCE neither reads
+    // nor saves anything itself; the real file is kept for the checks and the safe save. A file
+    // that could not be read stands on the root folder instead, which JUCE reads as nothing, so
+    // that it holds no values and counts as an invalid file.
+    class SettingsFile final : public juce::PropertiesFile
     {
     public:
-        UnreadSettingsFile (const juce::File& settingsFile, const Options& settingsOptions)
-            : juce::PropertiesFile (settingsFile.getParentDirectory(), settingsOptions), realFile (settingsFile)
+        SettingsFile (const juce::File& settingsFile, const Options& settingsOptions, const SettingsValues& values)
+            : juce::PropertiesFile (values.has_value() ? juce::File() : juce::File ("/"), settingsOptions),
+              realFile (settingsFile)
         {
+            // Key by key, so that the file's rule on the case of key names applies as it would.
+            if (values.has_value())
+                for (int i = 0; i < values->size(); ++i)
+                    getAllProperties().set (values->getAllKeys()[i], values->getAllValues()[i]);
         }
 
         const juce::File realFile;
     };
 
-    const juce::File& settingsFileOf (const juce::PropertiesFile& settings)
-    {
-        if (const auto* unread = dynamic_cast<const UnreadSettingsFile*> (&settings))
-            return unread->realFile;
-
-        return settings.getFile();
-    }
-
     std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
     {
-        if (! isSafeToRead (file))
-            return std::make_unique<UnreadSettingsFile> (file, options);
-
-        return std::make_unique<juce::PropertiesFile> (file, options);
+        return std::make_unique<SettingsFile> (file, options, readSettingsValues (file));
     }
 
     // An existing, non-empty file that the PropertiesFile could not read. An empty file holds
@@ -253,6 +240,14 @@ juce::File getGlobalSettingsFile()
 std::unique_ptr<juce::PropertiesFile> openGlobalSettings()
 {
     return openSettingsFile (getGlobalSettingsFile(), makeGlobalSettingsOptions());
+}
+
+const juce::File& settingsFileOf (const juce::PropertiesFile& settings)
+{
+    if (const auto* ours = dynamic_cast<const SettingsFile*> (&settings))
+        return ours->realFile;
+
+    return settings.getFile();
 }
 
 bool setAndSaveGlobalSetting (juce::PropertiesFile& settings, const juce::String& key, const juce::var& value)

@@ -28,8 +28,13 @@ juce::File makeSettingsOptions (const juce::String& name, const juce::String& fo
 // A/Corvane Tessly/N75 Skylane/Settings/N75 Skylane_Globals.settings.
 juce::File getGlobalSettingsFile();
 
-// A new PropertiesFile on the global settings file, owned by the caller; constructing it reads the file.
+// A new PropertiesFile on the global settings file, owned by the caller; constructing it reads the file
+// (through the platform module's reader: JUCE never opens the file itself, so its getFile() names
+// none, and settingsFileOf gives the file).
 std::unique_ptr<juce::PropertiesFile> openGlobalSettings();
+
+// The file a PropertiesFile from openGlobalSettings reads and writes.
+const juce::File& settingsFileOf (const juce::PropertiesFile& settings);
 
 // The write step of one access: sets key and, when that changed the file, saves it now. False when
 // the file could not be written (a damaged file that could not be kept aside counts); the file on

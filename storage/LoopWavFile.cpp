@@ -229,96 +229,148 @@ namespace
         return false;
     }
 
+    //==============================================================================
+    // The check of a RIFF/RF64 WAVE file's chunks before JUCE's reader sees them.
+
+    // Where the first chunk's data begins: the 12-byte form header, then an 8-byte chunk header.
+    constexpr juce::int64 firstChunkDataStart = 20;
+
+    // What the walk has learnt of the file so far.
+    struct WavLayout
+    {
+        bool isRF64 = false;
+        juce::int64 total = 0;              // the file's length
+        juce::int64 rf64DataLength = -1;    // from the ds64 chunk
+        juce::int64 dataStart = -1, dataLength = 0;
+        int bytesPerFrame = 0;
+        bool sawFormat = false;
+    };
+
+    uint32_t littleEndian (const uint8_t* b, int bytes) noexcept
+    {
+        uint32_t value = 0;
+
+        for (int i = bytes; --i >= 0;)
+            value = (value << 8) | b[i];
+
+        return value;
+    }
+
+    // JUCE takes an RF64 file's data length from a ds64 chunk only when it comes first, and
+    // without one it walks the chunks from a different offset than this check does.
+    bool readDs64 (const RiffChunk& chunk, juce::InputStream& stream, WavLayout& layout)
+    {
+        uint32_t words[4] = {};
+
+        if (chunk.id != riffId ("ds64") || chunk.size < 28)
+            return false;
+
+        for (auto& w : words)
+            if (! readRiffUint32 (stream, w))
+                return false;
+
+        layout.rf64DataLength = (juce::int64) (((uint64_t) words[3] << 32) | words[2]);
+        return true;
+    }
+
+    // A format JUCE's reader handles, within the limits of a loop source.
+    bool readFormat (const RiffChunk& chunk, juce::InputStream& stream, WavLayout& layout)
+    {
+        uint8_t fmt[16] = {};
+
+        if (chunk.size < 16 || stream.read (fmt, 16) != 16)
+            return false;
+
+        const auto format = littleEndian (fmt, 2);
+        const auto channels = (int) littleEndian (fmt + 2, 2);
+        const auto rate = (double) littleEndian (fmt + 4, 4);
+        const auto bits = (int) littleEndian (fmt + 14, 2);
+        const bool pcmBits = bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        const bool knownFormat = format == 1 || format == 0xfffe || (format == 3 && bits == 32);
+
+        if (channels < 1 || channels > maxLoopSourceChannels || ! isSampleRateAccepted (rate) || ! pcmBits
+            || ! knownFormat)
+            return false;
+
+        layout.bytesPerFrame = channels * bits / 8;
+        layout.sawFormat = true;
+        return true;
+    }
+
+    void takeDataChunk (RiffChunk& chunk, juce::int64 inside, WavLayout& layout)
+    {
+        // JUCE moves past an RF64 data chunk by the ds64 length whatever its size field says; the
+        // walk must land where JUCE's does.
+        if (layout.isRF64 && layout.rf64DataLength > 0)
+            chunk.length = layout.rf64DataLength;
+
+        // A recording cut short may claim more than it holds: only what is there counts.
+        layout.dataStart = chunk.dataStart;
+        layout.dataLength = std::clamp<juce::int64> (chunk.length, 0, std::max<juce::int64> (0, inside));
+    }
+
+    // Whether JUCE can open a file holding this chunk (inside: the bytes from its data to the end
+    // of the file) without allocating without bound, looping forever or reading past an end.
+    bool isChunkSafeForJuce (const RiffChunk& chunk, juce::InputStream& stream, juce::int64 inside)
+    {
+        const bool isList = chunk.id == riffId ("LIST");
+
+        if (isChunkLoadedWhole (chunk.id) && (juce::int64) chunk.size > inside)
+            return false;
+
+        // JUCE walks an "adtl" list up to its padded end, and never leaves it when that end lies
+        // one byte beyond the file.
+        if (isList && chunk.size >= 4 && (juce::int64) chunk.size + 1 > inside && (chunk.size & 1) != 0
+            && readsFormType (stream, riffId ("adtl")))
+            return false;
+
+        if (isList && holdsBareByteOrderMark (stream, chunk.dataStart, chunk.size))
+            return false;
+
+        // JUCE parses these as XML while opening the file.
+        if (chunk.id == riffId ("iXML") || chunk.id == riffId ("axml"))
+            return isXmlSafeForJuce (stream, chunk.size, inside);
+
+        return true;
+    }
+
+    bool visitWavChunk (RiffChunk& chunk, juce::InputStream& stream, WavLayout& layout)
+    {
+        const auto inside = layout.total - chunk.dataStart;
+
+        if (layout.isRF64 && chunk.dataStart == firstChunkDataStart)
+            return readDs64 (chunk, stream, layout);
+
+        if (chunk.id == riffId ("fmt "))
+            return readFormat (chunk, stream, layout);
+
+        if (chunk.id == riffId ("data"))
+        {
+            takeDataChunk (chunk, inside, layout);
+            return true;
+        }
+
+        return isChunkSafeForJuce (chunk, stream, inside);
+    }
+
     // Checks a RIFF/RF64 WAVE file before JUCE's reader sees it. framesInFile: the frames the
     // last data chunk really holds within the file.
     bool checkWavLayout (juce::InputStream& in, bool isRF64, juce::int64& framesInFile)
     {
-        const auto total = in.getTotalLength();
-        juce::int64 rf64DataLength = -1, dataStart = -1, dataLength = 0;
-        int bytesPerFrame = 0;
-        bool sawFormat = false, ok = true;
+        WavLayout layout;
+        layout.isRF64 = isRF64;
+        layout.total = in.getTotalLength();
+        bool ok = true;
 
         walkRiffChunks (in, [&] (RiffChunk& chunk, juce::InputStream& stream)
         {
-            const auto inside = total - chunk.dataStart;
-            const bool isFirstChunk = chunk.dataStart == 20;
-
-            if (isRF64 && isFirstChunk)
-            {
-                // JUCE takes the data length from a ds64 chunk only when it comes first, and
-                // without one it walks the chunks from a different offset than this check does.
-                uint32_t words[4] = {};
-
-                if (chunk.id != riffId ("ds64") || chunk.size < 28)
-                    return ok = false;
-
-                for (auto& w : words)
-                    if (! readRiffUint32 (stream, w))
-                        return ok = false;
-
-                rf64DataLength = (juce::int64) (((uint64_t) words[3] << 32) | words[2]);
-            }
-            else if (chunk.id == riffId ("fmt "))
-            {
-                uint8_t fmt[16] = {};
-
-                if (chunk.size < 16 || stream.read (fmt, 16) != 16)
-                    return ok = false;
-
-                const auto format = (uint16_t) (fmt[0] | (fmt[1] << 8));
-                const auto channels = (int) (fmt[2] | (fmt[3] << 8));
-                const auto rate = (double) ((uint32_t) fmt[4] | ((uint32_t) fmt[5] << 8) | ((uint32_t) fmt[6] << 16)
-                                            | ((uint32_t) fmt[7] << 24));
-                const auto bits = (int) (fmt[14] | (fmt[15] << 8));
-                const bool pcmBits = bits == 8 || bits == 16 || bits == 24 || bits == 32;
-                const bool knownFormat = format == 1 || format == 0xfffe || (format == 3 && bits == 32);
-
-                if (channels < 1 || channels > maxLoopSourceChannels || ! isSampleRateAccepted (rate) || ! pcmBits
-                    || ! knownFormat)
-                    return ok = false;
-
-                bytesPerFrame = channels * bits / 8;
-                sawFormat = true;
-            }
-            else if (chunk.id == riffId ("data"))
-            {
-                // JUCE moves past an RF64 data chunk by the ds64 length whatever its size field
-                // says; the walk must land where JUCE's does.
-                if (isRF64 && rf64DataLength > 0)
-                    chunk.length = rf64DataLength;
-
-                // A recording cut short may claim more than it holds: only what is there counts.
-                dataStart = chunk.dataStart;
-                dataLength = std::clamp<juce::int64> (chunk.length, 0, std::max<juce::int64> (0, inside));
-            }
-            else if (isChunkLoadedWhole (chunk.id) && (juce::int64) chunk.size > inside)
-            {
-                return ok = false;
-            }
-            else if (chunk.id == riffId ("LIST") && chunk.size >= 4 && (juce::int64) chunk.size + 1 > inside
-                     && (chunk.size & 1) != 0 && readsFormType (stream, riffId ("adtl")))
-            {
-                // JUCE walks an "adtl" list up to its padded end, and never leaves it when that
-                // end lies one byte beyond the file.
-                return ok = false;
-            }
-            else if (chunk.id == riffId ("LIST") && holdsBareByteOrderMark (stream, chunk.dataStart, chunk.size))
-            {
-                return ok = false;
-            }
-            else if ((chunk.id == riffId ("iXML") || chunk.id == riffId ("axml")) && ! isXmlSafeForJuce (stream, chunk.size, inside))
-            {
-                // JUCE parses these as XML while opening the file.
-                return ok = false;
-            }
-
-            return true;
+            return ok = visitWavChunk (chunk, stream, layout);
         });
 
-        if (! ok || ! sawFormat || bytesPerFrame <= 0)
+        if (! ok || ! layout.sawFormat || layout.bytesPerFrame <= 0)
             return false;
 
-        framesInFile = dataStart >= 0 ? dataLength / bytesPerFrame : 0;
+        framesInFile = layout.dataStart >= 0 ? layout.dataLength / layout.bytesPerFrame : 0;
         return true;
     }
 }
@@ -418,11 +470,13 @@ bool appendExactCopyChunk (const juce::File& file, const float* samples, int cou
 juce::Array<float> readExactCopyChunk (const juce::File& file)
 {
     juce::Array<float> result;
-    juce::FileInputStream in (file);
+    const auto opened = platform::openFileForReading (file);
     RiffForm form;
 
-    if (! in.openedOk() || in.getTotalLength() < 12 || ! readRiffForm (in, form))
+    if (opened == nullptr || opened->getTotalLength() < 12 || ! readRiffForm (*opened, form))
         return result;
+
+    auto& in = *opened;
 
     if (form.id != riffId ("RIFF") || form.formType != riffId ("WAVE"))
         return result;
@@ -541,10 +595,11 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
     juce::int64 checkedFrames = -1;
 
     {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        // Never a blocking open: a named pipe or a device under the name is no audio file.
+        auto stream = platform::openFileForReading (file);
         RiffForm form;
 
-        if (! stream->openedOk())
+        if (stream == nullptr)
             return {};
 
         const bool isWave = readRiffForm (*stream, form) && form.formType == riffId ("WAVE")
@@ -577,11 +632,15 @@ std::unique_ptr<juce::AudioFormatReader> openLoopAudioReader (const juce::File& 
         }
     }
 
+    // Any other format JUCE knows, from a descriptor opened the same way.
     if (reader == nullptr && checkedFrames < 0)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        reader.reset (formats.createReaderFor (file));
+        if (auto stream = platform::openFileForReading (file))
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            reader.reset (formats.createReaderFor (std::move (stream)));
+        }
     }
 
     if (reader == nullptr)

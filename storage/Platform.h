@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <vector>
 
 // The one place that knows where the plug-in's files live on this platform and how to work around
@@ -119,16 +120,51 @@ namespace platform
     // interrupted call. False at the first write that fails or writes nothing (a full disk).
     bool writeAll (int fd, const void* data, size_t size) noexcept;
 
-    // True for an existing regular file, or a symbolic link to one. False for a folder, a named
-    // pipe, a device, a socket and an empty path: opening a named pipe to read blocks until
-    // something writes to it, and a device may never end. Every reader of a file from outside asks
-    // this before it opens one.
-    bool isRegularFile (const juce::File& file);
-
     // True for an existing file that is marked read-only (no write permission for anyone, the form
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
     // or that this process may not write. The mark counts even for the superuser.
     bool isReadOnlyFile (const juce::File& file);
+
+    //==============================================================================================
+    // Reading files from outside. Whatever a check saw a moment earlier, the path may name anything
+    // by the time it is opened: a named pipe renamed over a preset makes a blocking open wait for a
+    // writer for good, and a device may never end. Every reader of a file from outside opens it
+    // here, without blocking (O_NONBLOCK) and, where links say so, without following a symbolic
+    // link at the end of the path (O_NOFOLLOW); the open descriptor itself (fstat) must be a
+    // regular file, and everything is read from that descriptor.
+
+    enum class Links
+    {
+        follow,     // a symbolic link to a regular file reads as that file
+        refuse      // a symbolic link at the end of the path reads as notRegular
+    };
+
+    enum class ReadStatus
+    {
+        read,       // bytes holds what was read
+        missing,    // nothing at the path, or an empty path
+        notRegular, // a folder, a named pipe, a device, a socket, or a refused symbolic link
+        tooLarge,   // more than the limit (readFileBytes without allowCut)
+        failed      // it could not be opened or read
+    };
+
+    struct FileBytes
+    {
+        ReadStatus status = ReadStatus::failed;
+        juce::MemoryBlock bytes;
+        juce::int64 sizeWhenOpened = 0;     // the file's size on the open descriptor
+        bool cut = false;                   // more than maxBytes were there (only with allowCut)
+    };
+
+    // The whole file, refused as tooLarge above maxBytes (also when it grows past them while it is
+    // read); with allowCut, its first maxBytes and cut set when more followed.
+    FileBytes readFileBytes (const juce::File& file, size_t maxBytes, bool allowCut = false,
+                             Links links = Links::follow);
+
+    // A seekable stream that reads from the open descriptor, for readers that walk a file (the
+    // audio readers); null unless a regular file was opened. status, when given, says why not.
+    std::unique_ptr<juce::InputStream> openFileForReading (const juce::File& file, Links links = Links::follow,
+                                                           ReadStatus* status = nullptr);
 
     // Moves a file or folder into the user's trash the way desktops expect (XDG_DATA_HOME/Trash or
     // ~/.local/share/Trash, with the information file that lets the user put it back), creating

@@ -193,6 +193,20 @@ bool renamePresetFile (const juce::File& from, const juce::File& to)
     return platform::renameNoReplace (from, to);
 }
 
+juce::File findPresetIgnoringCase (const juce::File& file)
+{
+    if (file.existsAsFile())
+        return file;
+
+    const auto onDisk = getOnDiskFileName (file);
+
+    if (onDisk.isEmpty())
+        return {};
+
+    const auto found = platform::childFile (file.getParentDirectory(), onDisk);
+    return found.existsAsFile() ? found : juce::File();
+}
+
 juce::String getOnDiskFileName (const juce::File& file)
 {
     const auto name = file.getFileName();
@@ -247,28 +261,25 @@ SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedMo
     const bool nothingLoaded = loadedFile.getFullPathName().isEmpty();
     const auto loadedPath = loadedFile.getFullPathName();
 
-    // On a case-sensitive file system a name that differs only in case can belong to another file.
-    const auto isOtherFile = [&loadedFile] (const juce::File& f)
+    // A name is taken by a preset of that name in any letter case: here "Pad" and "pad" could
+    // otherwise stand side by side, which no other file system can hold. The exact spelling is
+    // the one looked at first.
+    const auto isTheLoadedFile = [&] (const juce::File& f)
     {
-        return f.existsAsFile() && ! platform::areSameEntry (f, loadedFile);
+        return ! nothingLoaded && (f.getFullPathName() == loadedPath || platform::areSameEntry (f, loadedFile));
     };
 
     if (saveAs)
     {
         const auto target = platform::childFile (folder, fileName);
-        const bool isLoaded = ! nothingLoaded && platform::equalsIgnoringCase (target.getFullPathName(), loadedPath);
+        const auto holder = findPresetIgnoringCase (target);
 
-        if (! isLoaded || (target.getFullPathName() != loadedPath && isOtherFile (target)))
-        {
-            if (target.existsAsFile())
-                result.error = inQuotes (name) + " is taken here. Pick another name, or rename the other one first.";
-            else
-                result.target = target;
-        }
-        else
-        {
+        if (holder == juce::File())
+            result.target = target;
+        else if (isTheLoadedFile (holder))
             result.error = "That IS the loaded preset. Use SAVE.";
-        }
+        else
+            result.error = inQuotes (name) + " is taken here. Pick another name, or rename the other one first.";
 
         return result;
     }
@@ -298,24 +309,21 @@ SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedMo
     if (targetPath == loadedPath)
     {
         result.target = target;
+        return result;
     }
-    else if (platform::equalsIgnoringCase (targetPath, loadedPath) && ! isOtherFile (target))
-    {
-        result.target = target;
-        result.renameFrom = loadedFile;
-    }
-    else if (target.existsAsFile())
+
+    if (const auto holder = findPresetIgnoringCase (target); holder != juce::File() && ! isTheLoadedFile (holder))
     {
         result.error = "Renaming to " + inQuotes (name) + " would overwrite an existing preset. Rename or delete it first.";
+        return result;
     }
-    else
-    {
-        result.target = target;
 
-        // A SAVE of the Default under another name writes a new preset and keeps the Default.
-        if (! platform::equalsIgnoringCase (loadedPath, getDefaultPresetFile().getFullPathName()))
-            result.renameFrom = loadedFile;
-    }
+    result.target = target;
+
+    // A SAVE of the Default under another name writes a new preset and keeps the Default; a change
+    // of case only renames it.
+    if (platform::equalsIgnoringCase (targetPath, loadedPath) || ! isTheLoadedFile (getDefaultPresetFile()))
+        result.renameFrom = loadedFile;
 
     return result;
 }

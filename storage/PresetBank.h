@@ -62,6 +62,13 @@ bool hasChangedOnDisk (const juce::File& file, juce::int64 modTimeMs);
 // else empty.
 juce::String getOnDiskFileName (const juce::File& file);
 
+// The file that carries file's name in its folder: file itself when it is one, else the file whose
+// name differs only in letter case (as getOnDiskFileName picks it); none when no file has the name.
+juce::File findPresetIgnoringCase (const juce::File& file);
+
+// The file a SAVE or SAVE AS writes, or why not. A name is taken when a preset of that name in any
+// letter case stands in the folder, so that two presets never differ only in case; the loaded
+// preset is recognised under any spelling that names the same file.
 SaveTarget resolveSaveTarget (const juce::File& loadedFile, juce::int64 loadedModTimeMs, const juce::File& folder,
                               bool saveAs, const juce::String& name);
 

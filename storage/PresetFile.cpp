@@ -42,16 +42,6 @@ namespace
         return code < 1 ? 0 : code;
     }
 
-    // A stored value that a float can hold; anything else counts as missing.
-    bool toFiniteFloat (double x, float& result) noexcept
-    {
-        if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
-            return false;
-
-        result = (float) x;
-        return true;
-    }
-
     bool isTag (const juce::XmlElement& e, const char* tag)
     {
         // Exact: XmlElement::hasTagName ignores case (and asserts when only the case differs).
@@ -91,6 +81,18 @@ namespace
         return inQuotes (file.getFileName()) + " does not exist.";
     }
 
+    // A pipe or a device under a preset's name holds nothing to read.
+    juce::String describeNotRegular (const juce::File& file, platform::Links links)
+    {
+        if (links == platform::Links::refuse && file.isSymbolicLink())
+            return inQuotes (file.getFileName()) + " is a symbolic link, which the bank does not follow.";
+
+        if (file.isDirectory())
+            return describeMissing (file);
+
+        return inQuotes (file.getFileName()) + " is empty.";
+    }
+
     juce::int64 powerOfTen (int n) noexcept
     {
         juce::int64 a = 1;
@@ -120,56 +122,36 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
     return readPresetXml (file, ignored);
 }
 
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String& whyRefused)
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String& whyRefused, platform::Links links)
 {
-    if (! file.existsAsFile())
+    const auto read = platform::readFileBytes (file, (size_t) maxPresetFileBytes, false, links);
+    const auto name = inQuotes (file.getFileName());
+
+    switch (read.status)
     {
-        whyRefused = describeMissing (file);
-        return {};
+        case platform::ReadStatus::read:        break;
+        case platform::ReadStatus::missing:     whyRefused = describeMissing (file); return {};
+        case platform::ReadStatus::tooLarge:    whyRefused = name + " is larger than 1 MiB, too large to be a preset."; return {};
+        case platform::ReadStatus::failed:      whyRefused = name + " could not be opened."; return {};
+
+        case platform::ReadStatus::notRegular:
+            whyRefused = describeNotRegular (file, links);
+            return {};
     }
 
-    const auto name = inQuotes (file.getFileName());
-    const auto tooLarge = name + " is larger than 1 MiB, too large to be a preset.";
-    const auto size = file.getSize();
-
-    // Checked before opening: a pipe or device under a preset's name reports 0 and would block.
-    if (size <= 0)
+    if (read.bytes.isEmpty())
     {
         whyRefused = name + " is empty.";
         return {};
     }
 
-    if (size > maxPresetFileBytes)
-    {
-        whyRefused = tooLarge;
-        return {};
-    }
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-    {
-        whyRefused = name + " could not be opened.";
-        return {};
-    }
-
-    // One byte more than the limit, so that a file that grew since its size was read shows it.
-    juce::MemoryBlock bytes;
-    const auto read = (juce::int64) in.readIntoMemoryBlock (bytes, (ssize_t) maxPresetFileBytes + 1);
-
-    if (read > maxPresetFileBytes)
-    {
-        whyRefused = tooLarge;
-        return {};
-    }
-
-    if (read != size)
+    if ((juce::int64) read.bytes.getSize() != read.sizeWhenOpened)
     {
         whyRefused = name + " could not be read whole.";
         return {};
     }
 
-    return readBinaryXml (bytes.getData(), bytes.getSize(), name, whyRefused);
+    return readBinaryXml (read.bytes.getData(), read.bytes.getSize(), name, whyRefused);
 }
 
 bool readPresetFile (const juce::File& file, PresetData& out)
@@ -178,7 +160,7 @@ bool readPresetFile (const juce::File& file, PresetData& out)
     return readPresetFile (file, out, ignored);
 }
 
-bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyRefused)
+bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyRefused, platform::Links links)
 {
     if (! file.existsAsFile())
     {
@@ -186,7 +168,7 @@ bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyR
         return false;
     }
 
-    const auto root = readPresetXml (file, whyRefused);
+    const auto root = readPresetXml (file, whyRefused, links);
 
     if (root == nullptr)
         return false;
@@ -508,6 +490,15 @@ juce::String formatParameterValueText (float value, const juce::RangedAudioParam
         return formatValueTrimmed (snapped);
 
     return formatValueWithDecimals (snapped, std::max (stepDecimals, startDecimals));
+}
+
+bool toFiniteFloat (double x, float& result) noexcept
+{
+    if (! std::isfinite (x) || std::abs (x) > (double) FLT_MAX)
+        return false;
+
+    result = (float) x;
+    return true;
 }
 
 juce::RangedAudioParameter* findRangedParameter (const juce::AudioProcessor& processor, const juce::String& id)

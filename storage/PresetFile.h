@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/Platform.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
@@ -58,9 +60,12 @@ struct PresetData
 // Files.
 
 // Reads a preset. False, with out unchanged, for anything that is not a readable "N75" preset;
-// whyRefused then says why in one sentence naming the file.
+// whyRefused then says why in one sentence naming the file. With Links::refuse a symbolic link
+// in the file's place is refused too: the bank's walk lists no links, so neither does it read one
+// that took a listed file's place.
 bool readPresetFile (const juce::File& file, PresetData& out);
-bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyRefused);
+bool readPresetFile (const juce::File& file, PresetData& out, juce::String& whyRefused,
+                     platform::Links links = platform::Links::follow);
 
 // Writes the whole preset through the safe save, creating missing folders. With a processor each
 // value is written with the decimals of its parameter's step, else as JUCE writes a double.
@@ -72,7 +77,8 @@ bool writePresetFile (const juce::File& file, const PresetData& data, const juce
 // file, one larger than maxPresetFileBytes, one that cannot be read whole, and any container or
 // XML that readBinaryXml refuses (nesting deeper than 64 levels among them).
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file);
-std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String& whyRefused);
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file, juce::String& whyRefused,
+                                                 platform::Links links = platform::Links::follow);
 
 // The safe save: refuses a target checkPresetWritable refuses, and a result larger than
 // maxPresetFileBytes; writes a temporary sibling "<name>_temp<hex><extension>", flushes it to
@@ -122,6 +128,10 @@ juce::String formatValueTrimmed (double x);
 
 // The PARAM text of value: from the parameter's range when given, else as JUCE writes a double.
 juce::String formatParameterValueText (float value, const juce::RangedAudioParameter* parameter);
+
+// A stored number (of a preset or a host state) as a float: false, with result untouched, for one
+// that is not finite or lies beyond the float range; such a value counts as missing.
+bool toFiniteFloat (double x, float& result) noexcept;
 
 // The ranged parameter of processor with this parameter ID, or null.
 juce::RangedAudioParameter* findRangedParameter (const juce::AudioProcessor& processor, const juce::String& id);

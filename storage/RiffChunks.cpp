@@ -1,5 +1,7 @@
 #include "storage/RiffChunks.h"
 
+#include "storage/Platform.h"
+
 namespace
 {
     void storeUint32 (uint8_t* dest, uint32_t value) noexcept
@@ -82,10 +84,10 @@ bool appendRiffChunk (const juce::File& riffFile, uint32_t id, const void* data,
 
     {
         // Rewriting offset 4 of anything but a RIFF file would damage it.
-        juce::FileInputStream in (riffFile);
+        const auto in = platform::openFileForReading (riffFile);
         RiffForm form;
 
-        if (! in.openedOk() || ! readRiffForm (in, form) || form.id != riffId ("RIFF"))
+        if (in == nullptr || ! readRiffForm (*in, form) || form.id != riffId ("RIFF"))
             return false;
     }
 

@@ -344,3 +344,12 @@ int xmlNestingDepth (const void* bytes, size_t count) noexcept
     const auto screening = screenXml (bytes, count, XmlZeroByte::endsText);
     return screening.fault == XmlFault::none ? screening.depth : -1;
 }
+
+bool holdsText (const juce::XmlElement& e)
+{
+    for (const auto* child : e.getChildIterator())
+        if (child->isTextElement() || holdsText (*child))
+            return true;
+
+    return false;
+}

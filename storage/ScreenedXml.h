@@ -62,3 +62,7 @@ std::unique_ptr<juce::XmlElement> parseScreenedXml (const void* bytes, size_t co
 // Scanning stops at count or at a zero byte, where JUCE's parser stops (screenXml with
 // XmlZeroByte::endsText).
 int xmlNestingDepth (const void* bytes, size_t count) noexcept;
+
+// Whether any element below e (not e itself) is a text element. JUCE's one-line writer crashes on
+// elements that mix text and children, so trees read from outside are checked before it sees them.
+bool holdsText (const juce::XmlElement& e);

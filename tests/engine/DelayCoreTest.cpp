@@ -1,8 +1,10 @@
 #include "engine/DelayCore.h"
+#include "engine/WideVectors.h"
 #include "support/CoreDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -576,4 +578,43 @@ TEST (DelayCoreMemory, WriteAndReadTheSpanBehindTheHead)
     std::vector<double> all;
     core->readMemory (all, 1000000);
     EXPECT_EQ (all.size(), (size_t) memoryTicks);
+}
+
+// The AVX2 kernel reads (four taps per register) give the SSE2 reads' values bit for bit: a tap
+// whose delay moves between samples, read once and, with the output latency, twice with one
+// kernel, near the memory's end where the kernel's window wraps around.
+TEST (DelayCore, WideKernelReadsMatchTheReference)
+{
+    if (! widevectors::available())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    const auto render = [] (bool wide)
+    {
+        widevectors::setAllowed (wide);
+        auto core = makePreparedCore();
+        core->writePos = core->memorySize - 300;
+        CoreSettings settings;
+        settings.recircA = settings.recircB = 0.8f;
+        std::vector<double> out;
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            settings.delayA = 40.0 + 25.0 * std::sin (0.003 * i);
+            settings.delayB = 200.25 + 0.5 * std::sin (0.01 * i);
+            settings.latencyTicks = i < 2000 ? 0.0 : 3.0;
+            settings.applyTo (*core);
+            double a = 0.0, b = 0.0;
+            core->tick (std::sin (0.05 * i) * std::sin (0.0007 * i), a, b);
+            out.push_back (a);
+            out.push_back (b);
+        }
+
+        widevectors::setAllowed (true);
+        return out;
+    };
+
+    const auto reference = render (false), wide = render (true);
+
+    for (size_t i = 0; i < reference.size(); ++i)
+        ASSERT_EQ (std::bit_cast<uint64_t> (wide[i]), std::bit_cast<uint64_t> (reference[i])) << i;
 }

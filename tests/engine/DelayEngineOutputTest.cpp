@@ -1,8 +1,10 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 #include "support/EngineDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -257,4 +259,47 @@ TEST (DelayEngineOutput, MonoMainBusCarriesBothTaps)
     EXPECT_NEAR (gainAt (mono, centre), gainAt (reference.left, centre), 0.002);
     EXPECT_NEAR (gainAt (mono, echoA), gainAt (reference.left, echoA), 0.002);
     EXPECT_NEAR (gainAt (mono, echoB), gainAt (reference.right, echoB), 0.002);
+}
+
+// The AVX2 drives (two stereo samples per register) give the SSE2 drives' output bit for bit,
+// also while the Hardware weight ramps sample by sample and while the Echo pair fades in and out,
+// so that one sample of a register pair saturates the Echo pair and the other does not.
+TEST (DelayEngineOutput, WideDrivesMatchTheReference)
+{
+    if (! widevectors::available())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    const auto render = [] (bool wide)
+    {
+        widevectors::setAllowed (wide);
+        EngineDriver driver (rate, 37, false, true);
+        auto& p = driver.engine->params;
+        p.delayAStep = p.delayBStep = 20;
+        p.recircA = 0.9f;
+
+        std::vector<double> input ((size_t) (0.3 * rate));
+
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 1.8 * std::sin (0.013 * (double) i) * std::sin (0.0007 * (double) i);
+
+        EngineOutput out;
+        driver.run (input, {}, out, 37, [] (long long at, EngineParams& params)
+        {
+            params.emulation = (at / 2000) % 2 == 0 ? 0 : 1;
+            params.echoBusEnabled = (at / 3100) % 2 == 0 ? 1 : 0;
+        });
+
+        widevectors::setAllowed (true);
+        return out;
+    };
+
+    const auto reference = render (false), wide = render (true);
+
+    for (const auto channel : { &EngineOutput::left, &EngineOutput::right, &EngineOutput::echoLeft, &EngineOutput::echoRight })
+    {
+        ASSERT_EQ ((reference.*channel).size(), (wide.*channel).size());
+
+        for (size_t i = 0; i < (reference.*channel).size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> ((wide.*channel)[i]), std::bit_cast<uint64_t> ((reference.*channel)[i])) << i;
+    }
 }

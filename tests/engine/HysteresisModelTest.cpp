@@ -499,3 +499,31 @@ TEST (HysteresisModel, PairedChannelsMatchOneChannelAtATime)
         }
     }
 }
+
+// Two models solved together (the main and the Echo outputs) give exactly what each gives on its
+// own: one pair quiet while the other saturates, both converging in different numbers of steps,
+// and one lane of one pair going non-finite.
+TEST (HysteresisModel, TwoPairsTogetherMatchEachPairOnItsOwn)
+{
+    HysteresisModel together[2], alone[2];
+
+    for (auto* model : { &together[0], &together[1], &alone[0], &alone[1] })
+        model->prepare (48000.0);
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        double first[2] { 30.0 * testSignal (i), -0.3 * testSignal (i + 97) };
+        double second[2] { 1e-4 * testSignal (i + 5), (i == 1500 ? notANumber : 4.0 * testSignal (i + 311)) };
+        double expectedFirst[2] { first[0], first[1] }, expectedSecond[2] { second[0], second[1] };
+
+        alone[0].processPair (expectedFirst[0], expectedFirst[1]);
+        alone[1].processPair (expectedSecond[0], expectedSecond[1]);
+        HysteresisModel::processTwoPairs (together[0], first[0], first[1], together[1], second[0], second[1]);
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            ASSERT_EQ (std::bit_cast<uint64_t> (first[lane]), std::bit_cast<uint64_t> (expectedFirst[lane])) << i;
+            ASSERT_EQ (std::bit_cast<uint64_t> (second[lane]), std::bit_cast<uint64_t> (expectedSecond[lane])) << i;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "engine/ConverterModel.h"
 #include "engine/SincResampler.h"
+#include "engine/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -390,5 +391,57 @@ TEST (SincResampler, PairedStreamsMatchSeparateOnes)
                 ASSERT_EQ (std::bit_cast<uint64_t> (outB[(size_t) i]), std::bit_cast<uint64_t> (expectedB[(size_t) i]))
                     << c.source << " call " << call << " sample " << i;
         }
+    }
+}
+
+// The AVX2 form of the paired pass gives the SSE2 form's output bit for bit: kernels whose length
+// is a multiple of four taps and kernels with two taps left over, a silent stretch in one stream.
+TEST (SincResampler, WidePathsMatchTheReference)
+{
+    if (! widevectors::available())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    struct Case { double source, target; };
+    const Case cases[] { { 48000.0, 32000.0 }, { 32000.0, 48000.0 }, { 44100.0, 32000.0 }, { 32000.0, 96000.0 } };
+
+    const auto render = [] (const Case& c, bool wide)
+    {
+        widevectors::setAllowed (wide);
+        SincResampler a (c.source, c.target), b (c.source, c.target);
+        a.reserve (512);
+        b.reserve (512);
+        a.setDelayOffset (1.75);
+        b.setDelayOffset (1.75);
+
+        std::vector<double> out, outA (2048), outB (2048);
+        uint64_t noise = 5;
+
+        for (int call = 0; call < 100; ++call)
+        {
+            std::vector<double> inA (384), inB (384);
+
+            for (size_t i = 0; i < inA.size(); ++i)
+            {
+                inA[i] = ConverterModel::nextTriangular (noise);
+                inB[i] = (call > 30 && call < 60) ? 0.0 : ConverterModel::nextTriangular (noise);
+            }
+
+            int writtenA = 0, writtenB = 0;
+            SincResampler::processPair (a, b, outA.data(), outB.data(), 2048, inA.data(), inB.data(), 384, writtenA, writtenB);
+            out.insert (out.end(), outA.begin(), outA.begin() + writtenA);
+            out.insert (out.end(), outB.begin(), outB.begin() + writtenB);
+        }
+
+        widevectors::setAllowed (true);
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reference = render (c, false), wide = render (c, true);
+        ASSERT_EQ (reference.size(), wide.size());
+
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (wide[i]), std::bit_cast<uint64_t> (reference[i])) << c.source << " at " << i;
     }
 }

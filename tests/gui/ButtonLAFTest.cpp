@@ -1,7 +1,7 @@
 #include "GuiTest.h"
 
 #include "panel/ButtonLAF.h"
-#include "panel/PanelKeyButton.h"
+#include "windowkit/PanelKeyButton.h"
 
 #include <gtest/gtest.h>
 

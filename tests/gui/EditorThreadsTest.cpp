@@ -63,14 +63,20 @@ TEST (EditorThreads, AudioRendersWithoutAllocatingWhileEditorsOpenWorkAndClose)
         auto editor = std::make_unique<PluginEditor> (processor, noDisplay);
         EXPECT_TRUE (renderMore (5)) << round;
 
-        // What an open window does: its timers (the panel's live widgets reading the engine among
-        // them), a press on the pad, a help line, an A/B switch, a resize, a paint.
+        // What an open window does: its timers (the scrubber copying held loops while the engine
+        // publishes them, as REPEAT HOLD switches; the live widgets reading the engine), a press on
+        // the pad, a help line, an A/B switch, a resize, a paint.
+        if (auto* hold = processor.apvts.getParameter ("ct_n75_hold_b"))
+            hold->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
+
+        EXPECT_TRUE (renderMore (3)) << round;
         editor->timerCallback (PluginEditor::stateTimerId);
         auto& panel = editor->panel;
 
-        for (juce::Timer* widget : std::initializer_list<juce::Timer*> { &panel.ledDisplay, &panel.strobe, &panel.triggerPad, &panel.headroomLeds,
-                                                                         &panel.overloadLed, &panel.recircZones, &panel.scLed })
-            widget->timerCallback();
+        for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &panel, &panel.trimScrubber, &panel.ledDisplay, &panel.strobe,
+                                                                        &panel.triggerPad, &panel.headroomLeds, &panel.overloadLed,
+                                                                        &panel.recircZones, &panel.scLed })
+            timer->timerCallback();
 
         panel.triggerPad.mouseDown (guitest::mouseAt (panel.triggerPad, { 100, 50 }, juce::ModifierKeys::leftButtonModifier));
         panel.triggerPad.mouseUp (guitest::mouseAt (panel.triggerPad, { 100, 50 }));

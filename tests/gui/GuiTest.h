@@ -61,6 +61,27 @@ namespace guitest
                                              << expected.toDisplayString (true);
     }
 
+    // A key press as the window's peer delivers it: to the focused component first, then up through
+    // its parents until one consumes it.
+    inline bool pressKey (juce::Component& focused, const juce::KeyPress& key)
+    {
+        for (auto* target = &focused; target != nullptr; target = target->getParentComponent())
+            if (target->keyPressed (key))
+                return true;
+
+        return false;
+    }
+
+    // Characters typed one key at a time into the focused component.
+    inline void typeText (juce::Component& focused, const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            pressKey (focused, juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+        }
+    }
+
     // What a mouse click does to a button, without the message loop: a button that toggles flips
     // and tells its listeners (its attachment among them); one that does not runs its onClick.
     inline void click (juce::Button& button)

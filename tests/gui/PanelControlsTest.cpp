@@ -462,6 +462,33 @@ TEST_F (PanelControls, AScaleLegendSetsItsKnobInOneGestureOrArmsLearnOnIt)
     EXPECT_NEAR (rawValue ("ct_n75_adjust_s"), 20.0f, 0.01f);
 }
 
+TEST_F (PanelControls, ACapOnAMultiplyLegendTakesThePressAndTheLegendKeepsTheRest)
+{
+    // ROLLOFF B's cap stands over "2X": its lower rim reaches into the legend's area.
+    auto& rolloff = panel().rolloffB;
+    setParameter ("ct_n75_rolloffb_s", 1215.0f);
+    const auto* twoX = [this]
+    {
+        for (auto* l : panel().scaleLabels)
+            if (l->text == "2X")
+                return l;
+
+        return (N75Panel::ScaleLabel*) nullptr;
+    }();
+    ASSERT_NE (twoX, nullptr);
+
+    const auto capCentre = rolloff.getPosition().toFloat() + juce::Point<float> ((float) rolloff.getPositionOfValue (1215.0), 29.5f);
+    const auto rim = (capCentre + juce::Point<float> (0.0f, 14.0f)).roundToInt();
+    ASSERT_TRUE (twoX->getBounds().contains (rim)) << rim.toString() << " " << twoX->getBounds().toString();
+    EXPECT_EQ (componentAt (rim), &rolloff);
+
+    // Beside the cap, the legend's own click sets MULTIPLY.
+    const juce::Point<int> besideCap (twoX->getRight() - 2, twoX->getBottom() - 2);
+    ASSERT_GT (besideCap.toFloat().getDistanceFrom (capCentre), N75Panel::BandSlider::capRadius);
+    EXPECT_EQ (componentAt (besideCap), twoX);
+    EXPECT_EQ (componentAt (panel().scaleLabels[5]->getBounds().getCentre()), panel().scaleLabels[5]);     // "4X"
+}
+
 //==================================================================================================
 TEST_F (PanelControls, AltDragsAreFinerAndKnobDistancesHoldAtEveryWindowScale)
 {

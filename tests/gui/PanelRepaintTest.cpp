@@ -44,15 +44,17 @@ namespace
             strobeMs += 16.0;
             auto& p = panel();
 
-            for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &p, &p.ledDisplay, &p.strobe, &p.triggerPad, &p.headroomLeds,
-                                                                            &p.overloadLed, &p.recircZones, &p.scLed })
+            for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &p, &p.trimScrubber, &p.ledDisplay, &p.strobe, &p.triggerPad,
+                                                                            &p.headroomLeds, &p.overloadLed, &p.recircZones, &p.scLed })
                 timer->timerCallback();
         }
 
+        // The widgets that follow the engine (the routing chart glows with the taps' levels).
         std::vector<juce::Component*> liveWidgets()
         {
             auto& p = panel();
-            return { &p.ledDisplay, &p.strobe, &p.triggerPad, &p.headroomLeds, &p.overloadLed, &p.recircZones, &p.scLed };
+            return { &p.ledDisplay, &p.trimScrubber, &p.strobe, &p.triggerPad, &p.headroomLeds, &p.overloadLed, &p.recircZones,
+                     &p.scLed, &p.algorithmChart };
         }
 
         // The widget whose bounds hold area, null when none does.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,8 +174,8 @@ TEST (PanelSkin, EveryControlReceivesItsImagesLayoutAndHitAreaInOrder)
         "key fx N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "key snapMode N75_switch_B_png:0 N75_switch_B_png:80 mode 1",
         "key phaseIn N75_switch_G_png:0 N75_switch_G_png:80 mode 0",
-        "key phaseA N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0",
-        "key phaseB N75_switch_R_png:0 N75_switch_R_png:80 mode 0",
+        "key phaseA N75_switch_R_png:0 N75_switch_R_png:80 mode 0",
+        "key phaseB N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0",
         "key delayBypass N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "key echoOut N75_switch_B_png:0 N75_switch_B_png:80 mode 0",
         "hit fx 40 6 70 48", "hit snapMode 40 6 70 48", "hit phaseIn 40 6 70 48", "hit phaseA 40 6 70 48",
@@ -185,4 +186,24 @@ TEST (PanelSkin, EveryControlReceivesItsImagesLayoutAndHitAreaInOrder)
     EXPECT_EQ (juce::Image::BitmapData (panel.background, juce::Image::BitmapData::readOnly).data,
                juce::Image::BitmapData (getPanelBackground(), juce::Image::BitmapData::readOnly).data)
         << "the panel's background is the process-wide one";
+}
+
+TEST (PanelSkin, ThePhaseLeversOfTheTapsTakeTheTapsColours)
+{
+    // Tap A is red and tap B yellow everywhere on the panel: the DELAY knobs, the RECIRCULATE and
+    // output mix caps, and the PHASE DLY A and DLY B levers.
+    RecordingPanel panel;
+    PanelSkin::loadSkinImages (panel);
+
+    const auto has = [&panel] (const std::string& call)
+    {
+        return std::find (panel.calls.begin(), panel.calls.end(), call) != panel.calls.end();
+    };
+
+    EXPECT_TRUE (has ("strip delayA N75_knob_BIG_R_png:0 151 frames 124x125"));
+    EXPECT_TRUE (has ("cap recirculateA N75_slider_V_R_png:0 at 51.0,32.0"));
+    EXPECT_TRUE (has ("key phaseA N75_switch_R_png:0 N75_switch_R_png:80 mode 0"));
+    EXPECT_TRUE (has ("strip delayB N75_knob_BIG_Y_png:0 151 frames 124x125"));
+    EXPECT_TRUE (has ("cap recirculateB N75_slider_V_Y_png:0 at 51.0,32.0"));
+    EXPECT_TRUE (has ("key phaseB N75_switch_Y_png:0 N75_switch_Y_png:80 mode 0"));
 }

@@ -1,12 +1,17 @@
 #include "host/HostedBundle.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -244,6 +249,16 @@ namespace
             return pumpUntil ([&] { return near (x.pixelAt (onScreen (editorPoint)), colour); });
         }
 
+        // A parameter of the hosted plug-in by its name; null when it has none of that name.
+        juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+        {
+            for (auto* p : plugin->getParameters())
+                if (p->getName (100) == name)
+                    return p;
+
+            return nullptr;
+        }
+
         bool showsRed (juce::Point<int> editorPoint)
         {
             return pumpUntil ([&] { return isRed (x.pixelAt (onScreen (editorPoint))); });
@@ -384,6 +399,250 @@ TEST_F (HostedEditorWindow, ClosingDuringADragLeavesNoGestureOpen)
     plugin->removeListener (&gestures);
     x.setButtonDown (false);
     pumpFor (100);
+}
+
+namespace
+{
+    // What the host hears of one parameter: its changes and its change gestures.
+    struct ParameterWatch : juce::AudioProcessorListener
+    {
+        explicit ParameterWatch (int watched) : index (watched) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float value) override
+        {
+            if (i == index)
+                lastValue = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { begun += i == index ? 1 : 0; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ended += i == index ? 1 : 0; }
+
+        const int index;
+        std::atomic<float> lastValue { -1.0f };
+        std::atomic<int> begun { 0 }, ended { 0 };
+    };
+
+    // The routing chart and the CRISS-X key of the selector, in editor coordinates at the design size.
+    const juce::Point<int> routingChart (1024, 87);
+    const juce::Point<int> crissCrossKey (880, 120);
+}
+
+TEST_F (HostedEditorWindow, ClickingTheRoutingChartChangesTheAlgorithmAtTheHost)
+{
+    auto* algorithm = findParameter ("Algorithm");
+    ASSERT_NE (algorithm, nullptr);
+    ASSERT_EQ (algorithm->getValue(), 0.0f);        // CLASSIC
+
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+
+    ParameterWatch watch (algorithm->getParameterIndex());
+    plugin->addListener (&watch);
+
+    // The chart steps to the next algorithm (REVERB, 1 of 0..5) in one gesture the host sees end.
+    x.click (onScreen (routingChart));
+    EXPECT_TRUE (pumpUntil ([&] { return watch.ended.load() == 1 && std::abs (algorithm->getValue() - 0.2f) < 1.0e-4f; }))
+        << "algorithm " << algorithm->getValue() << ", gestures " << watch.begun.load() << "/" << watch.ended.load();
+    EXPECT_EQ (watch.begun.load(), 1);
+    EXPECT_NEAR (watch.lastValue.load(), 0.2f, 1.0e-4f);
+
+    // The selector's key picks one directly: CRISS-X, the last.
+    x.click (onScreen (crissCrossKey));
+    EXPECT_TRUE (pumpUntil ([&] { return watch.ended.load() == 2 && std::abs (algorithm->getValue() - 1.0f) < 1.0e-4f; }))
+        << "algorithm " << algorithm->getValue();
+
+    plugin->removeListener (&watch);
+}
+
+namespace
+{
+    // A window of the test's own that accepts file drops (XDND version 5), as a host's track
+    // area or a file manager would: it accepts every position, and on a drop asks the source
+    // for the dragged list of file URIs.
+    struct DropTarget
+    {
+        explicit DropTarget (Display* d, juce::Rectangle<int> area) : display (d)
+        {
+            window = XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                          (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), 0, 0, 0);
+            XSelectInput (display, window, StructureNotifyMask | PropertyChangeMask);
+            const long version = 5;
+            XChangeProperty (display, window, atom ("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (&version), 1);
+            XMapRaised (display, window);
+            XFlush (display);
+        }
+
+        ~DropTarget()
+        {
+            XDestroyWindow (display, window);
+            XFlush (display);
+        }
+
+        Atom atom (const char* name) const { return XInternAtom (display, name, False); }
+
+        // Answers what has arrived for the window; called while the test waits.
+        void handleEvents()
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event {};
+                XNextEvent (display, &event);
+
+                if (event.type == MapNotify && event.xmap.window == window)
+                    mapped = true;
+                else if (event.type == ClientMessage && event.xclient.window == window)
+                    handleMessage (event.xclient);
+                else if (event.type == SelectionNotify && event.xselection.requestor == window)
+                    readDroppedList (event.xselection.property);
+            }
+        }
+
+        void handleMessage (const XClientMessageEvent& message)
+        {
+            source = (Window) message.data.l[0];
+
+            if (message.message_type == atom ("XdndEnter"))
+                entered = true;
+            else if (message.message_type == atom ("XdndPosition"))
+            {
+                reply ("XdndStatus", 1 | 2, 0, 0, (long) atom ("XdndActionCopy"));
+                accepted = true;
+            }
+            else if (message.message_type == atom ("XdndDrop"))
+                XConvertSelection (display, atom ("XdndSelection"), atom ("text/uri-list"), atom ("N75_DROPPED"), window, CurrentTime);
+            else if (message.message_type == atom ("XdndLeave"))
+                left = true;
+
+            XFlush (display);
+        }
+
+        void reply (const char* type, long flags, long l2, long l3, long l4) const
+        {
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.display = display;
+            event.xclient.window = source;
+            event.xclient.message_type = atom (type);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = (long) window;
+            event.xclient.data.l[1] = flags;
+            event.xclient.data.l[2] = l2;
+            event.xclient.data.l[3] = l3;
+            event.xclient.data.l[4] = l4;
+            XSendEvent (display, source, False, NoEventMask, &event);
+        }
+
+        void readDroppedList (Atom property)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+
+            if (property != None
+                && XGetWindowProperty (display, window, property, 0, 65536, True, AnyPropertyType, &type, &format, &items,
+                                       &remaining, &data) == Success && data != nullptr)
+            {
+                dropped = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) items);
+                XFree (data);
+            }
+
+            reply ("XdndFinished", 1, (long) atom ("XdndActionCopy"), 0, 0);
+            XFlush (display);
+            finished = true;
+        }
+
+        Display* display;
+        Window window = 0, source = 0;
+        bool mapped = false, entered = false, accepted = false, left = false, finished = false;
+        juce::String dropped;
+    };
+
+    const juce::Point<int> scrubberMiddle (524, 107);     // the trim scrubber, in editor coordinates at the design size
+}
+
+TEST_F (HostedEditorWindow, AShiftDragOnTheScrubberDropsTheTrimmedLoopAsAFile)
+{
+    // The instance plays a tone, then holds it (REPEAT HOLD).
+    auto* hold = findParameter ("Repeat Hold");
+    ASSERT_NE (hold, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 100; ++block)
+    {
+        if (block == 90)
+            hold->setValueNotifyingHost (1.0f);
+
+        buffer.clear();
+
+        for (int i = 0; i < 512; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.setSample (channel, i, 0.3f * std::sin ((float) (block * 512 + i) * 0.05f));
+
+        plugin->processBlock (buffer, midi);
+    }
+
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+
+    DropTarget target (x.display, { 1300, 100, 300, 300 });
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.mapped; }));
+
+    // Shift held, the button pressed on the scrubber and moved: the drag goes out of the window.
+    // Whatever happens, the keys are let go again for the tests that follow.
+    struct HeldShiftAndButton
+    {
+        explicit HeldShiftAndButton (const XConnection& c) : x (c), shift (XKeysymToKeycode (c.display, XK_Shift_L))
+        {
+            XTestFakeKeyEvent (x.display, shift, True, CurrentTime);
+            XFlush (x.display);
+        }
+
+        ~HeldShiftAndButton() { release(); }
+
+        void release()
+        {
+            x.setButtonDown (false);
+            XTestFakeKeyEvent (x.display, shift, False, CurrentTime);
+            XFlush (x.display);
+        }
+
+        const XConnection& x;
+        const KeyCode shift;
+    } held (x);
+
+    x.movePointer (onScreen (scrubberMiddle));
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getScreenBounds().contains (juce::Desktop::getMousePosition()); }));
+    x.setButtonDown (true);
+
+    for (int step = 1; step <= 4; ++step)
+        x.movePointer (onScreen (scrubberMiddle + juce::Point<int> (5 * step, 0)));
+
+    // Over the target, the drag enters it and the target accepts it; then the button is released
+    // (after the target's answer, which the plug-in reads before the release).
+    x.movePointer ({ 1400, 200 });
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.accepted; })) << "the drag never reached the drop target";
+    EXPECT_TRUE (target.entered);
+    held.release();
+    ASSERT_TRUE (pumpUntil ([&] { target.handleEvents(); return target.finished; })) << "no drop arrived";
+    EXPECT_FALSE (target.left);
+
+    // One file URI: a WAV in the loops folder, holding the loop.
+    const auto uri = target.dropped.trim();
+    ASSERT_TRUE (uri.startsWith ("file://")) << uri;
+    const juce::File file (juce::URL::removeEscapeChars (uri.fromFirstOccurrenceOf ("file://", false, false)));
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Loops");
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 32000.0);
+    EXPECT_GT (reader->lengthInSamples, 1000);
 }
 
 namespace

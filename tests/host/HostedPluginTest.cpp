@@ -7,6 +7,7 @@
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,21 @@ namespace
             return result;
         }
 
+        static juce::AudioProcessorParameter* byName (juce::AudioPluginInstance& plugin, const juce::String& name)
+        {
+            for (auto* p : automatable (plugin))
+                if (p->getName (256) == name)
+                    return p;
+
+            return nullptr;
+        }
+
+        static void randomise (juce::AudioPluginInstance& plugin, juce::Random& random)
+        {
+            for (auto* p : automatable (plugin))
+                p->setValue (random.nextFloat());
+        }
+
         static inline std::unique_ptr<juce::PluginDescription> description;
     };
 
@@ -171,6 +187,37 @@ namespace
 
             done += (size_t) n;
         }
+    }
+
+    juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    }
+
+    void restoreState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
+    {
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    // The plug-in's own state inside the host's (the component's part, before the wrapper's
+    // private data): every stored parameter value by ID.
+    std::map<juce::String, juce::String> storedValues (const juce::MemoryBlock& hostState)
+    {
+        std::map<juce::String, juce::String> values;
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        const auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+        juce::MemoryBlock bytes;
+
+        if (component == nullptr || ! bytes.fromBase64Encoding (component->getAllSubText()))
+            return values;
+
+        if (const auto ours = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize()))
+            for (const auto* param : ours->getChildWithTagNameIterator ("PARAM"))
+                values[param->getStringAttribute ("id")] = param->getStringAttribute ("value");
+
+        return values;
     }
 }
 
@@ -377,4 +424,70 @@ TEST_F (HostedPlugin, NonFiniteInputGivesFiniteOutput)
 
     EXPECT_TRUE (allFinite);
     plugin->releaseResources();
+}
+
+//==================================================================================================
+// A host may set a switch to any value between 0 and 1; the switch reads it as off below 0.5, and
+// the state stores 0. Restoring that state must give the host 0 again, not the value in between.
+TEST_F (HostedPlugin, ASwitchSetBetweenOffAndOnReadsExactlyOffAfterRestoringAStateWithItOff)
+{
+    const char* switches[] { "Delay Sync", "Phase Invert In", "LFO Sync", "Trigger FX", "Hold Cut on Release",
+                             "Sidechain Enable", "Grid Lock Trigger" };
+
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto* name : switches)
+    {
+        auto* p = byName (*plugin, name);
+        ASSERT_NE (p, nullptr) << name;
+        p->setValue (0.0f);
+    }
+
+    const auto allOff = saveState (*plugin);
+
+    for (const auto* name : switches)
+        byName (*plugin, name)->setValue (0.36f);
+
+    restoreState (*plugin, allOff);
+
+    for (const auto* name : switches)
+        EXPECT_EQ (byName (*plugin, name)->getValue(), 0.0f) << name;
+}
+
+// Random values to every parameter, save, random values again, restore: every parameter (switches,
+// choices, stepped and continuous ranges) holds exactly what a fresh instance holds after the same
+// restore, and the instance saves the very values it restored.
+TEST_F (HostedPlugin, ARandomisedRestoreBringsBackExactlyTheSavedValueOfEveryParameter)
+{
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        juce::Random random (seed);
+        const auto plugin = load();
+        const auto fresh = load();
+        ASSERT_TRUE (plugin != nullptr && fresh != nullptr);
+
+        randomise (*plugin, random);
+        const auto saved = saveState (*plugin);
+        randomise (*plugin, random);
+        restoreState (*plugin, saved);
+        restoreState (*fresh, saved);
+
+        const auto ours = automatable (*plugin), reference = automatable (*fresh);
+        ASSERT_EQ (ours.size(), reference.size());
+
+        for (int i = 0; i < ours.size(); ++i)
+            EXPECT_EQ (ours[i]->getValue(), reference[i]->getValue())
+                << "seed " << seed << ": " << ours[i]->getName (256);
+
+        // A restore never starts with REPEAT HOLD or MUTE on, so those two are saved off again.
+        auto savedValues = storedValues (saved), savedAgain = storedValues (saveState (*plugin));
+        ASSERT_EQ ((int) savedValues.size(), ours.size()) << "seed " << seed;
+
+        for (auto* map : { &savedValues, &savedAgain })
+            for (const auto* id : { "ct_n75_hold_b", "ct_n75_mute_b" })
+                map->erase (id);
+
+        EXPECT_EQ (savedAgain, savedValues) << "seed " << seed;
+    }
 }

@@ -124,6 +124,31 @@ TEST_F (PresetApply, ApplyingAPreset)
     EXPECT_EQ (host.calls, expected);
 }
 
+// A host may leave a switch anywhere between 0 and 1 (0.36 reads as off, 0.64 as on); a preset that
+// holds the same side still brings it to exactly 0 or 1, so the host reads the preset's value.
+TEST_F (PresetApply, ASwitchBetweenOffAndOnComesToExactlyThePresetsValue)
+{
+    struct Case { float hostValue, presetValue; };
+    const Case cases[] { { 0.36f, 0.0f }, { 0.64f, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        PresetData preset;
+
+        for (const auto* id : { ParamIds::delaySync, ParamIds::phaseIn, ParamIds::sidechain })
+        {
+            p->apvts.getParameter (id)->setValueNotifyingHost (c.hostValue);
+            preset.values[id] = c.presetValue;
+        }
+
+        p->applyPresetData (preset, "Loaded");
+
+        for (const auto& [id, value] : preset.values)
+            EXPECT_EQ (p->apvts.getParameter (id)->getValue(), value) << id << " set to " << c.hostValue;
+    }
+}
+
 // A preset, a slot or a host state marks the render's parameter snapshots as jumps from the next
 // block on, for at least 60 ms of rendered audio (2880 samples at 48 kHz, more than 3 blocks of 256).
 TEST_F (PresetApply, LoadsMarkTheRendersJumpWindow)

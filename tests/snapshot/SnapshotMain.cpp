@@ -10,15 +10,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width]: draws the editor
-// of a fresh instance, headless, at the given window width (the design width 1142 when none is
-// given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping manager (with a
-// few example mappings) or the bank browser (over a small example bank, one preset loaded) is open.
-// Before it draws, the instance plays a loud tone with a sidechain signal for a moment and holds a
-// loop of it, so the display, the pad and the meters show a running unit.
+// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width]:
+// draws the editor of a fresh instance, headless, at the given window width (the design width 1142
+// when none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping
+// manager (with a few example mappings), the bank browser (over a small example bank, one preset
+// loaded) or the browser's SAVE AS panel (filled in) is open, or the instance has played a few
+// notes and holds them (REPEAT HOLD), which the trim scrubber shows. Otherwise, before it draws,
+// the instance plays a loud tone with a sidechain signal for a moment and holds a loop of it; the
+// display, the pad and the meters then show the running unit.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -69,6 +73,77 @@ namespace
         browser.updateSelectionHint (browser.getSelectedPresetRow());
     }
 
+    // SAVE AS over the example bank, its fields filled in and the NAME field's hint on its line.
+    void openSavePanelOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        openBrowserOverExampleBank (editor, processor);
+
+        auto& browser = *editor.bankBrowser;
+        browser.saveAsButton.onClick();
+
+        auto& panel = browser.savePanel;
+        panel.nameEditor.setText ("Organ Swirl Wide", false);
+        panel.descriptionEditor.setText ("Modulated repeats that drift around the organ, spread wide.", false);
+        panel.tagsEditor.setText ("keys, wide, organ", false);
+        panel.descriptionEditor.onTextChange();
+        panel.tagsEditor.onTextChange();
+
+        const auto overName = panel.getPosition() + panel.nameEditor.getBounds().getCentre();
+        browser.mousePosition = [overName] { return overName; };
+        browser.timerCallback();
+        browser.showScrim (true);
+    }
+
+    // Plucked notes, each a decaying tone, a few tens of milliseconds apart.
+    float pluckedNotes (int sample, double rate)
+    {
+        constexpr double spacingSeconds = 0.045;
+        const double hz[] { 196.0, 294.0, 247.0, 392.0, 330.0, 220.0 };
+        const double t = sample / rate;
+        const auto note = (int) (t / spacingSeconds);
+        const double since = t - note * spacingSeconds;
+        const double amplitude = 0.35 + 0.25 * ((note * 7) % 3) / 2.0;
+        return (float) (amplitude * std::exp (-since * 40.0) * std::sin (2.0 * juce::MathConstants<double>::pi * hz[note % 6] * since));
+    }
+
+    void setPlainValue (PluginProcessor& processor, const char* id, float value)
+    {
+        if (auto* parameter = processor.apvts.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // The instance plays the notes for a second and a half, then REPEAT HOLD holds the last of
+    // them; the trim handles stand inside the loop. The panel's timers then look once, as they
+    // would in a window: the scrubber draws the held loop, the chart glows where the taps sound.
+    void holdPlayedNotes (PluginEditor& editor, PluginProcessor& processor)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 480, playedBlocks = 150, heldBlocks = 5;
+        processor.prepareToPlay (rate, block);
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        int sample = 0;
+
+        for (int b = 0; b < playedBlocks + heldBlocks; ++b)
+        {
+            if (b == playedBlocks)
+                setPlainValue (processor, "ct_n75_hold_b", 1.0f);
+
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, pluckedNotes (sample, rate));
+
+            processor.processBlock (buffer, midi);
+        }
+
+        setPlainValue (processor, "ct_n75_trimstart_s", 0.12f);
+        setPlainValue (processor, "ct_n75_trimend_s", 0.86f);
+        editor.panel.trimScrubber.timerCallback();
+        editor.panel.timerCallback();
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -80,6 +155,18 @@ namespace
         if (what == "browser")
         {
             openBrowserOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "save-panel")
+        {
+            openSavePanelOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "held-loop")
+        {
+            holdPlayedNotes (editor, processor);
             return;
         }
 
@@ -96,36 +183,37 @@ namespace
     }
 
     // A moment of audio: a tone loud enough to overload the output, a sidechain signal, the tone
-    // held as a loop; then the widgets that follow the engine take one tick (the strobe, a little
-    // sharp, two, a tenth of a second apart).
-    void playForAMoment (PluginProcessor& processor, PluginEditor& editor)
+    // held as a loop. The host stays (the engine keeps its meters) until the picture is drawn.
+    std::unique_ptr<testsupport::HostAudio> playForAMoment (PluginProcessor& processor)
     {
-        auto setValue = [&processor] (const char* id, float value)
-        {
-            if (auto* parameter = processor.apvts.getParameter (id))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-
-        setValue ("ct_n75_delaya_s", 38.0f);
-        setValue ("ct_n75_delayb_s", 53.0f);
-        setValue ("ct_n75_tune_s", 14.0f);
-        setValue ("ct_n75_recirca_s", 0.45f);
+        setPlainValue (processor, "ct_n75_delaya_s", 38.0f);
+        setPlainValue (processor, "ct_n75_delayb_s", 53.0f);
+        setPlainValue (processor, "ct_n75_tune_s", 14.0f);
+        setPlainValue (processor, "ct_n75_recirca_s", 0.45f);
         processor.setSwitchParameter ("ct_n75_sidechain_b", true);
 
-        testsupport::HostAudio audio (processor, true);
-        audio.renderMs (400.0, audio.sine (220.0, 1.2f, 0.2f));
+        auto audio = std::make_unique<testsupport::HostAudio> (processor, true);
+        const auto tone = audio->sine (220.0, 1.2f, 0.2f);
+        audio->renderMs (400.0, tone);
         processor.setSwitchParameter ("ct_n75_hold_b", true);
-        audio.renderMs (100.0, audio.sine (220.0, 1.2f, 0.2f));
+        audio->renderMs (100.0, tone);
+        return audio;
+    }
 
+    // The widgets that follow the engine look once, as they would in a window (the strobe twice,
+    // a tenth of a second apart, so it has turned).
+    void tickLiveWidgets (PluginEditor& editor)
+    {
         auto& panel = editor.panel;
         double strobeClock = 0.0;
         panel.strobe.clock = [&strobeClock] { return strobeClock; };
         panel.strobe.timerCallback();
         strobeClock += 100.0;
 
-        for (juce::Timer* widget : std::initializer_list<juce::Timer*> { &panel.ledDisplay, &panel.strobe, &panel.triggerPad, &panel.headroomLeds,
-                                                                         &panel.overloadLed, &panel.recircZones, &panel.scLed, &panel })
-            widget->timerCallback();
+        for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &panel, &panel.trimScrubber, &panel.ledDisplay, &panel.strobe,
+                                                                        &panel.triggerPad, &panel.headroomLeds, &panel.overloadLed,
+                                                                        &panel.recircZones, &panel.scLed })
+            timer->timerCallback();
 
         panel.strobe.clock = nullptr;
     }
@@ -136,11 +224,15 @@ namespace
         PluginEditor editor (processor, { [] { return juce::Rectangle<int>(); }, {} });
         editor.setSize (width, editorsize::heightForWidth (width));
         editor.setVisible (true);
-        playForAMoment (processor, editor);
+
+        const auto audio = open != "held-loop" ? playForAMoment (processor) : nullptr;
+
         editor.panel.updateHelpStrip();       // the help line shown while the mouse is elsewhere
 
         if (open.isNotEmpty())
             openForPicture (editor, processor, open);
+
+        tickLiveWidgets (editor);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         juce::PNGImageFormat png;
@@ -174,9 +266,10 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser" }).contains (open)))
+    if (args.isEmpty() || args.size() > 2
+        || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser", "save-panel", "held-loop" }).contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }

@@ -127,7 +127,7 @@ namespace
 TEST (GlobalSettingsFile, NameFolderAndOptions)
 {
     EXPECT_EQ (getGlobalSettingsFile().getFullPathName(), home() + globalsPath);
-    EXPECT_EQ (openGlobalSettings()->getFile().getFullPathName(), home() + globalsPath);
+    EXPECT_EQ (settingsFileOf (*openGlobalSettings()).getFullPathName(), home() + globalsPath);
     EXPECT_EQ (makeSettingsOptions ("N75 Skylane_Globals", "Corvane Tessly").getFullPathName(),
                home() + "/.config/Corvane Tessly/N75 Skylane_Globals.settings");
 

@@ -234,29 +234,90 @@ TEST (PlatformReplace, ReadOnlyMeansNoWriteBitEvenForTheSuperuser)
     EXPECT_FALSE (platform::isReadOnlyFile (juce::File()));
 }
 
-TEST (PlatformFiles, OnlyRegularFilesAndLinksToThemCountAsRegular)
+TEST (PlatformReading, OnlyRegularFilesAndLinksToThemAreRead)
 {
+    using platform::Links;
+    using platform::ReadStatus;
+
     testsupport::ScratchFolder scratch (homeFolder());
-    const auto file = scratch.write ("file.txt");
+    const auto file = scratch.write ("file.txt", "bytes");
     const auto pipe = scratch.path ("pipe");
     ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-    struct Case { const char* what; juce::File entry; bool regular; };
+    // Opening the pipe or the device must not wait, whatever stands at the path.
+    struct Case { const char* what; juce::File entry; ReadStatus followed, refused; };
     const Case cases[] = {
-        { "a file", file, true },
-        { "an empty file", scratch.write ("empty.txt", {}), true },
-        { "a link to a file", scratch.link ("toFile", file), true },
-        { "a folder", scratch.makeFolder ("folder"), false },
-        { "a named pipe", pipe, false },
-        { "a link to a named pipe", scratch.link ("toPipe", pipe), false },
-        { "a dangling link", scratch.link ("dangling", scratch.path ("none")), false },
-        { "a device", juce::File ("/dev/null"), false },
-        { "nothing", scratch.path ("missing"), false },
-        { "an empty path", juce::File(), false },
+        { "a file", file, ReadStatus::read, ReadStatus::read },
+        { "an empty file", scratch.write ("empty.txt", {}), ReadStatus::read, ReadStatus::read },
+        { "a link to a file", scratch.link ("toFile", file), ReadStatus::read, ReadStatus::notRegular },
+        { "a folder", scratch.makeFolder ("folder"), ReadStatus::notRegular, ReadStatus::notRegular },
+        { "a named pipe", pipe, ReadStatus::notRegular, ReadStatus::notRegular },
+        { "a link to a named pipe", scratch.link ("toPipe", pipe), ReadStatus::notRegular, ReadStatus::notRegular },
+        { "a dangling link", scratch.link ("dangling", scratch.path ("none")), ReadStatus::missing, ReadStatus::notRegular },
+        { "a device", juce::File ("/dev/zero"), ReadStatus::notRegular, ReadStatus::notRegular },
+        { "nothing", scratch.path ("missing"), ReadStatus::missing, ReadStatus::missing },
+        { "below a file", scratch.path ("file.txt/inside"), ReadStatus::missing, ReadStatus::missing },
+        { "an empty path", juce::File(), ReadStatus::missing, ReadStatus::missing },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (platform::isRegularFile (c.entry), c.regular) << c.what;
+    {
+        const auto followed = platform::readFileBytes (c.entry, 100);
+        EXPECT_EQ (followed.status, c.followed) << c.what;
+        EXPECT_EQ (platform::readFileBytes (c.entry, 100, false, Links::refuse).status, c.refused) << c.what;
+        EXPECT_EQ (platform::openFileForReading (c.entry) != nullptr, c.followed == ReadStatus::read) << c.what;
+
+        if (c.followed == ReadStatus::read)
+        {
+            EXPECT_EQ (followed.bytes.toString(), c.entry.loadFileAsString()) << c.what;
+        }
+    }
+}
+
+TEST (PlatformReading, ALimitRefusesALargerFileOrCutsItWhereAsked)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto file = scratch.write ("file.txt", "0123456789");
+
+    struct Case { size_t limit; bool allowCut; platform::ReadStatus status; const char* bytes; bool cut; };
+    const Case cases[] = {
+        { 10, false, platform::ReadStatus::read, "0123456789", false },
+        { 9, false, platform::ReadStatus::tooLarge, "", false },
+        { 10, true, platform::ReadStatus::read, "0123456789", false },
+        { 4, true, platform::ReadStatus::read, "0123", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto read = platform::readFileBytes (file, c.limit, c.allowCut);
+        EXPECT_EQ (read.status, c.status) << c.limit;
+        EXPECT_EQ (read.bytes.toString(), c.bytes) << c.limit;
+        EXPECT_EQ (read.cut, c.cut) << c.limit;
+        EXPECT_EQ (read.sizeWhenOpened, 10) << c.limit;
+    }
+}
+
+TEST (PlatformReading, AStreamReadsAndSeeksTheFileItOpened)
+{
+    testsupport::ScratchFolder scratch (homeFolder());
+    const auto file = scratch.write ("file.txt", "0123456789");
+    const auto stream = platform::openFileForReading (file);
+    ASSERT_NE (stream, nullptr);
+
+    // The descriptor keeps the file it opened, whatever takes its name afterwards.
+    ASSERT_TRUE (file.deleteFile());
+    scratch.write ("file.txt", "other");
+
+    char bytes[4] = {};
+    EXPECT_EQ (stream->getTotalLength(), 10);
+    EXPECT_TRUE (stream->setPosition (6));
+    EXPECT_EQ (stream->read (bytes, 4), 4);
+    EXPECT_EQ (std::string (bytes, 4), "6789");
+    EXPECT_TRUE (stream->isExhausted());
+    EXPECT_EQ (stream->read (bytes, 4), 0);
+    EXPECT_TRUE (stream->setPosition (0));
+    EXPECT_EQ (stream->readByte(), '0');
+    EXPECT_EQ (stream->getPosition(), 1);
 }
 
 TEST (PlatformFiles, AListingTellsFoldersAndLinksApartAndLeavesOutNamesThatAreNotText)

@@ -244,6 +244,8 @@ TEST_F (BankScratch, SaveTargetsAndTheirRefusals)
         { "save as: taken", lead, leadTime, "A", true, "Other", "", "", "\"Other\" is taken here. Pick another name, or rename the other one first." },
         { "save as: itself", lead, leadTime, "A", true, "lead", "", "", "That IS the loaded preset. Use SAVE." },
         { "save as: itself in other case", lead, leadTime, "A", true, "LEAD", "", "", "That IS the loaded preset. Use SAVE." },
+        { "save as: taken in other case", lead, leadTime, "A", true, "other", "", "", "\"other\" is taken here. Pick another name, or rename the other one first." },
+        { "save as: the loaded file is gone", inBank ("A/gone.N75Preset"), leadTime, "A", true, "gone", "A/gone.N75Preset", "", "" },
         { "save as: other folder", lead, leadTime, "B", true, "lead", "B/lead.N75Preset", "", "" },
         { "save as: nothing loaded", {}, 0, "A", true, "New", "A/New.N75Preset", "", "" },
         { "save as: a folder of the name", lead, leadTime, "A", true, "Folder", "A/Folder.N75Preset", "", "" },
@@ -256,6 +258,7 @@ TEST_F (BankScratch, SaveTargetsAndTheirRefusals)
         { "save: overwrite", lead, leadTime, "A", false, "lead", "A/lead.N75Preset", "", "" },
         { "save: case change", lead, leadTime, "A", false, "Lead", "A/Lead.N75Preset", "A/lead.N75Preset", "" },
         { "save: rename onto another", lead, leadTime, "A", false, "Other", "", "", "Renaming to \"Other\" would overwrite an existing preset. Rename or delete it first." },
+        { "save: rename onto another in other case", lead, leadTime, "A", false, "OTHER", "", "", "Renaming to \"OTHER\" would overwrite an existing preset. Rename or delete it first." },
         { "save: rename", lead, leadTime, "A", false, "Fresh", "A/Fresh.N75Preset", "A/lead.N75Preset", "" },
         { "save: rename onto a folder", lead, leadTime, "A", false, "Folder", "A/Folder.N75Preset", "A/lead.N75Preset", "" },
     };

@@ -221,6 +221,14 @@ TEST_F (PresetFiles, RefusesEveryDamagedOrHostileFileWithItsReasonAndChangesNoth
     EXPECT_EQ (readPresetXml (scratch.path ("dir.N75Preset")), nullptr);
     expectUntouched (out);
 
+    // A link is read unless the reader refuses links (the bank's walk lists none).
+    const auto link = scratch.link ("link.N75Preset", put ("target.N75Preset", container (header + "<N75 fmt=\"1\"/>")));
+    EXPECT_TRUE (readPresetFile (link, out, why)) << why;
+    out = sentinel();
+    EXPECT_FALSE (readPresetFile (link, out, why, platform::Links::refuse));
+    EXPECT_EQ (why, "\"link.N75Preset\" is a symbolic link, which the bank does not follow.");
+    expectUntouched (out);
+
     // The limits themselves are accepted.
     for (const auto& bytes : { note ((size_t) maxPresetFileBytes), container (nest (64, "<x v=\"/>\">")) })
     {

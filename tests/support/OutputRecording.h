@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WideVectors.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,9 @@
 // the engine played before. A recording holds the channels interleaved as 24-bit integers over
 // +-2 (the output stage never goes beyond that; a step of 2^-22, well under -120 dBFS) and the hash
 // of the exact double samples, which tells whether the output is still bit-identical.
+//
+// Every scenario is rendered on the engine's SSE2 paths and, where the processor has AVX2, on its
+// wide paths too (see engine/WideVectors.h); both must give the same output bit for bit.
 //
 // N75_WRITE_RECORDINGS=1 in the environment writes the recordings instead of comparing with them;
 // N75_EXPECT_BIT_EXACT=1 also requires every output to match its recording bit for bit. The test
@@ -188,13 +193,30 @@ namespace testsupport
         return result;
     }
 
-    // The test of one scenario: render (twice when writing, to prove it repeats) and either write
-    // the recording at path or compare with it, within -120 dBFS plus the stored samples' half step.
+    // Renders on the engine's SSE2 reference paths and, where the processor has AVX2, once more on
+    // its wide paths, which must give the same output bit for bit. Answers the reference output.
+    inline std::vector<double> renderOnEveryPath (const std::function<std::vector<double>()>& render)
+    {
+        widevectors::setAllowed (false);
+        auto reference = render();
+        widevectors::setAllowed (true);
+
+        if (widevectors::available())
+        {
+            EXPECT_EQ (hashSamples (render()), hashSamples (reference)) << "the AVX2 paths differ from the SSE2 paths";
+        }
+
+        return reference;
+    }
+
+    // The test of one scenario: render (on every path, and twice when writing, to prove it
+    // repeats) and either write the recording at path or compare with it, within -120 dBFS plus
+    // the stored samples' half step.
     inline void checkAgainstRecording (const std::string& name, const std::string& path, int channels,
                                        const std::function<std::vector<double>()>& render)
     {
         SCOPED_TRACE (name);
-        const auto output = render();
+        const auto output = renderOnEveryPath (render);
 
         if (writingRecordings())
         {

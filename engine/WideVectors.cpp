@@ -1,0 +1,35 @@
+#include "engine/WideVectors.h"
+
+#include <atomic>
+
+namespace
+{
+    bool processorHasAvx2() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+#else
+        return false;
+#endif
+    }
+
+    // Asked once, when the library loads, so that no audio call ever waits on a first-use guard.
+    const bool hasAvx2 = processorHasAvx2();
+    std::atomic<bool> allowed { true };
+}
+
+bool widevectors::available() noexcept
+{
+    return hasAvx2;
+}
+
+bool widevectors::enabled() noexcept
+{
+    return hasAvx2 && allowed.load (std::memory_order_relaxed);
+}
+
+void widevectors::setAllowed (bool shouldBeAllowed) noexcept
+{
+    allowed.store (shouldBeAllowed, std::memory_order_relaxed);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// The engine's wide paths: a few kernels (the resamplers' and the delay memory's interpolation
+// sums) also exist in a form for AVX2 registers, four doubles wide, taken at run time on a
+// processor that has AVX2. The SSE2 paths stay the reference: a wide path runs the same
+// operations lane for lane (no FMA), so both give the same results bit for bit. Tests switch the
+// wide paths off to compare the two.
+namespace widevectors
+{
+    // The processor has AVX2.
+    bool available() noexcept;
+
+    // The wide paths run: available, and not switched off. Any thread; a relaxed atomic read.
+    bool enabled() noexcept;
+
+    // Switches the wide paths on (where available) or off for the whole process.
+    void setAllowed (bool allowed) noexcept;
+}
