@@ -1,4 +1,5 @@
 #include "host/HostedBundle.h"
+#include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -654,57 +655,29 @@ namespace
     {
         return c.getRed() > 150 && c.getRed() > c.getBlue() + 60;
     }
-
-    // Renders one block of a sine of that amplitude on every input of the hosted plug-in.
-    struct HostedAudio
-    {
-        explicit HostedAudio (juce::AudioPluginInstance& p) : plugin (p)
-        {
-            plugin.prepareToPlay (48000.0, blockSize);
-            buffer.setSize (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
-        }
-
-        void renderBlock (float amplitude)
-        {
-            buffer.clear();
-
-            for (int channel = 0; channel < plugin.getTotalNumInputChannels(); ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (channel, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (double) (position + i) / 48000.0));
-
-            juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
-            position += blockSize;
-        }
-
-        static constexpr int blockSize = 512;
-        juce::AudioPluginInstance& plugin;
-        juce::AudioBuffer<float> buffer;
-        long long position = 0;
-    };
 }
 
 TEST_F (HostedEditorWindow, ALoudSignalLightsTheOverloadLampOnScreen)
 {
     openWindow();
     ASSERT_TRUE (showsRed (delayAKnob));
-    HostedAudio audio (*plugin);
+    testsupport::HostAudio audio (*plugin);
 
     // A quiet signal leaves the lamp dark; the panel has drawn it by the time the knob shows.
-    audio.renderBlock (0.05f);
+    audio.render (1, audio.sine (220.0, 0.05f));
     EXPECT_FALSE (isLitLamp (x.pixelAt (onScreen (overloadLamp)))) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
 
     // Loud blocks keep coming, as from a running host, until the lamp shows lit on the screen.
     EXPECT_TRUE (pumpUntil ([&]
     {
-        audio.renderBlock (1.5f);
+        audio.render (1, audio.sine (220.0, 1.5f));
         return isLitLamp (x.pixelAt (onScreen (overloadLamp)));
     })) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
 
     // Quiet again: the lamp goes out once the output has room.
     EXPECT_TRUE (pumpUntil ([&]
     {
-        audio.renderBlock (0.0f);
+        audio.render (1, audio.sine (220.0, 0.0f));
         return ! isLitLamp (x.pixelAt (onScreen (overloadLamp)));
     })) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
 }
