@@ -245,3 +245,28 @@ TEST_F (PanelRepaint, AnOpenWindowLeavesTheAudioAndItsWorkUnchanged)
                     << "block " << block << ", channel " << channel << ", sample " << i;
     }
 }
+
+TEST_F (PanelRepaint, TheRoutingChartRepaintsOnlyTheGlowOfATapWhoseLevelChanged)
+{
+    auto& chart = panel().algorithmChart;
+    const int algorithm = chart.table.getSelectedRow();
+    chart.setTapLevels (0.0f, 0.0f);
+    recorder->clear();
+
+    chart.setTapLevels (0.5f, 0.0f);
+    ASSERT_EQ (recorder->areas.size(), 1u);
+    EXPECT_EQ (recorder->areas[0], N75Panel::AlgorithmChart::glowAreaOf (N75Panel::AlgorithmChart::tapASpot (algorithm)) + chart.getPosition());
+
+    // The glow, at its strongest, stays inside that area.
+    const auto image = guitest::render (chart.getWidth(), chart.getHeight(), [&] (juce::Graphics& g)
+    {
+        N75Panel::AlgorithmChart::drawTapGlow (g, N75Panel::AlgorithmChart::tapASpot (algorithm), juce::Colours::orange,
+                                               N75Panel::AlgorithmChart::maxSteps);
+    });
+    const auto area = N75Panel::AlgorithmChart::glowAreaOf (N75Panel::AlgorithmChart::tapASpot (algorithm));
+    EXPECT_EQ (guitest::countInkedPixels (image, image.getBounds()), guitest::countInkedPixels (image, area));
+
+    recorder->clear();
+    chart.setTapLevels (0.5f, 0.0f);
+    EXPECT_TRUE (recorder->areas.empty());
+}
