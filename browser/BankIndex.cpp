@@ -255,6 +255,16 @@ juce::String bankindex::presetNameOf (const juce::String& path)
     return dot > 0 ? fileName.substring (0, dot) : fileName;
 }
 
+juce::String bankindex::folderNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String bankindex::inQuotes (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
 juce::String bankindex::relativeToBank (const juce::File& file)
 {
     if (auto relative = getBankRelativePath (file); relative.isNotEmpty())

@@ -101,6 +101,12 @@ namespace bankindex
     // The file name up to its last "." (all of it when no "." follows its first character).
     juce::String presetNameOf (const juce::String& path);
 
+    // The last level of a path: a folder's own name.
+    juce::String folderNameOf (const juce::String& path);
+
+    // The text between double quotes, as messages name presets and folders.
+    juce::String inQuotes (const juce::String& text);
+
     // file's path below the bank root with "/" between levels; empty for the root itself and for
     // anything outside it. Through the storage module's bank-relative path, and where that refuses
     // a name it cannot store (a backslash) the plain path below the root, so that a label still

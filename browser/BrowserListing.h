@@ -39,6 +39,13 @@ public:
     const juce::StringArray& folderPaths() const noexcept      { return folders; }
     int currentFolder() const noexcept                         { return shownFolder; }
 
+    // The folder folder view shows (the root for an index out of range); the view itself stays.
+    // The next reread keeps it by its path.
+    void setCurrentFolder (int folderIndex) noexcept
+    {
+        shownFolder = juce::isPositiveAndBelow (folderIndex, folders.size()) ? folderIndex : 0;
+    }
+
     // The folder's index: its exact path, else one that differs only in case; -1 when absent.
     int getFolderIndex (const juce::String& path) const;
 

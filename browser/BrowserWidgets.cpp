@@ -112,9 +112,13 @@ void HoldToMenu::mouseDrag (const juce::MouseEvent& e)
         disarm();
 }
 
-void HoldToMenu::mouseUp (const juce::MouseEvent&)
+void HoldToMenu::mouseUp (const juce::MouseEvent& e)
 {
+    const bool wasClick = armed;
     disarm();
+
+    if (wasClick && releaseHook)
+        releaseHook (e);
 }
 
 void HoldToMenu::timerCallback()

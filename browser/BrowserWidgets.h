@@ -86,6 +86,9 @@ public:
     bool endsCompletedHold (const juce::MouseEvent& e) const;
 
     std::function<void (const juce::MouseEvent&)> holdHook;
+
+    // The release of a left-button press that neither became a hold nor moved away: a plain click.
+    std::function<void (const juce::MouseEvent&)> releaseHook;
     std::optional<juce::MouseEvent> pressEvent;
     juce::Component::SafePointer<juce::Component> pressComponent;     // a row gone by then fires nothing
     bool armed = false;

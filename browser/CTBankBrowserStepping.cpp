@@ -81,6 +81,11 @@ bool CTBankBrowser::isSamePresetName (const juce::String& name, const juce::Stri
     return sanitiseDisplayText (bankindex::presetNameOf (path)) == name;
 }
 
+bool CTBankBrowser::isDefaultPresetFile (const juce::String& path)
+{
+    return path == getDefaultPresetFile().getFullPathName();
+}
+
 void CTBankBrowser::stepPreset (int delta)
 {
     if (processor == nullptr)
@@ -151,7 +156,7 @@ void CTBankBrowser::stepAcrossBank (int delta)
 
     if (n == 1)
     {
-        const bool onlyDefault = all[0] == getDefaultPresetFile().getFullPathName();
+        const bool onlyDefault = isDefaultPresetFile (all[0]);
         showStatus (onlyDefault ? "Only the Default is in the bank." : "No other preset in the bank.");
         return;
     }

@@ -125,6 +125,11 @@ namespace platform
     // or that this process may not write. The mark counts even for the superuser.
     bool isReadOnlyFile (const juce::File& file);
 
+    // The same for a folder: nothing may be added to it, removed from it or renamed in it. Marked
+    // read-only (no write permission for anyone) or not writable by this process; the mark counts
+    // even for the superuser, who could otherwise write anywhere.
+    bool isReadOnlyFolder (const juce::File& folder);
+
     //==============================================================================================
     // Reading files from outside. Whatever a check saw a moment earlier, the path may name anything
     // by the time it is opened: a named pipe renamed over a preset makes a blocking open wait for a

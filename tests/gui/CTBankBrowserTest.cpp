@@ -14,45 +14,6 @@ namespace
 {
     struct BankBrowser : guitest::BankFixture
     {
-        // The component that draws a row of a list and takes its clicks.
-        static juce::Component* rowComponentOf (juce::ListBox& list, int row)
-        {
-            auto* content = list.getViewport()->getViewedComponent();
-            const int h = list.getRowHeight();
-            return content->getComponentAt (2, row * h + h / 2);
-        }
-
-        // A press (and its release) on a row of a list, at a point in the row.
-        void clickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 },
-                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-        {
-            auto* rowComponent = rowComponentOf (list, row);
-            ASSERT_TRUE (rowComponent != nullptr && rowComponent != list.getViewport()->getViewedComponent()) << row;
-            const auto down = guitest::mouseAt (*rowComponent, inRow, mods);
-
-            juce::ModifierKeys::currentModifiers = mods;
-            rowComponent->mouseDown (down);
-            juce::ModifierKeys::currentModifiers = {};
-            rowComponent->mouseUp (releaseOf (down));
-        }
-
-        // Two clicks, the second one also heard as a double click.
-        void doubleClickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 })
-        {
-            clickRow (list, row, inRow);
-            clickRow (list, row, inRow);
-            auto* rowComponent = rowComponentOf (list, row);
-            rowComponent->mouseDoubleClick (guitest::mouseAt (*rowComponent, inRow, {}, 2));
-        }
-
-        // The release of a press: same place, same mouse-down time.
-        static juce::MouseEvent releaseOf (const juce::MouseEvent& down)
-        {
-            return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
-                     down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
-                     false };
-        }
-
         // A preset whose Recirculate A is set apart from every other preset's.
         juce::File addPresetWithRecirculation (const juce::String& relativePath, float recirculation)
         {
@@ -419,11 +380,13 @@ TEST_F (BankBrowser, APresetRowDragsAsItsFullPath)
     EXPECT_TRUE (browser->getDragSourceDescription (rowSet (42)).isVoid());
 }
 
-TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
+TEST (BankBrowserDrops, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
 {
-    auto& cats = browser->cats;
+    CatListBox cats ("cats");
+    cats.setBounds (0, 0, 190, 216);
+    cats.setRowHeight (24);
     const auto details = [&] (const juce::String& description, juce::Point<int> at)
-    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
+    { return juce::DragAndDropTarget::SourceDetails (description, &cats, at); };
 
     const std::pair<const char*, bool> descriptions[] {
         { "/bank/Lead.N75Preset", true },
@@ -439,9 +402,15 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
         EXPECT_EQ (CatListBox::isBankDragDescription (description), wanted) << description;
     }
 
-    juce::String dropped;
-    int droppedRow = -2;
-    cats.dropHook = [&] (const juce::String& d, int row) { dropped = d; droppedRow = row; };
+    cats.dropHook = [] (const juce::String&, int) {};
+    EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
+}
+
+TEST_F (BankBrowser, ADragOverTheFolderListLightsItsRowAndTheDropReachesTheBrowser)
+{
+    auto& cats = browser->cats;
+    const auto details = [&] (const juce::String& description, juce::Point<int> at)
+    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
     EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
 
     // Over the root row the row lights up; below the last row the drop has no row.
@@ -449,8 +418,7 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
     EXPECT_EQ (browser->dropHighlightRow, 2);
     cats.itemDropped (details ("N75FOLDER:/x", { 20, 200 }));
     EXPECT_EQ (browser->dropHighlightRow, -1);
-    EXPECT_EQ (dropped, "N75FOLDER:/x");
-    EXPECT_EQ (droppedRow, -1);
+    EXPECT_EQ (statuses[statuses.size() - 1], "The folder \"x\" is gone (renamed, moved or deleted outside N75). Nothing was moved.");
 }
 
 TEST (BankBrowserRows, StarBoxesScaleWithTheRow)

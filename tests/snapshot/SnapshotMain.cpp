@@ -15,14 +15,15 @@
 #include <iostream>
 #include <memory>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width]:
-// draws the editor of a fresh instance, headless, at the given window width (the design width 1142
-// when none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping
-// manager (with a few example mappings), the bank browser (over a small example bank, one preset
-// loaded) or the browser's SAVE AS panel (filled in) is open, or the instance has played a few
-// notes and holds them (REPEAT HOLD), which the trim scrubber shows. Otherwise, before it draws,
-// the instance plays a loud tone with a sidechain signal for a moment and holds a loop of it; the
-// display, the pad and the meters then show the running unit.
+// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|preset-menu|held-loop]
+// <output.png> [width]: draws the editor of a fresh instance, headless, at the given window width
+// (the design width 1142 when none is given) and writes it as a PNG; with --open, the settings
+// menu, the MIDI mapping manager (with a few example mappings), the bank browser (over a small
+// example bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of
+// a preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
+// trim scrubber shows. Otherwise, before it draws, the instance plays a loud tone with a sidechain
+// signal for a moment and holds a loop of it; the display, the pad and the meters then show the
+// running unit.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -94,6 +95,27 @@ namespace
         browser.showScrim (true);
     }
 
+    // The preset menu of a row, opened by a right click on it as the row hears it.
+    void openPresetMenuOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        openBrowserOverExampleBank (editor, processor);
+
+        auto& browser = *editor.bankBrowser;
+        const auto piano = getBankRoot().getChildFile (juce::String ("Keys/Tape Piano") + presetFileExtension);
+        const int row = browser.listing.listedPaths().indexOf (piano.getFullPathName());
+        const int h = browser.files.getRowHeight();
+        auto* rowComponent = browser.files.getViewport()->getViewedComponent()->getComponentAt (2, row * h + h / 2);
+
+        if (rowComponent == nullptr)
+            return;
+
+        const juce::Point<float> at ((float) rowComponent->getWidth() * 0.3f, (float) h * 0.5f);
+        const auto now = juce::Time::getCurrentTime();
+        rowComponent->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at,
+                                   juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f,
+                                   0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now, at, now, 1, false });
+    }
+
     // Plucked notes, each a decaying tone, a few tens of milliseconds apart.
     float pluckedNotes (int sample, double rate)
     {
@@ -161,6 +183,12 @@ namespace
         if (what == "save-panel")
         {
             openSavePanelOverExampleBank (editor, processor);
+            return;
+        }
+
+        if (what == "preset-menu")
+        {
+            openPresetMenuOverExampleBank (editor, processor);
             return;
         }
 
@@ -266,10 +294,12 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2
-        || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser", "save-panel", "held-loop" }).contains (open)))
+    static const juce::StringArray choices { "settings-menu", "midi-mappings", "browser", "save-panel", "preset-menu",
+                                             "held-loop" };
+
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! choices.contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open " << choices.joinIntoString ("|") << "] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }
