@@ -15,15 +15,16 @@
 #include <iostream>
 #include <memory>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|preset-menu|held-loop]
-// <output.png> [width]: draws the editor of a fresh instance, headless, at the given window width
-// (the design width 1142 when none is given) and writes it as a PNG; with --open, the settings
-// menu, the MIDI mapping manager (with a few example mappings), the bank browser (over a small
-// example bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of
-// a preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
-// trim scrubber shows. Otherwise, before it draws, the instance plays a loud tone with a sidechain
-// signal for a moment and holds a loop of it; the display, the pad and the meters then show the
-// running unit.
+// n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser|save-panel|preset-menu|
+// held-loop] <output.png> [width]: draws the editor of a fresh instance, headless, at the given
+// window width (the design width 1142 when none is given) and writes it as a PNG; with --open, the
+// settings menu, the MIDI mapping manager (with a few example mappings), the panel in MIDI learn
+// mode (the same mappings labelled, one control armed), the bank browser (over a small example
+// bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of a
+// preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
+// trim scrubber shows. In every picture but the held loop's, the instance first plays a loud tone
+// with a sidechain signal for a moment and holds a loop of it; the display, the pad and the meters
+// then show the running unit.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -166,6 +167,20 @@ namespace
         editor.panel.timerCallback();
     }
 
+    // A few controllers and notes mapped, as a user might have learned them.
+    void addExampleMappings (MidiMapManager& map)
+    {
+        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
+                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 },
+                                                         { "ct_n75_outmixa_s", 12 }, { "ct_n75_rolloffa_s", 71 } };
+
+        for (const auto& [id, cc] : controllers)
+            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+
+        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
+        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -198,15 +213,16 @@ namespace
             return;
         }
 
-        auto& map = processor.midiMap;
-        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
-                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 } };
+        addExampleMappings (processor.midiMap);
 
-        for (const auto& [id, cc] : controllers)
-            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+        if (what == "midi-learn")
+        {
+            // Learn mode on, as a click on the MIDI LEARN key turns it on, with DELAY B armed.
+            editor.panel.midiLearnKey.setToggleState (true, juce::sendNotification);
+            editor.panel.setMidiLearnTarget (processor.midiMap.indexOfParameterId ("ct_n75_delayb_s"));
+            return;
+        }
 
-        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
-        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
         editor.showMidiMapManagePanel();
     }
 
@@ -294,8 +310,8 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    static const juce::StringArray choices { "settings-menu", "midi-mappings", "browser", "save-panel", "preset-menu",
-                                             "held-loop" };
+    static const juce::StringArray choices { "settings-menu", "midi-mappings", "midi-learn", "browser", "save-panel",
+                                             "preset-menu", "held-loop" };
 
     if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! choices.contains (open)))
     {
