@@ -99,7 +99,7 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      &ledDisplay,     nullptr,                {},                   {},                        -1, { 690, 112, 740, 88 } },
         { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 },   ownMenu },
         { Role::widget,      &strobe,         nullptr,                {},                   {},                        -1, { 274, 278, 42, 42 } },
-        { Role::widget,      &triggerPad,     nullptr,                {},                   {},                        -1, { 59, 512, 161, 146 } },
+        { Role::widget,      &triggerPad,     ParamIds::triggerFire,  {},                   {},                        -1, { 59, 512, 161, 146 },   ownMenu },
         { Role::widget,      &headroomLeds,   nullptr,                {},                   {},                        -1, { 1236, 305, 62, 293 } },
         { Role::widget,      &overloadLed,    nullptr,                {},                   {},                        -1, { 1994, 262, 62, 62 } },
         { Role::widget,      &recircZones,    nullptr,                {},                   {},                        -1, { 1063, 344, 76, 146 },  behind },

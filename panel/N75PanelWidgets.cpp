@@ -4,9 +4,12 @@
 
 // The pad, the LED display and the meters: what the panel wires of them and their help lines.
 
+// The pad's menu leads to the control menus' subdivision page (its MIDI hooks come with MIDI
+// learn's, wireLearnHooks).
 void N75Panel::wireWidgets()
 {
     vcoShape.addMouseListener (&shapePress, false);
+    triggerPad.appendSubdivisionPage = [this] (InlineMenu::Pages& pages, int current) { showGridSubdivisionMenu (pages, current); };
     registerWidgetHelp();
 }
 

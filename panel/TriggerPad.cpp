@@ -1,7 +1,9 @@
 #include "panel/TriggerPad.h"
 
+#include "panel/ControlMenu.h"
 #include "panel/FilmStrip.h"
 #include "panel/LiveReadings.h"
+#include "processor/HostNotifications.h"
 #include "processor/PluginProcessor.h"
 #include "windowkit/EditorServices.h"
 #include "windowkit/MenuHelpText.h"
@@ -22,8 +24,6 @@ namespace panelparts
         const juce::Colour glowColour (0xff3a8fd8);
         constexpr float armedGlowAlpha = 0.3f;
         constexpr float loadedGlowAlpha = 0.15f;
-
-        constexpr int numSubdivisions = 19;
     }
 
     TriggerPad::TriggerPad (PluginProcessor& p) : processor (p)
@@ -172,7 +172,7 @@ namespace panelparts
     {
         const int mode = readRounded (processor, ParamIndex::triggerMode);
         const bool gridLock = processor.parameterValues.isOn (ParamIndex::glTrigger);
-        const int subdivision = juce::jlimit (0, numSubdivisions - 1, readRounded (processor, ParamIndex::gridSubdiv));
+        const int subdivision = juce::jlimit (0, controlmenu::numSubdivisions - 1, readRounded (processor, ParamIndex::gridSubdiv));
 
         InlineMenu::Page page {
             InlineMenu::Item::header ("Mode"),
@@ -180,7 +180,7 @@ namespace panelparts
             { soloId, "Solo", true, mode == 1, getMenuHelpText ("pad_solo") },
             InlineMenu::Item::separator(),
             { gridLockId, "Grid Lock", true, gridLock, getMenuHelpText (ParamIds::glTrigger) },
-            { subdivisionPageLink, "Grid Subdivision", true, false, getMenuHelpText ("grid_subdivision") },
+            { controlmenu::subdivisionPageLink, "Grid Subdivision", true, false, getMenuHelpText ("grid_subdivision") },
         };
 
         if (const auto text = mappingText != nullptr ? mappingText() : juce::String(); text.isNotEmpty())
@@ -228,8 +228,8 @@ namespace panelparts
             default: break;
         }
 
-        if (chosenId >= firstSubdivisionId && chosenId <= lastSubdivisionId)
-            setParameterInGesture (ParamIds::gridSubdiv, (float) (chosenId - firstSubdivisionId));
+        if (const int subdivision = controlmenu::subdivisionOfId (chosenId); subdivision >= 0)
+            setParameterInGesture (ParamIds::gridSubdiv, (float) subdivision);
     }
 
     void TriggerPad::setParameterInGesture (const char* parameterId, float plainValue)
@@ -240,8 +240,6 @@ namespace panelparts
             return;
 
         const auto& range = parameter->getNormalisableRange();
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-        parameter->endChangeGesture();
+        sendAsGesture (*parameter, range.convertTo0to1 (range.snapToLegalValue (plainValue)));
     }
 }

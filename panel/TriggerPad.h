@@ -31,17 +31,14 @@ namespace panelparts
         static constexpr juce::uint32 minimumHoldMs = 30;   // a trigger stays at 1 at least this long
         static constexpr juce::uint32 flashMs = 50;         // a press on a loaded pad lights it this long
 
-        // Menu ids: the trigger modes, grid lock, MIDI Forget, and the subdivision segments from
-        // firstSubdivisionId (index 0) on.
+        // Menu ids: the trigger modes, grid lock and MIDI Forget; the subdivision page and its
+        // segments have the control menus' ids (ControlMenu.h).
         enum MenuId
         {
             layerId = 1,
             soloId = 2,
             gridLockId = 3,
-            forgetId = 4,
-            subdivisionPageLink = -101,
-            firstSubdivisionId = 300,
-            lastSubdivisionId = 318
+            forgetId = 4
         };
 
         explicit TriggerPad (PluginProcessor& processor);
@@ -55,7 +52,7 @@ namespace panelparts
         std::function<void()> forgetMapping;                // forgets it
 
         // Appends the grid subdivision page, its segment of index current ticked, to pages (the
-        // control menus' page, with ids firstSubdivisionId + index).
+        // control menus' page, whose segments choose controlmenu::firstSubdivisionId + index).
         std::function<void (InlineMenu::Pages&, int current)> appendSubdivisionPage;
 
         // The millisecond counter; tests set their own.

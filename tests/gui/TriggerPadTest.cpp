@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include "panel/ControlMenu.h"
 #include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,46 @@ TEST_F (TriggerPad, TheMenuSetsModeGridLockAndSubdivisionAndForgetsAMapping)
     press (pad(), onFace, right());
     EXPECT_TRUE (editor->isInlineMenuOpen());
     EXPECT_EQ (texts (editor->inlineMenu.getPages()[0]), texts (pages[0]));
+    EXPECT_EQ (trigger(), 0.0f);
+}
+
+// The pad menu's "Grid Subdivision" row leads to the control menus' subdivision page, clicked
+// through as the mouse would.
+TEST_F (TriggerPad, TheSubdivisionRowOpensTheSharedPageWhoseChoiceSetsTheSubdivision)
+{
+    namespace controlmenu = panelparts::controlmenu;
+    setParameter ("ct_n75_gridsubdiv_s", 7.0f);
+    guitest::GestureLog gestures (processor);
+    auto& menu = editor->inlineMenu;
+
+    press (pad(), onFace, right());
+    ASSERT_TRUE (menu.isOpen());
+    ASSERT_TRUE (guitest::clickMenuItem (menu, controlmenu::subdivisionPageLink));
+    ASSERT_EQ (menu.getCurrentPage(), 1);
+
+    // The page is the control menus' own, the current subdivision (1/4) ticked.
+    const auto shared = controlmenu::makeSubdivisionPage (7);
+    const auto& shown = menu.getPages()[1];
+    ASSERT_EQ (shown.size(), shared.size());
+
+    for (size_t row = 0; row < shown.size(); ++row)
+    {
+        EXPECT_EQ (shown[row].text, shared[row].text) << row;
+        ASSERT_EQ (shown[row].segments.size(), shared[row].segments.size()) << row;
+
+        for (size_t i = 0; i < shown[row].segments.size(); ++i)
+        {
+            EXPECT_EQ (shown[row].segments[i].id, shared[row].segments[i].id) << row;
+            EXPECT_EQ (shown[row].segments[i].ticked, shared[row].segments[i].ticked) << row;
+        }
+    }
+
+    // "1/8 T" sets subdivision 12 in one gesture and closes the menu.
+    ASSERT_TRUE (guitest::clickMenuItem (menu, controlmenu::firstSubdivisionId + 12));
+    EXPECT_FALSE (menu.isOpen());
+    EXPECT_EQ (rawValue ("ct_n75_gridsubdiv_s"), 12.0f);
+    EXPECT_EQ (gestures.begunFor (indexOf ("ct_n75_gridsubdiv_s")), 1);
+    EXPECT_EQ (gestures.openGestures(), 0);
     EXPECT_EQ (trigger(), 0.0f);
 }
 
