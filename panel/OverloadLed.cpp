@@ -41,7 +41,6 @@ namespace panelparts
         const auto frames = loadFilmStrip (BinaryData::N75_LED_png, BinaryData::N75_LED_pngSize, 2);
         offImage = frames[0];
         redImage = frames[1];
-        amberImage = makeAmber (redImage);
         setInterceptsMouseClicks (true, false);
         startTimer (timerIntervalMs);
     }
@@ -86,6 +85,10 @@ namespace panelparts
 
     void OverloadLed::paint (juce::Graphics& g)
     {
+        // Made when first shown: the skin's pixels are decoded only when something draws them.
+        if (shown == amber && ! amberImage.isValid())
+            amberImage = makeAmber (redImage);
+
         const auto& image = shown == red ? redImage : shown == amber ? amberImage : offImage;
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
