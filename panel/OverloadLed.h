@@ -10,7 +10,8 @@ namespace panelparts
     // The engine adds one to a counter for every sub-block in which a state was on, so each tick
     // that sees a counter move (re)lights its colour for four ticks (41 ms each): a lasting
     // overload keeps the lamp lit, and it goes out four ticks after the last one. Red wins over
-    // amber. Repaints only when the colour shown changes; ignores the mouse. Message thread only.
+    // amber. Repaints only when the colour shown changes; takes the mouse only so that its help
+    // line shows (clicks do nothing). Message thread only.
     class OverloadLed : public juce::Component,
                         public juce::Timer
     {
