@@ -359,8 +359,10 @@ public:
     // browser last looked (and it did not look itself while the pass ran), re-reads and says so.
     void applyPollResult (const BrowserPoll::PassResult& result);
 
-    // Re-reads the folders, the favourites and the view on show, keeping the folder and the
-    // selected preset, and stores the bank's fingerprint as it now is.
+    // Re-reads the folders (those whose time on disk changed), the favourites and the view on show,
+    // keeping the folder and the selected preset; the next pass to start brings the bank's
+    // fingerprint as it now is, so that the browser's own changes are no news to the poll. Says
+    // once when folders lie too deep to be listed.
     void refreshBank();
 
     // Records of the browser's own changes, which the search honours until a later pass saw them.
@@ -647,6 +649,10 @@ private:
     void stepAcrossBank (int delta);
     void stepInList (int delta);
 
+    // refreshBank without the fingerprint's hand-over (a poll's result brings its own).
+    void rereadBank();
+    void reportFoldersTooDeep();
+
     juce::String findHoverHint (juce::Point<int> mouse) const;
     EditorServices* findEditor() const;
     bool areHelpLinesOff() const;
@@ -675,6 +681,7 @@ private:
     int rowLoadingOnRelease = -1;                         // the row a press selected, loaded when it ends
     juce::Time rowPressTime;                              // that press's mouse-down time
     int tickCount = 0;
+    juce::StringArray reportedTooDeep;                    // the folders last said to lie too deep
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CTBankBrowser)
 };

@@ -209,6 +209,9 @@ public:
     std::atomic<uint8_t> tapAOverRange { 0 }, tapBOverRange { 0 };
     std::atomic<uint8_t> overloadState { 0 };
     std::atomic<uint8_t> padReady { 0 }, padPlaying { 0 }, triggerArmed { 0 };
+    // +1 for every sub-block in which the memory's input reached full scale, or the lower or upper
+    // output overload state was on at any sample: a lasting overload keeps counting, not only its
+    // onset. Readers compare them with their last reading.
     std::atomic<int32_t> clipCount { 0 }, overloadCountLow { 0 }, overloadCountHigh { 0 };
     std::atomic<int32_t> capturedRamMode { -1 }, capturedMultiply { 1 };
 

@@ -90,9 +90,22 @@ namespace panelparts
         if (a == stepsA && b == stepsB)
             return;
 
+        // Only a glow changes: the diagram over it is drawn again there alone.
+        const int algorithm = table.getSelectedRow();
+
+        if (a != stepsA)
+            repaint (glowAreaOf (tapASpot (algorithm)));
+
+        if (b != stepsB)
+            repaint (glowAreaOf (tapBSpot (algorithm)));
+
         stepsA = a;
         stepsB = b;
-        repaint();
+    }
+
+    juce::Rectangle<int> AlgorithmChart::glowAreaOf (juce::Rectangle<float> spot) noexcept
+    {
+        return spot.expanded (ringGrowth * (float) (glowRings - 1) + 1.0f).getSmallestIntegerContainer();
     }
 
     void AlgorithmChart::drawTapGlow (juce::Graphics& g, juce::Rectangle<float> spot, juce::Colour colour, int steps)

@@ -41,6 +41,7 @@ void N75Panel::registerHelpTexts()
         { &settingsKey, fixed (&panelparts::HelpTexts::helpMenu) },
         { &holdKey, [this] { return helpTexts.repeatHold(); } },
         { &muteKey, ofParameter (ParamIds::mute) },
+        { &ledDisplay, [this] { return helpTexts.display(); } },
         { &trimScrubber, fixed (&panelparts::HelpTexts::trim) },
         { &pitch, ofParameter (ParamIds::pitch) },
         { &snapModeKey, ofKey (snapModeKey, &panelparts::HelpTexts::snapMode) },
@@ -48,20 +49,23 @@ void N75Panel::registerHelpTexts()
         { &tune, ofParameter (ParamIds::tune) },
         { &padGain, ofParameter (ParamIds::trigGain) },
         { &reverseKey, ofParameter (ParamIds::reverse) },
-        { &triggerPadPlace, [this] { return helpTexts.trigger(); } },
+        { &strobe, fixed (&panelparts::HelpTexts::strobe) },
+        { &triggerPad, [this] { return helpTexts.trigger(); } },
         { &delayA, [this] { return helpTexts.delay (0); } },
         { &delayB, [this] { return helpTexts.delay (1); } },
         { &delaySyncKey, ofParameter (ParamIds::delaySync) },
         { &adjust, [this] { return helpTexts.adjust(); } },
         { &depth, [this] { return helpTexts.depth(); } },
         { &rate, [this] { return helpTexts.rate(); } },
-        { &vcoShape, [this] { return helpTexts.shape (getShapeRowUnderMouse()); } },
+        { &vcoShape, [this] { return helpTexts.shape (getShapeRowForHelp()); } },
         { &vcoSyncKey, ofParameter (ParamIds::lfoSync) },
         { &inputIn, ofParameter (ParamIds::inMixIn) },
         { &inputAux, ofParameter (ParamIds::inMixAux) },
         { &recirculateA, ofParameter (ParamIds::recircA) },
         { &recirculateB, ofParameter (ParamIds::recircB) },
         { &inputMaster, ofParameter (ParamIds::inMixMaster) },
+        { &headroomLeds, [this] { return helpTexts.headroom(); } },
+        { &overloadLed, [this] { return helpTexts.overload(); } },
         { &rolloffA, ofParameter (ParamIds::rolloffA) },
         { &rolloffB, ofParameter (ParamIds::rolloffB) },
         { &lowCutA, ofParameter (ParamIds::lowCutA) },
@@ -91,13 +95,21 @@ void N75Panel::registerHelpTexts()
         addHelpText (component, provider);
 }
 
-// The VCO SHAPE position (0 top .. 3 bottom) under one of the panel's mouse sources; -1 when none
-// is over the selector.
-int N75Panel::getShapeRowUnderMouse()
+// The VCO SHAPE position (0 top .. 3 bottom) the line describes: while a press on the selector
+// is held, the one it went down on (the drag moves the value, not the line); else the one under a
+// mouse source over the selector; -1 when none is over it.
+int N75Panel::getShapeRowForHelp()
 {
     for (const auto& spot : getMouseSpots())
-        if (spot.component != nullptr && (spot.component == &vcoShape || vcoShape.isParentOf (spot.component)))
-            return getShapeIndexAt (vcoShape, vcoShape.getLocalPoint (nullptr, spot.screenPosition).y);
+    {
+        if (spot.component == nullptr || (spot.component != &vcoShape && ! vcoShape.isParentOf (spot.component)))
+            continue;
+
+        if (spot.buttonDown && shapePress.shapePressed)
+            return shapePress.pressedShape;
+
+        return getShapeIndexAt (vcoShape, vcoShape.getLocalPoint (nullptr, spot.screenPosition).y);
+    }
 
     return -1;
 }

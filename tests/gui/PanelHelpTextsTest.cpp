@@ -3,6 +3,7 @@
 #include "panel/N75Panel.h"
 #include "processor/ParameterMirrors.h"
 #include "processor/ParameterTexts.h"
+#include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ namespace
 
         // The line the strip gets with the mouse resting on control, at a point of it (its own
         // coordinates; its centre by default).
-        juce::String lineOver (juce::Component& control, std::optional<juce::Point<int>> at = {})
+        juce::String lineOver (juce::Component& control, std::optional<juce::Point<int>> at = {}, bool buttonDown = false)
         {
             const auto local = at.value_or (control.getLocalBounds().getCentre());
-            spots = { { &control, control.localPointToGlobal (local).toFloat() } };
+            spots = { { &control, control.localPointToGlobal (local).toFloat(), buttonDown } };
             panel().updateHelpStrip();
             return lastSent;
         }
@@ -297,19 +298,41 @@ TEST_F (HelpLines, StatesOfTheEngineAndTheHost)
 
 TEST_F (HelpLines, TheTriggerPadEmptyLoadedArmedAndPlaying)
 {
-    juce::Component& pad = *panel().getComponentAt (juce::Point<int> (59 + 100, 512 + 50));
+    auto& pad = panel().triggerPad;
     auto& engine = processor.engine;
 
     check ({
         { "empty", pad, [&] { engine.padReady.store (0); },
-          "TRIGGER EMPTY: Engage REPEAT HOLD or load a loop to capture, then trigger it." },
+          "TRIGGER EMPTY: Engage REPEAT HOLD or load a loop to capture, then trigger it." + options },
         { "loaded", pad, [&] { engine.padReady.store (1); setParameter (ParamIds::triggerMode, 0.0f); },
-          "TRIGGER LOADED: Trigger the captured loop once. Mode: LAYER." },
+          "TRIGGER LOADED: Trigger the captured loop once. Mode: LAYER." + options },
         { "playing", pad, [&] { engine.padPlaying.store (1); setParameter (ParamIds::triggerMode, 1.0f); },
-          "TRIGGER PLAYING: The capture plays once at the slider pitch. Mode: SOLO." },
+          "TRIGGER PLAYING: The capture plays once at the slider pitch. Mode: SOLO." + options },
         { "armed for the grid", pad, [&] { engine.triggerArmed.store (1); },
-          "TRIGGER ARMED: Triggers on the next grid boundary. Mode: SOLO." },
+          "TRIGGER ARMED: Triggers on the next grid boundary. Mode: SOLO." + options },
     });
+}
+
+// The pad's line follows a running engine: a press on an empty pad plays nothing and the line
+// says what to do; once REPEAT HOLD has captured a loop the line offers it.
+TEST_F (HelpLines, AnEmptyPadSaysHowToLoadItAndAPressPlaysNothing)
+{
+    testsupport::HostAudio audio (processor);
+    const auto tone = audio.sine (330.0, 0.5f);
+    auto& pad = panel().triggerPad;
+    const juce::Point<int> onFace { 103, 57 };
+
+    audio.renderMs (100.0, tone);
+    pad.mouseDown (guitest::mouseAt (pad, onFace, juce::ModifierKeys::leftButtonModifier));
+    audio.renderMs (50.0, tone);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIds::triggerFire)->load(), 1.0f) << "the press reached the processor";
+    EXPECT_EQ (processor.engine.padPlaying.load(), 0);
+    EXPECT_EQ (lineOver (pad, onFace), "TRIGGER EMPTY: Engage REPEAT HOLD or load a loop to capture, then trigger it." + options);
+    pad.mouseUp (guitest::mouseAt (pad, onFace, juce::ModifierKeys::leftButtonModifier));
+
+    processor.setSwitchParameter (ParamIds::hold, true);
+    audio.renderMs (100.0, tone);
+    EXPECT_EQ (lineOver (pad, onFace), "TRIGGER LOADED: Trigger the captured loop once. Mode: " + panel().getParameterText (ParamIds::triggerMode).toUpperCase() + "." + options);
 }
 
 TEST_F (HelpLines, TheRoutingSelectorFollowsTheHoveredRowTheChartTheSelection)
@@ -359,6 +382,15 @@ TEST_F (HelpLines, TheShapeSelectorDescribesTheWaveformUnderTheMouse)
     spots.clear();
     EXPECT_EQ (panel().getHelpTextOf (shape),
                "SHAPE Triangle: The motion of the VCO sweep. Point at a waveform to read what it does to the echoes.");
+
+    // While a press is held the line stays with the waveform it went down on, wherever the drag
+    // takes the mouse; once released it follows the mouse again.
+    auto& shapePress = panel().shapePress;
+    const juce::Point<int> onSine (38, 42 + 55 * 3), onRamp (38, 42);
+    shapePress.mouseDown (guitest::mouseAt (shape, onSine, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (lineOver (shape, onRamp, true), lines[3]);
+    shapePress.mouseUp (guitest::mouseAt (shape, onRamp, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (lineOver (shape, onRamp), lines[0]);
 }
 
 TEST_F (HelpLines, DelayMultiplyNamesItsBandwidth)
@@ -470,17 +502,16 @@ TEST_F (HelpLines, TheDelayTapsAndTheirMemoryShortfall)
 }
 
 //==================================================================================================
-// The lines of the display and the meters, which read only the engine.
+// The lines of the display, the strobe and the meters.
 TEST_F (HelpLines, HeadroomWithOneDecimal)
 {
-    panelparts::HelpTexts texts (processor);
     const juce::String tail (" dB: How hard you are driving the delay. Red means it is being overdriven.");
 
     for (const auto& [db, shown] : { std::pair { -120.0f, "-60.0" }, std::pair { -0.04f, "0.0" },
                                      std::pair { -12.34f, "-12.3" }, std::pair { 3.0f, "3.0" } })
     {
         processor.engine.headroomDb.store (db);
-        EXPECT_EQ (texts.headroom(), "HEADROOM " + juce::String (shown) + tail) << db;
+        EXPECT_EQ (lineOver (panel().headroomLeds), "HEADROOM " + juce::String (shown) + tail) << db;
     }
 }
 
@@ -492,32 +523,38 @@ TEST_F (HelpLines, OverloadReportsWhatHappenedSinceItsOwnLastLine)
     const juce::String amber ("OVERLOAD AMBER: The output mix is near its limit, still clean.");
     const juce::String off ("OVERLOAD OFF: The output mix has room. The lamp watches it ahead of OUTPUT MIX MASTER.");
     auto& engine = processor.engine;
+    auto& lamp = panel().overloadLed;
 
-    engine.overloadCountHigh.store (7);
-    panelparts::HelpTexts first (processor), second (processor);
-    EXPECT_EQ (first.overload(), off) << "an overload from before the window opened";
-
+    EXPECT_EQ (lineOver (lamp), off);
     engine.overloadCountHigh.fetch_add (1);
-    EXPECT_EQ (first.overload(), red);
+    EXPECT_EQ (lineOver (lamp), red);
     engine.overloadCountHigh.fetch_add (1);
-    EXPECT_EQ (first.overload(), red) << "the overload lasts";
-    EXPECT_EQ (first.overload(), off);
-    EXPECT_EQ (second.overload(), red) << "the other panel has not reported it yet";
+    EXPECT_EQ (lineOver (lamp), red) << "the overload lasts";
+    EXPECT_EQ (lineOver (lamp), off);
 
     engine.overloadCountLow.fetch_add (1);
-    EXPECT_EQ (first.overload(), amber);
-    EXPECT_EQ (first.overload(), off);
+    N75Panel second (processor);
+    EXPECT_EQ (second.getHelpTextOf (second.overloadLed), off) << "an overload from before the window opened";
+    engine.overloadCountHigh.fetch_add (1);
+    EXPECT_EQ (lineOver (lamp), red) << "red wins over amber";
+    EXPECT_EQ (second.getHelpTextOf (second.overloadLed), red) << "the other panel has not reported it yet";
+    engine.overloadCountLow.fetch_add (1);
+    EXPECT_EQ (lineOver (lamp), amber);
+    EXPECT_EQ (lineOver (lamp), off);
 }
 
 TEST_F (HelpLines, DisplayAndStrobeLines)
 {
-    panelparts::HelpTexts texts (processor);
-    setParameter (ParamIds::delaySync, 0.0f);
-    EXPECT_EQ (texts.display(), "DISPLAY: Delay A, Delay B and loop length in ms. PRIME lights on prime delays; UNCAL when ADJUST is off its detent.");
-    setParameter (ParamIds::delaySync, 1.0f);
-    EXPECT_EQ (texts.display(), "DISPLAY: Delay A and B as note values, loop length in ms. UNCAL lights when ADJUST is off its detent.");
-    EXPECT_EQ (panelparts::HelpTexts::strobe(),
-               "STROBE: Still on an exact semitone; turns clockwise when sharp, counter-clockwise when flat. Nudge TUNE until it stops.");
+    auto& p = panel();
+
+    check ({
+        { "DISPLAY in steps", p.ledDisplay, [&] { setParameter (ParamIds::delaySync, 0.0f); },
+          "DISPLAY: Delay A, Delay B and loop length in ms. PRIME lights on prime delays; UNCAL when ADJUST is off its detent." },
+        { "DISPLAY synced", p.ledDisplay, [&] { setParameter (ParamIds::delaySync, 1.0f); },
+          "DISPLAY: Delay A and B as note values, loop length in ms. UNCAL lights when ADJUST is off its detent." },
+        { "STROBE", p.strobe, asIs,
+          "STROBE: Still on an exact semitone; turns clockwise when sharp, counter-clockwise when flat. Nudge TUNE until it stops." },
+    });
 }
 
 // With VCO SYNC the swing is that of the sync note's rate at the engine's tempo: a 1/4 note at
