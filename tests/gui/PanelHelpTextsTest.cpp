@@ -557,6 +557,24 @@ TEST_F (HelpLines, DisplayAndStrobeLines)
     });
 }
 
+// What the mouse finds at the middle of each live widget is the widget itself (not a fader or the
+// scrubber over it), so its line reaches the strip.
+TEST_F (HelpLines, EachLiveWidgetTakesTheMouseForItsLine)
+{
+    auto& p = panel();
+    const juce::Component* widgets[] { &p.ledDisplay, &p.strobe, &p.triggerPad, &p.headroomLeds, &p.overloadLed };
+
+    for (auto* widget : widgets)
+    {
+        const auto centre = widget->getBounds().getCentre();
+        auto* found = p.getComponentAt (centre);
+        ASSERT_EQ (found, widget) << widget->getName();
+        spots = { { found, p.localPointToGlobal (centre).toFloat() } };
+        p.updateHelpStrip();
+        EXPECT_TRUE (lastSent.isNotEmpty() && lastSent.startsWith (p.getHelpTextOf (*widget))) << lastSent;
+    }
+}
+
 // With VCO SYNC the swing is that of the sync note's rate at the engine's tempo: a 1/4 note at
 // 120 BPM swings as 2 Hz does.
 TEST_F (HelpLines, DepthWithVcoSyncUsesTheNoteAtTheEnginesTempo)
