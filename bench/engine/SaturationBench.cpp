@@ -93,3 +93,42 @@ static void BM_SoftClipAndCubicPerSample (benchmark::State& state)
     reportRealTimeShare (state, blockSize, 48000.0);
 }
 BENCHMARK (BM_SoftClipAndCubicPerSample);
+
+// Both channels over a block, as the output stage runs them in the default state.
+static void BM_HysteresisStereoBlock (benchmark::State& state)
+{
+    auto left = makeBlock (1.0), right = makeBlock (-0.7);
+    HysteresisModel model;
+    model.prepare (48000.0);
+
+    for (auto _ : state)
+    {
+        auto l = left, r = right;
+        model.processPairs (l.data(), r.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (r.data());
+    }
+
+    reportRealTimeShare (state, blockSize, 48000.0);
+}
+BENCHMARK (BM_HysteresisStereoBlock);
+
+// The main and the Echo pairs over a block, as the output stage runs them with separate outputs.
+static void BM_HysteresisTwoPairsBlock (benchmark::State& state)
+{
+    auto left = makeBlock (1.0), right = makeBlock (-0.7), echoLeft = makeBlock (0.4), echoRight = makeBlock (2.0);
+    HysteresisModel main, echo;
+    main.prepare (48000.0);
+    echo.prepare (48000.0);
+
+    for (auto _ : state)
+    {
+        auto l = left, r = right, el = echoLeft, er = echoRight;
+        HysteresisModel::processTwoPairs (main, l.data(), r.data(), echo, el.data(), er.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (el.data());
+    }
+
+    reportRealTimeShare (state, blockSize, 48000.0);
+}
+BENCHMARK (BM_HysteresisTwoPairsBlock);
