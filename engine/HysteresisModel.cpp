@@ -1,7 +1,12 @@
 #include "engine/HysteresisModel.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+
+// The four-lane solve passes 32-byte vectors only between functions that are always inlined into
+// one compiled for AVX2, so GCC's note that such values change the calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -318,7 +323,7 @@ double HysteresisModel::magnetisedState (int channel, double drive) const noexce
 
 //==============================================================================
 // The solve's state and constants between the model and the lanes of a form: lane l takes
-// channel channelOf[l] of models[l].
+// channel channelOf[l] of models[l]. Always inlined (the four-lane form into an AVX2 function).
 template <typename Ops>
 struct LaneAccess
 {
@@ -448,14 +453,47 @@ namespace
     }
 }
 
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // The same solve in VEX encoding (three-operand forms, fewer register copies).
+    void processPairsWide (HysteresisModel& model, double* left, double* right, int n) noexcept
+    {
+        using Ops = hysteresissolve::PairOps;
+        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
+    }
+
+    // Both models' channels in the four lanes of one AVX2 register.
+    void processTwoPairsWide (HysteresisModel& first, double* firstLeft, double* firstRight,
+                              HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
+    {
+        using Ops = hysteresissolve::QuadOps;
+        solveRun<Ops> (LaneAccess<Ops> { { &first, &first, &second, &second }, { 0, 1, 0, 1 } },
+                       { firstLeft, firstRight, secondLeft, secondRight }, n);
+    }
+}
+
+#pragma GCC pop_options
+
 void HysteresisModel::processPairs (double* left, double* right, int n) noexcept
 {
-    processPairsReference (*this, left, right, n);
+    if (widevectors::enabled())
+        processPairsWide (*this, left, right, n);
+    else
+        processPairsReference (*this, left, right, n);
 }
 
 void HysteresisModel::processTwoPairs (HysteresisModel& first, double* firstLeft, double* firstRight,
                                        HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
 {
+    if (widevectors::enabled())
+    {
+        processTwoPairsWide (first, firstLeft, firstRight, second, secondLeft, secondRight, n);
+        return;
+    }
+
     processPairsReference (first, firstLeft, firstRight, n);
     processPairsReference (second, secondLeft, secondRight, n);
 }

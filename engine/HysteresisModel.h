@@ -193,11 +193,13 @@ public:
     // of process, bit for bit.
     void processPair (double& left, double& right) noexcept   { processPairs (&left, &right, 1); }
 
-    // n samples of both channels in place, the state kept in registers from sample to sample.
+    // n samples of both channels in place, the state kept in registers from sample to sample
+    // (where the processor has AVX2 in its VEX encoding, see WideVectors.h).
     void processPairs (double* left, double* right, int n) noexcept;
 
     // Two models' pairs at once (the main and the Echo outputs), n samples in place: the results
-    // of processPairs on each, bit for bit.
+    // of processPairs on each, bit for bit. Where the processor has AVX2 the four channels solve
+    // side by side in one register.
     static void processTwoPairs (HysteresisModel& first, double* firstLeft, double* firstRight,
                                  HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept;
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // The per-sample solve of the hysteresis model (HysteresisModel.h), written once for any number of
-// lanes side by side (PairOps: the two channels of one model in an SSE2 register). Every lane runs
-// the same operations in the same order, and a lane never reads another, so a lane's results do
-// not depend on the form or on the other lanes.
+// lanes side by side: the two channels of one model in an SSE2 register (PairOps), or the two
+// channels of two models in one AVX2 register (QuadOps, inlined into a function compiled for AVX2;
+// see WideVectors.h). Every lane runs the same operations in the same order, and a lane never
+// reads another, so a lane's results are the same in every form.
 //
 // The model's trapezoidal step t + D M(t) = o is solved in the curve's own unit, b = t / scale,
 // with D / (coupling * scale) folded into the curve's pieces and the plays' weights: the solve
@@ -48,7 +49,7 @@ namespace hysteresissolve
     };
 
     //==============================================================================
-    // The lane operations of a form.
+    // The lane operations of the two forms; each gives exactly what the other gives lane by lane.
     struct PairOps
     {
         using V = DoublePair;
@@ -69,6 +70,37 @@ namespace hysteresissolve
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
             return V { p[0]->*field, p[1]->*field };
+        }
+    };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"   // always inlined: the 32-byte values never cross a call
+    typedef double DoubleQuad __attribute__ ((vector_size (32)));
+    typedef int64_t QuadMask __attribute__ ((vector_size (32)));
+
+    // Plain vector code, so that it can be inlined into a function compiled for AVX2, where it
+    // becomes the 256-bit instructions (the comparisons' selects are MINPD's and MAXPD's rules).
+    struct QuadOps
+    {
+        using V = DoubleQuad;
+        using Mask = QuadMask;
+        static constexpr int count = 4;
+
+        // A broadcast (GCC builds a list of four by a lane move that valgrind cannot decode).
+        static V splat (double x) noexcept                  { return __builtin_shuffle (V { x }, Mask {}); }
+        static V abs (V x) noexcept                         { return (V) ((Mask) x & ~(Mask) splat (-0.0)); }
+        static V lesser (V a, V b) noexcept                 { return a < b ? a : b; }
+        static V greater (V a, V b) noexcept                { return a > b ? a : b; }
+        static V masked (Mask m, V x) noexcept              { return (V) ((Mask) x & m); }
+        static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
+        static bool any (Mask m) noexcept                   { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+        static bool all (Mask m) noexcept                   { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+
+        static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
+
+        static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
+        {
+            return V { p[0]->*field, p[1]->*field, p[2]->*field, p[3]->*field };
         }
     };
 
@@ -235,4 +267,5 @@ namespace hysteresissolve
 
         return Ops::masked (~(Ops::abs (out) < c.silence), out);
     }
+#pragma GCC diagnostic pop
 }
