@@ -83,8 +83,15 @@ namespace
         // Unsigned, so that the sum wraps as it is meant to.
         juce::uint64 sum = 0;
         const auto folderText = walk.index != nullptr ? folderTextOf (folder, walk.root) : juce::String();
+        std::vector<platform::FolderEntry> entries;
 
-        for (const auto& entry : platform::listFolder (folder))
+        // With an index, the folder's listing goes with it, so that the browser need not list it again.
+        if (walk.index != nullptr)
+            walk.index->folders[folder.getFullPathName()] = bankindex::listFolder (folder, &entries);
+        else
+            entries = platform::listFolder (folder);
+
+        for (const auto& entry : entries)
         {
             if (walk.stop())
                 return 0;
@@ -154,7 +161,44 @@ bool bankindex::build (const juce::File& root, const ExitCheck& shouldExit, Bank
     for (size_t i = 0; i < index.entries.size(); ++i)
         index.indexByPath.emplace (index.entries[i].path, (int) i);
 
+    countTags (index.entries, index.tagCounts);
+    index.tagsCounted = true;
     return true;
+}
+
+void bankindex::countTags (const std::vector<BankIndexEntry>& entries, std::vector<BankTagCount>& counts)
+{
+    std::unordered_map<juce::String, size_t, BankIndex::PathHash> positionOf;
+    counts.clear();
+
+    for (const auto& entry : entries)
+    {
+        for (int i = 0; i < entry.tags.size(); ++i)
+        {
+            // A pass folded each tag already.
+            const auto& tag = entry.tags.getReference (i);
+            const auto folded = i < entry.lowerTags.size() ? entry.lowerTags[i] : foldForSearch (tag);
+
+            if (folded.isEmpty())
+                continue;
+
+            if (const auto [found, added] = positionOf.try_emplace (folded, counts.size()); added)
+                counts.push_back ({ folded, tag, 1 });
+            else
+                ++counts[found->second].count;
+        }
+    }
+
+    std::sort (counts.begin(), counts.end(), [] (const BankTagCount& a, const BankTagCount& b)
+               { return compareTagCounts (a, b) || (! compareTagCounts (b, a) && a.folded < b.folded); });
+}
+
+bool bankindex::compareTagCounts (const BankTagCount& a, const BankTagCount& b)
+{
+    if (a.count != b.count)
+        return a.count > b.count;
+
+    return platform::foldCase (a.folded).compare (platform::foldCase (b.folded)) < 0;
 }
 
 void bankindex::collectFolders (const juce::File& folder, juce::StringArray& list)
@@ -167,6 +211,94 @@ void bankindex::collectFolders (const juce::File& folder, juce::StringArray& lis
         list.add (entry.file.getFullPathName());
         collectFolders (entry.file, list);
     }
+}
+
+FolderListing bankindex::listFolder (const juce::File& folder, std::vector<platform::FolderEntry>* entries)
+{
+    // The folder's time first: a change while the folder is listed then shows as a new time.
+    const auto modTimeMs = platform::modificationTimeMs (folder);
+    const auto listedAtMs = juce::Time::currentTimeMillis();
+    const auto listedTicks = juce::Time::getHighResolutionTicks();
+
+    auto failure = platform::ListingFailure::none;
+    auto found = platform::listFolder (folder, &failure);
+    auto listing = makeListing (found);
+    listing.modTimeMs = modTimeMs;
+    listing.listedAtMs = listedAtMs;
+    listing.listedTicks = listedTicks;
+    listing.pathTooLong = failure == platform::ListingFailure::pathTooLong;
+
+    if (entries != nullptr)
+        *entries = std::move (found);
+
+    return listing;
+}
+
+FolderListing bankindex::makeListing (const std::vector<platform::FolderEntry>& entries)
+{
+    FolderListing listing;
+
+    // The presets by name: with the folder the same, the order of comparePaths is the names' order.
+    struct Named
+    {
+        const juce::String* name;
+        juce::String path;
+    };
+
+    std::vector<Named> presets;
+
+    for (const auto& entry : entries)
+    {
+        listing.hasVisibleEntries = listing.hasVisibleEntries || ! entry.isHidden();
+
+        if (entry.isFolder)
+        {
+            if (isVisibleEntry (entry))
+                listing.folders.add (entry.file.getFullPathName());
+        }
+        else if (entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
+        {
+            // "._" files are the resource forks another system leaves beside each file.
+            presets.push_back ({ &entry.name, entry.file.getFullPathName() });
+        }
+    }
+
+    std::sort (presets.begin(), presets.end(), [] (const Named& a, const Named& b)
+               {
+                   const int natural = platform::compareNatural (*a.name, *b.name);
+                   return natural != 0 ? natural < 0 : a.name->compare (*b.name) < 0;
+               });
+
+    // The Default to the front of its folder. Two spellings of it can stand side by side on this
+    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
+    const auto isDefault = [&presets] (size_t i, bool ignoringCase)
+    {
+        const auto& name = *presets[i].name;
+        const int dot = name.lastIndexOfChar ('.');
+        const int stemLength = dot > 0 ? dot : name.length();
+        return stemLength == 7 && (ignoringCase ? platform::startsWithIgnoringCase (name, "Default") : name.startsWith ("Default"));
+    };
+
+    int defaultRow = -1;
+
+    for (size_t i = 0; i < presets.size() && defaultRow < 0; ++i)
+        if (isDefault (i, false))
+            defaultRow = (int) i;
+
+    for (size_t i = 1; i < presets.size() && defaultRow < 0; ++i)
+        if (isDefault (i, true))
+            defaultRow = (int) i;
+
+    listing.presets.ensureStorageAllocated ((int) presets.size());
+
+    if (defaultRow > 0)
+        listing.presets.add (presets[(size_t) defaultRow].path);
+
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (defaultRow <= 0 || (int) i != defaultRow)
+            listing.presets.add (std::move (presets[i].path));
+
+    return listing;
 }
 
 BankIndexEntry bankindex::makeEntry (const juce::String& path, juce::int64 modTimeMs, const juce::String& name,
@@ -206,8 +338,39 @@ int bankindex::comparePaths (const juce::String& a, const juce::String& b)
 
 void bankindex::sortPaths (juce::StringArray& paths)
 {
-    std::sort (paths.begin(), paths.end(),
-               [] (const juce::String& a, const juce::String& b) { return comparePaths (a, b) < 0; });
+    // Each path split into its levels once, as comparePathsNaturally splits it.
+    struct Keyed
+    {
+        juce::StringArray levels;
+        juce::String path;
+    };
+
+    std::vector<Keyed> keyed;
+    keyed.reserve ((size_t) paths.size());
+
+    for (const auto& path : paths)
+        keyed.push_back ({ juce::StringArray::fromTokens (path, juce::File::getSeparatorString(), {}), path });
+
+    const auto compareKeyed = [] (const Keyed& a, const Keyed& b)
+    {
+        const int common = juce::jmin (a.levels.size(), b.levels.size());
+
+        // The levels of the root are the same in every path: equal texts compare equal at once.
+        for (int i = 0; i < common; ++i)
+            if (a.levels[i] != b.levels[i])
+                if (const int result = platform::compareNatural (a.levels[i], b.levels[i]); result != 0)
+                    return result;
+
+        if (a.levels.size() != b.levels.size())
+            return a.levels.size() < b.levels.size() ? -1 : 1;
+
+        return a.path.compare (b.path);
+    };
+
+    std::sort (keyed.begin(), keyed.end(), [&] (const Keyed& a, const Keyed& b) { return compareKeyed (a, b) < 0; });
+
+    for (int i = 0; i < paths.size(); ++i)
+        paths.getReference (i) = std::move (keyed[(size_t) i].path);
 }
 
 int bankindex::compareWholePaths (const juce::String& a, const juce::String& b)
@@ -253,6 +416,16 @@ juce::String bankindex::presetNameOf (const juce::String& path)
     const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
     const int dot = fileName.lastIndexOfChar ('.');
     return dot > 0 ? fileName.substring (0, dot) : fileName;
+}
+
+juce::String bankindex::folderNameOf (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String bankindex::inQuotes (const juce::String& text)
+{
+    return "\"" + text + "\"";
 }
 
 juce::String bankindex::relativeToBank (const juce::File& file)

@@ -31,6 +31,40 @@ struct BankIndexEntry
     bool readOk = false;                // the reader accepted the file
 };
 
+// One folder as one listing of it saw it: the folders and the preset files directly inside, and
+// the folder's own time read before the listing. A folder's time changes whenever an entry is
+// added to it, removed or renamed, so while the time stays the listing stays true; but a change
+// within one tick of the file system's clock can leave the time as it was, so a listing is only
+// taken on trust once its start lies well past the folder's time.
+struct FolderListing
+{
+    // More than the coarsest clock of a file system the bank may lie on (two seconds), and a
+    // little for the clocks of a network share.
+    static constexpr juce::int64 trustAfterMs = 3000;
+
+    juce::int64 modTimeMs = 0;          // the folder's time, read before it was listed; 0 unreadable
+    juce::int64 listedAtMs = 0;         // the wall clock when the listing began, ms since 1970
+    juce::int64 listedTicks = 0;        // the same on the monotonic clock: the newer of two listings
+    juce::StringArray folders;          // visible folders directly inside, full paths, unsorted
+    juce::StringArray presets;          // preset files directly inside, in list order
+    bool hasVisibleEntries = false;     // any entry whose name does not begin with "."
+    bool pathTooLong = false;           // could not be listed: nested deeper than the system opens
+
+    // Still true when the folder's time on disk is modTimeMs.
+    bool holdsWhileTimeIs (juce::int64 timeOnDiskMs) const noexcept
+    {
+        return ! pathTooLong && timeOnDiskMs == modTimeMs && modTimeMs != 0 && listedAtMs - modTimeMs >= trustAfterMs;
+    }
+};
+
+// A tag of the bank, by its folded form (so "Warm", "warm" and "wärm" count as one), with the
+// form met first in the index's order and how many presets carry it.
+struct BankTagCount
+{
+    juce::String folded, spelling;
+    int count = 0;
+};
+
 struct BankIndex
 {
     struct PathHash
@@ -38,10 +72,15 @@ struct BankIndex
         size_t operator() (const juce::String& path) const noexcept { return (size_t) path.hashCode64(); }
     };
 
+    using FolderListings = std::unordered_map<juce::String, FolderListing, PathHash>;
+
     std::vector<BankIndexEntry> entries;                            // sorted by path, natural order
     std::unordered_map<juce::String, int, PathHash> indexByPath;    // exact (case-sensitive) paths
     int unreadCount = 0;                                            // listed but not read this pass
     juce::int64 fingerprint = 0;
+    FolderListings folders;                                         // every folder the pass listed, by path
+    std::vector<BankTagCount> tagCounts;                            // most used first (bankindex::countTags)
+    bool tagsCounted = false;                                       // tagCounts holds every entry's tags
 
     // The entry of exactly this path, or null.
     const BankIndexEntry* find (const juce::String& path) const;
@@ -73,6 +112,19 @@ namespace bankindex
     // Every visible folder below folder, each before the folders inside it. Unsorted.
     void collectFolders (const juce::File& folder, juce::StringArray& list);
 
+    // The tags of entries by folded form, empty forms skipped, the larger count first and equal
+    // counts by their folded texts ignoring case. A pass counts them once for the tags menus.
+    void countTags (const std::vector<BankIndexEntry>& entries, std::vector<BankTagCount>& counts);
+    bool compareTagCounts (const BankTagCount& a, const BankTagCount& b);
+
+    // A folder listed now, its time read first; entries, when given, receives what it holds.
+    FolderListing listFolder (const juce::File& folder, std::vector<platform::FolderEntry>* entries = nullptr);
+
+    // The listing of what a folder holds: its visible folders, and its preset files (hidden ones
+    // too, but not the "._" files another system leaves beside each file) in natural order with
+    // "Default" first.
+    FolderListing makeListing (const std::vector<platform::FolderEntry>& entries);
+
     // The entry for one preset file as a pass makes it: data is the file as read (null when it was
     // listed over the budget), readOk whether the reader accepted it.
     BankIndexEntry makeEntry (const juce::String& path, juce::int64 modTimeMs, const juce::String& name,
@@ -82,7 +134,8 @@ namespace bankindex
     // Orders. Natural order ignores case, so "Default" and "default" compare equal: the exact
     // texts then decide, so that every listing comes out the same on every file system.
 
-    // Full paths level by level, number-aware, ignoring case; then the exact texts.
+    // Full paths level by level, number-aware, ignoring case; then the exact texts. sortPaths
+    // splits each path into its levels once, not at every comparison.
     int comparePaths (const juce::String& a, const juce::String& b);
     void sortPaths (juce::StringArray& paths);
 
@@ -100,6 +153,12 @@ namespace bankindex
 
     // The file name up to its last "." (all of it when no "." follows its first character).
     juce::String presetNameOf (const juce::String& path);
+
+    // The last level of a path: a folder's own name.
+    juce::String folderNameOf (const juce::String& path);
+
+    // The text between double quotes, as messages name presets and folders.
+    juce::String inQuotes (const juce::String& text);
 
     // file's path below the bank root with "/" between levels; empty for the root itself and for
     // anything outside it. Through the storage module's bank-relative path, and where that refuses

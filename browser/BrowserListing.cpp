@@ -28,14 +28,6 @@ namespace
         return relativePath.replace ("/", juce::String::fromUTF8 (" \xc2\xb7 "));
     }
 
-    bool holdsVisibleEntries (const juce::File& root)
-    {
-        if (! root.isDirectory())
-            return false;
-
-        const auto entries = platform::listFolder (root);
-        return std::any_of (entries.begin(), entries.end(), [] (const auto& entry) { return ! entry.isHidden(); });
-    }
 }
 
 //==================================================================================================
@@ -45,21 +37,37 @@ void BrowserListing::reread (const juce::File& root)
 {
     const auto rememberedFolder = folders[shownFolder];
     listed.clear();
+    onDisk.update (root);
 
     juce::StringArray found;
-    bankindex::collectFolders (root, found);
-    bankindex::sortPaths (found);
+    found.add (root.getFullPathName());
+    found.addArray (onDisk.sortedFolders());
 
-    folders.clearQuick();
-    folders.add (root.getFullPathName());
-    folders.addArray (found);
-    rebuildFolderCaches();
+    if (found != folders)
+    {
+        folders = std::move (found);
+        rebuildFolderCaches();
+    }
 
     shownFolder = juce::jmax (0, getFolderIndex (rememberedFolder));
-    rootHasEntries = holdsVisibleEntries (root);
+    rootHasEntries = onDisk.rootHasVisibleEntries();
 
     pruneMissingFavourites (rootHasEntries);
     reloadFavourites();
+}
+
+bool BrowserListing::differsFromDisk (const juce::File& root)
+{
+    onDisk.update (root);
+
+    if (folders.size() != onDisk.sortedFolders().size() + 1 || folders[0] != root.getFullPathName())
+        return true;
+
+    for (int i = 1; i < folders.size(); ++i)
+        if (folders[i] != onDisk.sortedFolders()[i - 1])
+            return true;
+
+    return view == folderView && listed != onDisk.presetsIn (folders[shownFolder]);
 }
 
 void BrowserListing::rebuildFolderCaches()
@@ -67,10 +75,17 @@ void BrowserListing::rebuildFolderCaches()
     folderRelative.clearQuick();
     folderIndexByPath.clear();
 
+    // The folders were found below the root, so their paths below it are what follows its path
+    // (as the storage module's bank-relative path gives it, without resolving every level again).
+    const auto rootPrefix = folders[0] + "/";
+
     for (int i = 0; i < folders.size(); ++i)
     {
-        folderRelative.add (i == 0 ? juce::String() : bankindex::relativeToBank (juce::File (folders[i])));
-        folderIndexByPath.emplace (folders[i], i);
+        const auto& folder = folders.getReference (i);
+        folderRelative.add (i == 0                            ? juce::String()
+                            : folder.startsWith (rootPrefix) ? folder.substring (rootPrefix.length())
+                                                              : bankindex::relativeToBank (juce::File (folder)));
+        folderIndexByPath.emplace (folder, i);
     }
 }
 
@@ -135,43 +150,43 @@ juce::String BrowserListing::getFolderColumnText (const juce::String& presetPath
 
 juce::StringArray BrowserListing::listPresetsInFolder (const juce::String& folderPath)
 {
-    juce::StringArray paths;
-
-    for (const auto& entry : platform::listFolder (juce::File (folderPath)))
-    {
-        // "._" files are the resource forks another system leaves beside each file.
-        if (! entry.isFolder && entry.name.endsWithIgnoreCase (presetFileExtension) && ! entry.name.startsWith ("._"))
-            paths.add (entry.file.getFullPathName());
-    }
-
-    bankindex::sortPaths (paths);
-
-    // The Default to the front of its folder. Two spellings of it can stand side by side on this
-    // file system: the exact "Default" (the startup preset, in the root) wins, else the first.
-    int defaultRow = -1;
-
-    for (int i = 0; i < paths.size() && defaultRow < 0; ++i)
-        if (bankindex::presetNameOf (paths[i]) == "Default")
-            defaultRow = i;
-
-    for (int i = 1; i < paths.size() && defaultRow < 0; ++i)
-        if (platform::equalsIgnoringCase (bankindex::presetNameOf (paths[i]), "Default"))
-            defaultRow = i;
-
-    if (defaultRow > 0)
-        paths.move (defaultRow, 0);
-
-    return paths;
+    return bankindex::listFolder (juce::File (folderPath)).presets;
 }
 
 juce::StringArray BrowserListing::collectAllPresets() const
 {
-    juce::StringArray all;
+    return collectBankOrder().paths;
+}
+
+BrowserListing::BankOrder BrowserListing::collectBankOrder() const
+{
+    BankOrder order;
+    order.folderStarts.reserve ((size_t) folders.size() + 1);
 
     for (const auto& folder : folders)
-        all.addArray (listPresetsInFolder (folder));
+    {
+        order.folderStarts.push_back (order.paths.size());
+        order.paths.addArray (onDisk.presetsIn (folder));
+    }
 
-    return all;
+    order.folderStarts.push_back (order.paths.size());
+    return order;
+}
+
+int BrowserListing::findInBankOrder (const BankOrder& order, const juce::String& path) const
+{
+    // A listed file lies in its folder's part of the order, and only there (every path of a folder's
+    // listing is the folder's path, "/" and the file's name).
+    const int folder = getFolderOf (path);
+
+    if (folder < 0 || folder + 1 >= (int) order.folderStarts.size())
+        return -1;
+
+    for (int i = order.folderStarts[(size_t) folder]; i < order.folderStarts[(size_t) folder + 1]; ++i)
+        if (order.paths[i] == path)
+            return i;
+
+    return -1;
 }
 
 bool BrowserListing::listFolder (int folderIndex)
@@ -181,7 +196,7 @@ bool BrowserListing::listFolder (int folderIndex)
 
     view = folderView;
     shownFolder = folderIndex;
-    listed = listPresetsInFolder (folders[folderIndex]);
+    listed = onDisk.presetsIn (folders[folderIndex]);
     return true;
 }
 
@@ -257,12 +272,13 @@ void BrowserListing::updateStepNeighbours (int row, const juce::String& orderKey
 
     if (view == folderView)
     {
-        const auto order = stepOrderList != nullptr ? *stepOrderList : collectAllPresets();
+        BankOrder read;
+        const auto& order = stepOrderList != nullptr ? *stepOrderList : (read = collectBankOrder());
 
-        if (const int i = order.indexOf (listed[row]); i >= 0)
+        if (const int i = findInBankOrder (order, listed[row]); i >= 0)
         {
-            const int m = order.size();
-            neighbours = { order[(i + m - 1) % m], order[(i + 1) % m], orderKey };
+            const int m = order.paths.size();
+            neighbours = { order.paths[(i + m - 1) % m], order.paths[(i + 1) % m], orderKey };
             return;
         }
     }
@@ -277,9 +293,21 @@ int BrowserListing::findByNeighbours (const juce::StringArray& order, int delta,
     const bool known = neighbours.stepOrderKey.isNotEmpty() && neighbours.stepOrderKey == orderKey;
     const int p = known ? bankindex::findExactPath (order, neighbours.prevStepPath, lastMatch) : -1;
     const int q = known ? bankindex::findExactPath (order, neighbours.nextStepPath, lastMatch) : -1;
+    return landByNeighbours (order.size(), delta, p, q);
+}
 
+int BrowserListing::findByNeighbours (const BankOrder& order, int delta, const juce::String& orderKey) const
+{
+    const bool known = neighbours.stepOrderKey.isNotEmpty() && neighbours.stepOrderKey == orderKey;
+    const int p = known ? findInBankOrder (order, neighbours.prevStepPath) : -1;
+    const int q = known ? findInBankOrder (order, neighbours.nextStepPath) : -1;
+    return landByNeighbours (order.paths.size(), delta, p, q);
+}
+
+int BrowserListing::landByNeighbours (int size, int delta, int p, int q) const
+{
     if (delta < 1)
-        return p >= 0 ? p : q < 0 ? order.size() - 1 : q - 1;
+        return p >= 0 ? p : q < 0 ? size - 1 : q - 1;
 
     return q >= 0 ? q : p < 0 ? 0 : p + 1;
 }

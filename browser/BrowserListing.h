@@ -1,18 +1,21 @@
 #pragma once
 
+#include "browser/BankFolders.h"
 #include "browser/BankIndex.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 //==================================================================================================
 // What the bank browser lists, without drawing any of it: the bank's folders (index 0 the bank
 // root) with their paths below the root, the presets on show and the view they belong to (one
 // folder, the favourites, or the matches of a search with the star's filter), the browser's copy
 // of the favourites list, and the step neighbours of the last loaded preset. The browser shows
-// what this holds and re-reads it after every change it makes to the bank.
+// what this holds and re-reads it after every change it makes to the bank. What the folders hold
+// comes from BankFolders, which lists a folder again only when the disk says it changed.
 //
 // Paths use "/" between levels. Message thread only.
 class BrowserListing
@@ -36,8 +39,25 @@ public:
     // folder by its path (else the root), and empties the list on show until a view is listed again.
     void reread (const juce::File& root);
 
+    // The listings a pass of the poll made of the bank's folders, kept where they are newer.
+    void takeNewerListings (const BankIndex::FolderListings& fromPass) { onDisk.takeNewerListings (fromPass); }
+
+    // Whether the disk now holds other folders than the list shows, or, in folder view, other
+    // presets in the folder on show.
+    bool differsFromDisk (const juce::File& root);
+
+    // The folders of the last reread that lie too deep to be listed, in list order.
+    const juce::StringArray& foldersTooDeep() const noexcept   { return onDisk.foldersTooDeep(); }
+
     const juce::StringArray& folderPaths() const noexcept      { return folders; }
     int currentFolder() const noexcept                         { return shownFolder; }
+
+    // The folder folder view shows (the root for an index out of range); the view itself stays.
+    // The next reread keeps it by its path.
+    void setCurrentFolder (int folderIndex) noexcept
+    {
+        shownFolder = juce::isPositiveAndBelow (folderIndex, folders.size()) ? folderIndex : 0;
+    }
 
     // The folder's index: its exact path, else one that differs only in case; -1 when absent.
     int getFolderIndex (const juce::String& path) const;
@@ -61,8 +81,20 @@ public:
     static juce::StringArray listPresetsInFolder (const juce::String& folderPath);
 
     // Every preset of the bank in step order: the folders as folderPaths lists them, each folder's
-    // presets in list order. Read from the disk on every call.
+    // presets in list order, as the disk holds them at the call.
     juce::StringArray collectAllPresets() const;
+
+    // The same order with where each folder's presets begin in it.
+    struct BankOrder
+    {
+        juce::StringArray paths;
+        std::vector<int> folderStarts;      // per folder of folderPaths, then the end
+    };
+
+    BankOrder collectBankOrder() const;
+
+    // Where path stands in order, exactly; -1 when it does not.
+    int findInBankOrder (const BankOrder& order, const juce::String& path) const;
 
     ViewMode viewMode() const noexcept                         { return view; }
     const juce::StringArray& listedPaths() const noexcept      { return listed; }
@@ -117,16 +149,21 @@ public:
     void updateStepNeighbours (int row, const juce::String& orderKey);
 
     // Where a step lands in order when the loaded preset is no longer in it: back on its old
-    // predecessor, on to its old successor, found as the first or the last match.
+    // predecessor, on to its old successor, found as the first or the last match (in the bank's
+    // order, the only one).
     int findByNeighbours (const juce::StringArray& order, int delta, bool lastMatch, const juce::String& orderKey) const;
+    int findByNeighbours (const BankOrder& order, int delta, const juce::String& orderKey) const;
 
     // The whole-bank order a walk has just read, lent while it loads its target so that the
     // neighbour update need not read the bank again; null takes it back.
-    void lendStepOrder (const juce::StringArray* order) noexcept    { stepOrderList = order; }
+    void lendStepOrder (const BankOrder* order) noexcept       { stepOrderList = order; }
 
 private:
     void rebuildFolderCaches();
     juce::String getRelativePath (const juce::String& presetPath) const;
+    int landByNeighbours (int size, int delta, int prev, int next) const;
+
+    mutable BankFolders onDisk;                                  // a cache: the disk decides what it holds
 
     juce::StringArray folders;                                   // index 0 the bank root
     juce::StringArray folderRelative;                            // per folder: its path below the root
@@ -142,5 +179,5 @@ private:
     bool rootHasEntries = false;
 
     StepNeighbours neighbours;
-    const juce::StringArray* stepOrderList = nullptr;
+    const BankOrder* stepOrderList = nullptr;
 };

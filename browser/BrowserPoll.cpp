@@ -23,6 +23,7 @@ BrowserPoll::FingerprintThread::~FingerprintThread()
 
 void BrowserPoll::FingerprintThread::run()
 {
+    retiredIndexes.clear();
     auto built = std::make_shared<BankIndex>();
     const bool ok = bankindex::build (getBankRoot(), exitCheckOf (*this), *built, previousIndex.get());
 
@@ -70,6 +71,8 @@ void BrowserPoll::start (const Post& post)
     thread.startRefreshCount = refreshes;
     thread.post = post;
     thread.receiver = receiver;
+    thread.retiredIndexes = std::move (retired);
+    retired.clear();
     thread.startThread();
 }
 
@@ -96,6 +99,9 @@ bool BrowserPoll::adopt (const PassResult& result)
     if (result.index == nullptr)
         return false;
 
+    if (index != nullptr)
+        retired.push_back (std::move (index));
+
     index = result.index;
 
     if (result.startMutationCount == mutations)
@@ -109,14 +115,12 @@ bool BrowserPoll::adopt (const PassResult& result)
 
 bool BrowserPoll::sawChangeOutside (const PassResult& result) const
 {
-    return result.startRefreshCount == refreshes && result.fingerprint != fingerprintSeen;
+    return result.startRefreshCount == refreshes && ! awaitingOwnLook && result.fingerprint != fingerprintSeen;
 }
 
-void BrowserPoll::storeFingerprintOf (const juce::File& root)
+bool BrowserPoll::bringsFingerprintOfOwnLook (const PassResult& result) const
 {
-    int noBudget = 0;
-    fingerprintSeen = root.isDirectory() ? bankindex::scanFolder (root, root, {}, nullptr, nullptr, noBudget) : 0;
-    ++refreshes;
+    return result.startRefreshCount == refreshes && awaitingOwnLook;
 }
 
 //==================================================================================================

@@ -17,8 +17,13 @@
 // pass that ends posts its result to the message thread, where it goes to the receiver; one that
 // arrives after the poll is gone does nothing.
 //
+// The fingerprint is a walk over every file of the bank, so only the thread takes it: after the
+// browser's own re-read the first pass that starts brings the fingerprint of the bank as the
+// browser then saw it (and of what changed after, which the browser finds in its folders' times).
+//
 // No lock: the thread reads only what start handed it and the index it builds, which is never
-// changed once posted. Everything else is message thread only.
+// changed once posted. Everything else is message thread only. The index a newer one replaced is
+// let go on the thread, at the start of its next pass, since freeing a big one takes a while.
 class BrowserPoll
 {
 public:
@@ -61,15 +66,20 @@ public:
     // of the bank has seen every change recorded, so the records go. True when an index came.
     bool adopt (const PassResult& result);
 
-    // Whether the pass saw a bank other than the one the browser last saw. A re-read since the pass
-    // started stored a fingerprint at least as new as the pass's, which may predate the browser's
-    // own write: that pass tells nothing, and the next one looks again.
+    // Whether the pass saw a bank other than the one the browser last saw. A pass that started
+    // before the browser's last re-read may predate the browser's own write: it tells nothing, and
+    // the next one looks again.
     bool sawChangeOutside (const PassResult& result) const;
-    void acceptFingerprint (juce::int64 fingerprint) noexcept     { fingerprintSeen = fingerprint; }
 
-    // After the browser re-read the bank itself: the fingerprint of root as it is now, from the
-    // directory listings alone (0 when root is no folder).
-    void storeFingerprintOf (const juce::File& root);
+    // Whether the pass is the first to start after the browser's last own re-read: its fingerprint
+    // is then the bank as the browser saw it, with whatever changed since.
+    bool bringsFingerprintOfOwnLook (const PassResult& result) const;
+
+    void acceptFingerprint (juce::int64 fingerprint) noexcept     { fingerprintSeen = fingerprint; awaitingOwnLook = false; }
+
+    // After the browser re-read the bank itself (after its own changes to it): the next pass to
+    // start brings the fingerprint.
+    void expectFingerprintOfOwnLook() noexcept                   { ++refreshes; awaitingOwnLook = true; }
 
     const std::shared_ptr<BankIndex>& bankIndex() const noexcept  { return index; }
     juce::int64 bankFingerprint() const noexcept                  { return fingerprintSeen; }
@@ -97,13 +107,16 @@ private:
         int startRefreshCount = 0;
         Post post;
         std::weak_ptr<Receiver> receiver;
+        std::vector<std::shared_ptr<BankIndex>> retiredIndexes;     // let go of first
     };
 
     std::shared_ptr<Receiver> receiver;             // the posted results' way back; gone with the poll
     std::shared_ptr<BankIndex> index;
+    std::vector<std::shared_ptr<BankIndex>> retired;    // indexes replaced, till the next pass lets them go
     juce::int64 fingerprintSeen = 0;
+    bool awaitingOwnLook = false;
     int mutations = 0;
-    int refreshes = 0;                              // fingerprints stored by storeFingerprintOf
+    int refreshes = 0;                              // the browser's own re-reads
     std::unordered_set<juce::String> changedPaths;
     std::vector<juce::String> movedFolders;         // each with a trailing "/"
     FingerprintThread thread;

@@ -16,11 +16,6 @@ namespace
         return juce::String::fromUTF8 ("  \xc2\xb7  ");
     }
 
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-
     // Whether now lies after deadline.
     bool hasPassed (juce::uint32 deadline, juce::uint32 now) noexcept
     {
@@ -152,7 +147,7 @@ juce::String BrowserStatus::describeView (const ViewSummary& view)
     if (! view.searching)
         return browsingSummary;
 
-    const auto query = inQuotes (view.query);
+    const auto query = bankindex::inQuotes (view.query);
 
     if (view.index == nullptr)
         return "still reading the bank - " + query + " will be answered as soon as the first pass finishes.";

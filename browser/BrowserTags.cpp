@@ -14,14 +14,6 @@ namespace
 
 namespace browsertags
 {
-    bool compareTagCounts (const TagCount& a, const TagCount& b)
-    {
-        if (a.count != b.count)
-            return a.count > b.count;
-
-        return platform::foldCase (a.folded).compare (platform::foldCase (b.folded)) < 0;
-    }
-
     void countBankTags (const BankIndex* index, std::vector<TagCount>& counts, juce::StringArray& spellings)
     {
         counts.clear();
@@ -30,30 +22,17 @@ namespace browsertags
         if (index == nullptr)
             return;
 
-        std::map<juce::String, int> countByFolded;
-        std::map<juce::String, juce::String> firstSpelling;
+        // Counted once by the pass that made the index.
+        std::vector<BankTagCount> counted;
 
-        for (const auto& entry : index->entries)
+        if (! index->tagsCounted)
+            bankindex::countTags (index->entries, counted);
+
+        for (const auto& c : index->tagsCounted ? index->tagCounts : counted)
         {
-            for (const auto& tag : entry.tags)
-            {
-                const auto folded = foldForSearch (tag);
-
-                if (folded.isEmpty())
-                    continue;
-
-                if (++countByFolded[folded] == 1)
-                    firstSpelling[folded] = tag;
-            }
+            counts.push_back ({ c.folded, c.count });
+            spellings.add (c.spelling);
         }
-
-        for (const auto& [folded, count] : countByFolded)
-            counts.push_back ({ folded, count });
-
-        std::stable_sort (counts.begin(), counts.end(), compareTagCounts);
-
-        for (const auto& c : counts)
-            spellings.add (firstSpelling[c.folded]);
     }
 
     int getTagRowLimit()

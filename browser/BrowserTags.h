@@ -29,11 +29,9 @@ namespace browsertags
         int count = 0;
     };
 
-    // The larger count first; equal counts by their folded texts, ignoring case.
-    bool compareTagCounts (const TagCount& a, const TagCount& b);
-
     // The tags of every entry of index (none without one), by folded form, empty forms skipped, in
-    // menu order; spellings holds the form met first of each, in the same order.
+    // menu order (bankindex::countTags); spellings holds the form met first of each, in the same
+    // order. A pass's index has them counted already.
     void countBankTags (const BankIndex* index, std::vector<TagCount>& counts, juce::StringArray& spellings);
 
     // Tag rows a menu offers at most: what fits the window's design height (372) below the menu's

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "windowkit/HoldToMenu.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <optional>
 
 // The bank browser's list and search widgets: thin subclasses that let the browser see keys
-// first, the folder list as a drop target, and the long press that stands in for a right click.
+// first and the folder list as a drop target (the long press that stands in for a right click is
+// windowkit's HoldToMenu).
 // Message thread only; each hook is called only when set.
 
 //==================================================================================================
@@ -64,34 +67,4 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     std::function<bool (const juce::KeyPress&)> keyHook;
-};
-
-//==================================================================================================
-// Turns a left-button press held for a second without moving away into a right click: the hold
-// hook hears a copy of the press with the right button added. A press on a scroll bar never
-// counts. Registered as a mouse listener of a list (with its nested children).
-class HoldToMenu : public juce::MouseListener,
-                   public juce::Timer
-{
-public:
-    static constexpr int holdMs = 1000;
-    static constexpr int cancelDistance = 7;      // pixels the pointer may not move during a hold
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void timerCallback() override;
-
-    // The click that ends a completed hold: the same press (its mouse-down time).
-    bool endsCompletedHold (const juce::MouseEvent& e) const;
-
-    std::function<void (const juce::MouseEvent&)> holdHook;
-    std::optional<juce::MouseEvent> pressEvent;
-    juce::Component::SafePointer<juce::Component> pressComponent;     // a row gone by then fires nothing
-    bool armed = false;
-    bool fired = false;
-    juce::Time heldDownTime;
-
-private:
-    void disarm();
 };

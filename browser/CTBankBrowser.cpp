@@ -37,6 +37,10 @@ void CTBankBrowser::wireChildren()
     files.addMouseListener (&filesHold, true);
     cats.addMouseListener (&catsHold, true);
 
+    // A press that selected a preset row loads it on release, so a press held into the menu loads
+    // nothing.
+    filesHold.releaseHook = [this] (const juce::MouseEvent& e) { pressedRowReleased (e); };
+
     cats.highlightHook = [this] (int row)
     {
         if (row != dropHighlightRow)
@@ -45,6 +49,8 @@ void CTBankBrowser::wireChildren()
             cats.repaint();
         }
     };
+
+    cats.dropHook = [this] (const juce::String& description, int row) { handleCatListDrop (description, row); };
 
     cats.rowHook = [this] (int row) { folderRowChosenByKey (row); };
     files.rowHook = [this] (int row) { presetRowChosenByKey (row); };
@@ -77,8 +83,11 @@ void CTBankBrowser::wireChildren()
     searchCountLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (searchCountLabel);
 
+    newFolderButton.onClick = [this] { newFolderClicked(); };
     saveButton.onClick = [this] { saveClicked (false); };
     saveAsButton.onClick = [this] { saveClicked (true); };
+    renameButton.onClick = [this] { renameClicked(); };
+    deleteButton.onClick = [this] { deleteClicked(); };
     closeButton.onClick = [this] { setOpen (false); };
 
     wireInlinePanels();

@@ -7,6 +7,7 @@
 #include "browser/BrowserWidgets.h"
 #include "windowkit/InlineMenu.h"
 #include "windowkit/PanelKeyButton.h"
+#include "storage/PresetFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -42,8 +43,10 @@ class PluginProcessor;
 // click), CTBankBrowserLayout.cpp (colours, painting, layout), CTBankBrowserLooks.cpp
 // (look-and-feels), CTBankBrowserPanels.cpp (the inline panels and the scrim),
 // CTBankBrowserKeys.cpp (the keyboard), CTBankBrowserSaving.cpp (SAVE, SAVE AS, the startup
-// default, the description and tags) and CTBankBrowserTags.cpp (the tags menu and one tag's
-// change; the counting is BrowserTags'). The bank operations change the disk, record it with
+// default, the description and tags), CTBankBrowserTags.cpp (the tags menu and one tag's
+// change; the counting is BrowserTags'), CTBankBrowserOrganising.cpp (RENAME, DELETE to the
+// Trash, NEW FOLDER), CTBankBrowserMoves.cpp (drops on the folder list) and
+// CTBankBrowserMenus.cpp (the preset and folder menus). The bank operations change the disk, record it with
 // noteFileChanged or noteFolderChanged, re-read with refreshBank and report with showStatus; the
 // SavePanel keeps what it is open for.
 //
@@ -65,6 +68,9 @@ public:
     static constexpr float designWidth = 720.0f;
 
     static constexpr const char* bankChangedText = "The bank changed on disk; the list has been re-read.";
+
+    // How messages name the bank root as a place.
+    static constexpr const char* bankTopText = "the top of the bank";
 
     //==============================================================================================
     // Look-and-feels.
@@ -353,8 +359,10 @@ public:
     // browser last looked (and it did not look itself while the pass ran), re-reads and says so.
     void applyPollResult (const BrowserPoll::PassResult& result);
 
-    // Re-reads the folders, the favourites and the view on show, keeping the folder and the
-    // selected preset, and stores the bank's fingerprint as it now is.
+    // Re-reads the folders (those whose time on disk changed), the favourites and the view on show,
+    // keeping the folder and the selected preset; the next pass to start brings the bank's
+    // fingerprint as it now is, so that the browser's own changes are no news to the poll. Says
+    // once when folders lie too deep to be listed.
     void refreshBank();
 
     // Records of the browser's own changes, which the search honours until a later pass saw them.
@@ -408,6 +416,101 @@ public:
     void tagsClicked();
 
     //==============================================================================================
+    // Renaming, deleting and folders (CTBankBrowserOrganising.cpp). A delete asks first and moves
+    // to the desktop's Trash; the startup preset is neither renamed nor deleted.
+
+    // What the rename panel works from, as it was when RENAME opened.
+    struct PendingRename
+    {
+        PresetData data;
+        juce::String path, oldName;
+        juce::int64 modTimeMs = 0;          // 0: not known, so no check for a change on disk
+    };
+
+    // RENAME: the selected preset, or the folder on show when the folder list was acted on last
+    // and no preset is selected.
+    void renameClicked();
+    void commitRenamePreset (const PendingRename& pending);
+
+    // DELETE: the folder on show when the folder list was acted on last, else the selected preset.
+    void deleteClicked();
+    void deletePresetToTrash (const juce::String& path);
+    void confirmDeleteFolder (const juce::String& folder);
+    void deleteFolderToTrash (const juce::String& folder);
+
+    // The processor forgets the loaded path but keeps the name, marked deleted in the preset bar.
+    void handleLoadedPresetDeleted (const juce::String& path, const juce::String& name);
+
+    // NEW FOLDER inside the folder on show, and the same panel renaming a folder.
+    void newFolderClicked();
+    void showRenameFolderPanel (const juce::String& folder);
+    void commitFolderPanel();
+
+    // The confirmation panel: nothing happens until OK runs onConfirm.
+    void showWarningPanel (const juce::String& message, std::function<void()> onConfirm);
+
+    //==============================================================================================
+    // Moving and dropping (CTBankBrowserMoves.cpp). A preset or a folder dropped on a folder row
+    // moves into that folder; a preset dropped on Favorites is starred. Only what lies inside the
+    // bank moves, only into folders of the bank, and never onto anything that is there already.
+
+    // The folder list's drop hook: the drag's description and the row (-1 below the rows).
+    void handleCatListDrop (const juce::String& description, int row);
+    void movePreset (const juce::String& presetPath, int folderIndex);
+    void moveFolder (const juce::String& folderPath, int folderIndex);
+
+    //==============================================================================================
+    // Context menus (CTBankBrowserMenus.cpp), drawn by the editor's in-window menu: the preset menu
+    // on the preset list and the folder menu on the folder list, for a row or for none.
+
+    enum PresetMenuId
+    {
+        loadPresetItem = 1, saveHereItem, renamePresetItem, deletePresetItem, showPresetItem,
+        saveStartupDefaultItem, editDescriptionItem, tagsItem
+    };
+
+    enum FolderMenuId
+    {
+        newFolderItem = 1, renameFolderItem, deleteFolderItem, showFolderItem
+    };
+
+    // What a preset menu acts on, as it was when the menu opened.
+    struct PresetMenuContext
+    {
+        juce::String presetPath;            // empty without a row
+        juce::String folderPath;            // the folder on show (the bank root outside folder view)
+        bool rowHit = false;
+        juce::MouseEvent event;             // the click that opened the menu
+        juce::Component::SafePointer<juce::Component> eventComponent;   // its row, while the list keeps it
+    };
+
+    // What a folder menu acts on.
+    struct FolderMenuContext
+    {
+        juce::String folderPath;            // the bank root when no folder was hit
+        bool folderHit = false;
+    };
+
+    // The preset menu's items for a row of the preset list (a row outside the list: none).
+    std::vector<InlineMenu::Item> buildPresetMenuItems (int row) const;
+
+    // The folder menu's items for a row of the folder list.
+    std::vector<InlineMenu::Item> buildFolderMenuItems (int row) const;
+
+    void showPresetMenu (int row, const juce::MouseEvent& e);
+    void handlePresetMenuChoice (const PresetMenuContext& context, int id);
+    void showFolderMenu (int row, const juce::MouseEvent& e);
+    void handleFolderMenuChoice (const FolderMenuContext& context, int id);
+    void revealBankRoot (int id);
+
+    // Hands a menu to the editor at the event's position; without an editor nothing is shown.
+    void showMenu (const juce::MouseEvent& e, std::vector<InlineMenu::Item> items, std::function<void (int)> onChosen);
+
+    // Where the editor placed its last menu, in the coordinates of the event's component; the
+    // event's own position without an editor.
+    juce::Point<float> getMenuPosition (const juce::MouseEvent& e) const;
+
+    //==============================================================================================
     // Stepping (CTBankBrowserStepping.cpp).
 
     // Loads the previous (-1) or next (+1) preset, wrapping at both ends: through the whole bank in
@@ -418,6 +521,9 @@ public:
     juce::String getStepOrderKey() const;
     juce::String getViewName() const;
     static bool isSamePresetName (const juce::String& name, const juce::String& path);
+
+    // The bank's startup preset, exactly: a "default" beside it on this file system is another preset.
+    static bool isDefaultPresetFile (const juce::String& path);
 
     // A text cut to what fits one help-strip line: whole sentences when one fits, else whole words.
     static juce::String fitToHelpLine (const juce::String& text, const std::function<bool (const juce::String&)>& fits);
@@ -517,11 +623,35 @@ private:
     void folderRowChosenByKey (int row);
     void presetRowChosenByKey (int row);
     void holdCompleted (BrowserListBox& list, juce::ListBoxModel& model, const juce::MouseEvent& e);
+    void pressedRowReleased (const juce::MouseEvent& e);
     void starToggled();
     void followFavouritesElsewhere();
 
+    void finishPresetRename (const PendingRename& pending, const PresetData& renamed, const juce::File& target);
+    bool isFolderBelowTheRoot (int folderIndex) const;
+    void showParentAfterFolderGone (const juce::File& folder);
+    void createFolder (const juce::String& name);
+    void renameFolder (const juce::File& folder, const juce::String& name, const juce::String& selectedPreset);
+    void showCreatedFolder (const juce::File& folder);
+
+    void starDroppedPreset (const juce::String& presetPath);
+
+    // The folder a dragged bank entry may move into, or none once the refusal is said: only an
+    // entry inside the bank moves, only into a folder the bank still holds.
+    juce::File findMoveDestination (const juce::File& dragged, const juce::String& name, int folderIndex);
+
+    // A preset (by the folder that holds it) or a folder, shown by the desktop's file manager.
+    void revealOnDesktop (const juce::File& fileOrFolder);
+
+    // The loaded preset and the A/B slots' presets inside a folder that was renamed or moved.
+    void followFolderMove (const juce::String& oldFolder, const juce::String& newFolder);
+
     void stepAcrossBank (int delta);
     void stepInList (int delta);
+
+    // refreshBank without the fingerprint's hand-over (a poll's result brings its own).
+    void rereadBank();
+    void reportFoldersTooDeep();
 
     juce::String findHoverHint (juce::Point<int> mouse) const;
     EditorServices* findEditor() const;
@@ -548,7 +678,10 @@ private:
     juce::String loadedName { "INIT" };
     int previousSelectedRow = -1, lastSelectedRow = -1;   // the preset list's selection before and after its last change
     bool selectionByMouse = false;                        // a mouse button was down at that change
+    int rowLoadingOnRelease = -1;                         // the row a press selected, loaded when it ends
+    juce::Time rowPressTime;                              // that press's mouse-down time
     int tickCount = 0;
+    juce::StringArray reportedTooDeep;                    // the folders last said to lie too deep
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CTBankBrowser)
 };

@@ -194,8 +194,10 @@ void CTBankBrowser::mouseMove (const juce::MouseEvent& e)
 
 void CTBankBrowser::mouseUp (const juce::MouseEvent& e)
 {
-    // The status name renames the selected preset, once renaming exists; the preset is what was
-    // acted on last.
+    // The status name renames the selected preset: the preset is what was acted on last.
     if (isOverStatusName (e.getEventRelativeTo (this).getPosition()))
+    {
         folderListActive = false;
+        renameClicked();
+    }
 }

@@ -106,7 +106,7 @@ void CTBankBrowser::CatModel::paintListBoxItem (int row, juce::Graphics& g, int 
 
     const int folder = row - 2;
     const auto text = folder == 0 ? listing.getFolderLabel (0)
-                                  : listing.folderPaths()[folder].fromLastOccurrenceOf ("/", false, false);
+                                  : bankindex::folderNameOf (listing.folderPaths()[folder]);
 
     g.setFont (font);
     g.setColour (palette[selected ? UiPalette::mainText : UiPalette::dimText]);
@@ -119,9 +119,10 @@ void CTBankBrowser::CatModel::listBoxItemClicked (int row, const juce::MouseEven
         browser->folderRowClicked (row, e);
 }
 
-void CTBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent&)
+void CTBankBrowser::CatModel::backgroundClicked (const juce::MouseEvent& e)
 {
-    // A right click below the rows opens the folder menu without a folder, once the menus exist.
+    if (browser != nullptr && e.mods.isRightButtonDown())
+        browser->showFolderMenu (-1, e);
 }
 
 juce::var CTBankBrowser::CatModel::getDragSourceDescription (const juce::SparseSet<int>& rows)

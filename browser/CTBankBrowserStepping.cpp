@@ -4,29 +4,27 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetNames.h"
 
+#include <optional>
+
 // Stepping to the previous or next preset (the preset bar's arrows): through the whole bank in
 // folder view, through the list on show in the favourites and search views, wrapping at both ends
 // and landing where the loaded preset stood when it was renamed or deleted.
 
 namespace
 {
-    juce::String parentFolderOf (const juce::String& path)
-    {
-        return path.upToLastOccurrenceOf ("/", false, false);
-    }
-
     int wrapIndex (int index, int size) noexcept
     {
         return index < 0 ? size - 1 : index >= size ? 0 : index;
     }
 
     // Where the loaded preset stands in the whole-bank order: by its path, else a preset of its
-    // name (in its own folder when it was renamed or moved away, else first in the folder on show).
-    int findInBank (const juce::StringArray& all, const juce::String& loadedPath, const juce::String& loadedName,
-                    const juce::StringArray& onShow)
+    // name (in its own folder when it was renamed or moved away, else first in the folder on show,
+    // else first in the bank).
+    int findInBank (const BrowserListing& listing, const BrowserListing::BankOrder& order,
+                    const juce::String& loadedPath, const juce::String& loadedName)
     {
         if (loadedPath.isNotEmpty())
-            if (const int i = all.indexOf (loadedPath); i >= 0)
+            if (const int i = listing.findInBankOrder (order, loadedPath); i >= 0)
                 return i;
 
         const auto name = sanitiseDisplayText (loadedName);
@@ -34,28 +32,61 @@ namespace
         if (name.isEmpty())
             return -1;
 
-        const auto firstWhere = [&all] (auto&& accept)
+        const auto& all = order.paths;
+        const auto firstWhere = [&all] (int from, int to, auto&& accept)
         {
-            for (int i = 0; i < all.size(); ++i)
+            for (int i = from; i < to; ++i)
                 if (accept (all[i]))
                     return i;
 
             return -1;
         };
 
+        const auto sameName = [&name] (const juce::String& entry) { return CTBankBrowser::isSamePresetName (name, entry); };
+
+        // The presets of one folder stand together in the order.
         if (loadedPath.isNotEmpty())
         {
-            const auto folder = parentFolderOf (loadedPath);
-            return firstWhere ([&] (const juce::String& entry)
-                               { return parentFolderOf (entry) == folder && CTBankBrowser::isSamePresetName (name, entry); });
+            const int folder = listing.getFolderOf (loadedPath);
+            return folder < 0 ? -1 : firstWhere (order.folderStarts[(size_t) folder], order.folderStarts[(size_t) folder + 1], sameName);
         }
 
-        const int inFolderOnShow = firstWhere ([&] (const juce::String& entry)
-                                               { return onShow.contains (entry) && CTBankBrowser::isSamePresetName (name, entry); });
+        int inFolderOnShow = -1;
 
-        return inFolderOnShow >= 0
-                 ? inFolderOnShow
-                 : firstWhere ([&] (const juce::String& entry) { return CTBankBrowser::isSamePresetName (name, entry); });
+        for (const auto& entry : listing.listedPaths())
+            if (sameName (entry))
+                if (const int i = listing.findInBankOrder (order, entry); i >= 0 && (inFolderOnShow < 0 || i < inFolderOnShow))
+                    inFolderOnShow = i;
+
+        return inFolderOnShow >= 0 ? inFolderOnShow : firstWhere (0, all.size(), sameName);
+    }
+
+    // The text of a path between its last "/" and its extension's dot, when no character of it
+    // needs the display text's sanitising (printable ASCII and letters below U+0600, no blank at
+    // either end, short); else nothing, and the name must go through sanitiseDisplayText.
+    std::optional<juce::String::CharPointerType> plainNameStart (const juce::String& path, int& length)
+    {
+        const int slash = path.lastIndexOfChar ('/');
+        const int dot = path.lastIndexOfChar ('.');
+        const int end = dot > slash + 1 ? dot : path.length();
+        length = end - slash - 1;
+
+        if (length <= 0 || length * 4 > maxDisplayTextBytes)
+            return std::nullopt;
+
+        const auto start = path.getCharPointer() + (slash + 1);
+        auto p = start;
+
+        for (int i = 0; i < length; ++i, ++p)
+        {
+            const auto c = *p;
+            const bool edge = i == 0 || i == length - 1;
+
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c >= 0x600 || (edge && (c == ' ' || c >= 0x7f)))
+                return std::nullopt;
+        }
+
+        return start;
     }
 }
 
@@ -78,7 +109,27 @@ juce::String CTBankBrowser::getViewName() const
 
 bool CTBankBrowser::isSamePresetName (const juce::String& name, const juce::String& path)
 {
+    // A whole bank is searched by name: a plain name is its own display text, compared in place.
+    int length = 0;
+
+    if (const auto start = plainNameStart (path, length))
+    {
+        auto p = *start;
+        auto q = name.getCharPointer();
+
+        for (int i = 0; i < length; ++i)
+            if (p.getAndAdvance() != q.getAndAdvance())
+                return false;
+
+        return q.isEmpty();
+    }
+
     return sanitiseDisplayText (bankindex::presetNameOf (path)) == name;
+}
+
+bool CTBankBrowser::isDefaultPresetFile (const juce::String& path)
+{
+    return path == getDefaultPresetFile().getFullPathName();
 }
 
 void CTBankBrowser::stepPreset (int delta)
@@ -140,7 +191,8 @@ void CTBankBrowser::stepInList (int delta)
 
 void CTBankBrowser::stepAcrossBank (int delta)
 {
-    const auto all = collectAllPresets();
+    const auto order = listing.collectBankOrder();
+    const auto& all = order.paths;
     const int n = all.size();
 
     if (n == 0)
@@ -151,14 +203,13 @@ void CTBankBrowser::stepAcrossBank (int delta)
 
     if (n == 1)
     {
-        const bool onlyDefault = all[0] == getDefaultPresetFile().getFullPathName();
+        const bool onlyDefault = isDefaultPresetFile (all[0]);
         showStatus (onlyDefault ? "Only the Default is in the bank." : "No other preset in the bank.");
         return;
     }
 
-    const int current = findInBank (all, processor->getLoadedPresetPath(), loadedName, listing.listedPaths());
-    const int target = wrapIndex (current >= 0 ? current + delta
-                                               : listing.findByNeighbours (all, delta, false, getStepOrderKey()), n);
+    const int current = findInBank (listing, order, processor->getLoadedPresetPath(), loadedName);
+    const int target = wrapIndex (current >= 0 ? current + delta : listing.findByNeighbours (order, delta, getStepOrderKey()), n);
     const auto path = all[target];
 
     // A target that vanished before its folder was listed loads nothing.
@@ -170,7 +221,7 @@ void CTBankBrowser::stepAcrossBank (int delta)
     if (row < 0)
         return;
 
-    listing.lendStepOrder (&all);
+    listing.lendStepOrder (&order);
     loadPresetAtRow (row, false);
     listing.lendStepOrder (nullptr);
 }

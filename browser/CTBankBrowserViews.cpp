@@ -5,18 +5,12 @@
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
 
+#include <utility>
+
 // What the browser's controls do: clicks, double clicks, key moves and long presses in the two
 // lists, the star and TAGS buttons, the three views (folder, favourites, search) and loading a
 // listed preset, the one load path every other way of loading ends in. TAGS is in
 // CTBankBrowserTags.cpp.
-
-namespace
-{
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-}
 
 //==================================================================================================
 // The folder list.
@@ -40,6 +34,9 @@ void CTBankBrowser::folderRowClicked (int row, const juce::MouseEvent& e)
     }
 
     cats.selectRow (row);
+
+    if (e.mods.isRightButtonDown())
+        showFolderMenu (row, e);
 }
 
 void CTBankBrowser::folderRowChosenByKey (int row)
@@ -72,6 +69,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     const bool thisClickSelected = selectionByMouse && row == lastSelectedRow;
     const int previous = previousSelectedRow;
     selectionByMouse = false;
+    rowLoadingOnRelease = -1;
 
     if (filesHold.endsCompletedHold (e) && ! e.mods.isRightButtonDown())
         return;
@@ -81,6 +79,7 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
     {
         files.selectRow (row);
+        showPresetMenu (row, e);
         updateSelectionHint (row);
     }
     else if (isInStarBox (row, e))
@@ -96,6 +95,14 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
                 files.selectRow (previous, true);
         }
     }
+    else if (thisClickSelected)
+    {
+        // JUCE reports the click when the press selects the row: the load waits for the release,
+        // so a press held into the menu, or one that becomes a drag, loads nothing.
+        updateSelectionHint (row);
+        rowLoadingOnRelease = row;
+        rowPressTime = e.mouseDownTime;
+    }
     else
     {
         updateSelectionHint (row);
@@ -105,15 +112,25 @@ void CTBankBrowser::listBoxItemClicked (int row, const juce::MouseEvent& e)
     selectionByMouse = false;
 }
 
+void CTBankBrowser::pressedRowReleased (const juce::MouseEvent& e)
+{
+    const int row = std::exchange (rowLoadingOnRelease, -1);
+
+    // Only a press that did not become a hold ends here.
+    if (row >= 0 && e.mouseDownTime == rowPressTime)
+        loadPresetAtRow (row, false);
+}
+
 void CTBankBrowser::listBoxItemDoubleClicked (int row, const juce::MouseEvent& e)
 {
     if (! isInStarBox (row, e))
         loadPresetAtRow (row, true);
 }
 
-void CTBankBrowser::backgroundClicked (const juce::MouseEvent&)
+void CTBankBrowser::backgroundClicked (const juce::MouseEvent& e)
 {
-    // A right click below the rows opens the preset menu without a row, once the menus exist.
+    if (e.mods.isRightButtonDown())
+        showPresetMenu (-1, e);
 }
 
 void CTBankBrowser::presetRowChosenByKey (int row)
@@ -218,7 +235,7 @@ void CTBankBrowser::toggleStar (int row)
         postViewRefresh();
 
     cats.repaint();
-    showStatus (inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
+    showStatus (bankindex::inQuotes (bankindex::presetNameOf (path)) + (starred ? " starred." : " un-starred."));
 }
 
 void CTBankBrowser::postViewRefresh()

@@ -173,7 +173,7 @@ public:
 
     // Hands a folder, file or address to the desktop's opener; what says what is opened in the
     // message a failure shows ("the preset folder in the file manager").
-    void openOnDesktop (const juce::String& target, const juce::String& what);
+    void openOnDesktop (const juce::String& target, const juce::String& what) override;
     void checkDesktopOpenings();
 
     //==============================================================================================

@@ -33,8 +33,9 @@ namespace panelparts
     {
         const double hz = frequencyAtProportion (proportion);
 
-        if (groupLinked && groupLimit != nullptr)
-            return groupLimit (hz);
+        // A band group keeps the octave between the edges itself (BandGroupDrag).
+        if (groupLinked)
+            return groupLimit != nullptr ? groupLimit (hz) : hz;
 
         if (partner == nullptr)
             return hz;

@@ -1,8 +1,19 @@
 #include "panel/FilmStrip.h"
 
+#include "panel/LazySkinImage.h"
 #include "resources/skin/FilmStripLayout.h"
 
 #include "N75SkinData.h"
+
+namespace
+{
+    // The embedded image's own frames, when data is an embedded skin image cut as it was drawn.
+    const compressedframes::Image* findEmbeddedFrames (const void* data, int size, int frameCount)
+    {
+        const auto* embedded = compressedframes::find (data);
+        return embedded != nullptr && embedded->pngSize == size && embedded->frameCount == frameCount ? embedded : nullptr;
+    }
+}
 
 juce::Array<juce::Image> loadFilmStrip (const void* data, int size, int frameCount)
 {
@@ -10,6 +21,14 @@ juce::Array<juce::Image> loadFilmStrip (const void* data, int size, int frameCou
 
     if (frameCount <= 0)
         return frames;
+
+    if (const auto* embedded = findEmbeddedFrames (data, size, frameCount))
+    {
+        for (int i = 0; i < frameCount; ++i)
+            frames.add (lazyskin::getFrame (*embedded, i));
+
+        return frames;
+    }
 
     const auto strip = juce::ImageCache::getFromMemory (data, size);
     const int frameHeight = filmstrip::frameHeightOf (strip.getHeight(), frameCount);
@@ -25,6 +44,11 @@ juce::Image loadSwitchImage (const void* data, int size, int index)
     return loadFilmStrip (data, size, 2)[juce::jlimit (0, 1, index)];
 }
 
+juce::Image loadSkinImage (const void* data, int size)
+{
+    return loadFilmStrip (data, size, 1).getFirst();
+}
+
 void drawFilmStripFrame (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<float> area)
 {
     if (frame.isNull())
@@ -34,23 +58,7 @@ void drawFilmStripFrame (juce::Graphics& g, const juce::Image& frame, juce::Rect
     g.drawImage (frame, area);
 }
 
-namespace
-{
-    juce::Image decodePanelBackground()
-    {
-        return juce::ImageCache::getFromMemory (BinaryData::_N75_background_png,
-                                                BinaryData::_N75_background_pngSize).createCopy();
-    }
-}
-
 juce::Image getPanelBackground()
 {
-    // Decoding inside the initialiser lets JUCE's own static bookkeeping of image data come into
-    // being before this image does, so it outlives it at the end of the process.
-    static juce::Image background = decodePanelBackground();
-
-    if (background.isNull())
-        background = decodePanelBackground();
-
-    return background;
+    return loadSkinImage (BinaryData::_N75_background_png, BinaryData::_N75_background_pngSize);
 }

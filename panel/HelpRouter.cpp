@@ -20,17 +20,6 @@ namespace panelparts
             return depth;
         }
 
-        // Visible with all its parents. (Showing on the screen as well, in a window; a window
-        // hidden or minimised puts nothing under the mouse anyway.)
-        bool isVisibleToTheTop (const juce::Component& component)
-        {
-            for (auto* c = &component; c != nullptr; c = c->getParentComponent())
-                if (! c->isVisible())
-                    return false;
-
-            return true;
-        }
-
         bool isUnderAnySpot (const juce::Component& component, const std::vector<MouseSpot>& spots)
         {
             return std::any_of (spots.begin(), spots.end(), [&component] (const MouseSpot& spot)
@@ -45,16 +34,31 @@ namespace panelparts
     {
         std::vector<MouseSpot> spots;
 
+        // A mouse's buttons as the system has them now: a release that went to another window
+        // (the host took the mouse away) never reached JUCE's own record of the source.
+        const bool mouseButtonDown = juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+
         for (auto& source : juce::Desktop::getInstance().getMouseSources())
             if (! source.isTouch() || source.isDragging())
-                spots.push_back ({ source.getComponentUnderMouse(), source.getScreenPosition() });
+                spots.push_back ({ source.getComponentUnderMouse(), source.getScreenPosition(),
+                                   source.isTouch() || mouseButtonDown });
 
         return spots;
     }
 
+    bool isVisibleToTheTop (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+            if (! c->isVisible())
+                return false;
+
+        return true;
+    }
+
     //==============================================================================================
-    HelpRouter::HelpRouter (juce::Component& ownerToUse, std::function<void (const juce::String&, bool)> send)
-        : owner (ownerToUse), sendLine (std::move (send))
+    HelpRouter::HelpRouter (juce::Component& ownerToUse, std::function<void (const juce::String&, bool)> send,
+                            std::function<bool (const juce::Component&)> hasOptionsToUse)
+        : owner (ownerToUse), sendLine (std::move (send)), hasOptions (std::move (hasOptionsToUse))
     {
     }
 
@@ -94,10 +98,13 @@ namespace panelparts
 
         if (winner >= 0)
         {
-            const auto& provider = registrations[(size_t) winner].provider;
+            const auto& registration = registrations[(size_t) winner];
 
-            if (const auto text = provider ? provider() : juce::String(); text.isNotEmpty())
+            if (auto text = registration.provider ? registration.provider() : juce::String(); text.isNotEmpty())
             {
+                if (hasOptions && hasOptions (*registration.component.getComponent()) && ! text.endsWith (rightClickSuffix))
+                    text << rightClickSuffix;
+
                 line = text;
                 source = winner;
             }

@@ -39,11 +39,10 @@ namespace panelparts
             return;
         }
 
-        if (! fineFaderDrag)
-            return;
-
-        const bool fine = isFineModifier (e.mods) && ! e.mods.isRightButtonDown();
-        setSliderSnapsToMousePosition (! fine);
+        // A right press drags from where the cap stands; a left one jumps to the mouse unless fine.
+        const bool right = e.mods.isRightButtonDown();
+        const bool fine = fineFaderDrag && isFineModifier (e.mods) && ! right;
+        setSliderSnapsToMousePosition (! fine && ! right);
 
         if (fine)
         {
@@ -52,9 +51,21 @@ namespace panelparts
         }
     }
 
+    // JUCE's slider handles the press before its listeners hear it, so the look's setup of the
+    // drag mode would come too late for the press itself: it is made here first. A right drag is
+    // a velocity drag; a left one with Ctrl too, unless no modifier may make one (fixedDragMode).
+    void MappableSlider::prepareDragMode (const juce::MouseEvent& e)
+    {
+        if (e.mods.isRightButtonDown())
+            setVelocityModeParameters (0.01, 0, 0.1, true, juce::ModifierKeys::rightButtonModifier);
+        else
+            setVelocityModeParameters (0.01, 0, 0.1, ! fixedDragMode, juce::ModifierKeys::ctrlModifier);
+    }
+
     void MappableSlider::mouseDown (const juce::MouseEvent& e)
     {
         pressOpenedMenu = false;
+        valueAtPress = getValue();
 
         if (beforeMouseDown != nullptr)
             beforeMouseDown (e);
@@ -75,6 +86,7 @@ namespace panelparts
             return;
         }
 
+        prepareDragMode (e);
         setDragDistances (e);
 
         if (valueChip != nullptr && isEnabledWithParent (*this))
@@ -104,7 +116,7 @@ namespace panelparts
 
     void MappableSlider::mouseDrag (const juce::MouseEvent& e)
     {
-        if (isLearnActive())
+        if (isLearnActive() || pressOpenedMenu)
             return;
 
         // Keeps Ctrl for the panel's balance gesture: no modifier makes this a velocity drag.
@@ -117,11 +129,16 @@ namespace panelparts
 
     void MappableSlider::mouseUp (const juce::MouseEvent& e)
     {
-        if (isLearnActive() || pressOpenedMenu)
+        if (pressOpenedMenu)
         {
             pressOpenedMenu = false;
             return;
         }
+
+        // A drag that began before learn was switched on (another finger on the MIDI LEARN key)
+        // still ends, so its change gesture closes.
+        if (isLearnActive() && ! dragOpen)
+            return;
 
         juce::Slider::mouseUp (e);
     }
@@ -187,5 +204,30 @@ namespace panelparts
                                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                                         this, this, now, {}, now, 1, false);
         juce::Slider::mouseUp (release);
+    }
+
+    // As with a right click on a mapped control, nothing moves: a fader whose cap jumped to the
+    // press goes back.
+    bool MappableSlider::openMenuFromHold()
+    {
+        if (isLearnActive() || rightClickMenu == nullptr || ! rightClickMenu())
+            return false;
+
+        if (dragOpen)
+        {
+            setValue (valueAtPress, juce::sendNotificationSync);
+            endOpenDrag();
+        }
+
+        pressOpenedMenu = true;
+        return true;
+    }
+
+    double MappableSlider::getValueFromText (const juce::String& text)
+    {
+        if (acceptTypedText != nullptr && ! acceptTypedText (text))
+            return getValue();
+
+        return juce::Slider::getValueFromText (text);
     }
 }

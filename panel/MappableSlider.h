@@ -17,8 +17,9 @@ namespace panelparts
     // one area, drag distances measured in window pixels whatever the window's scale, a fine Alt
     // drag on faders, and a link to the panel's value chip.
     //
-    // A drag that is still open when the panel goes can be ended (endOpenDrag), so that the host
-    // never keeps a change gesture open. Message thread only.
+    // A right press opens the control's menu or starts a velocity drag from where the control
+    // stands: it never jumps to the mouse. A drag that is still open when the panel goes can be
+    // ended (endOpenDrag), so that the host never keeps a change gesture open. Message thread only.
     class MappableSlider : public juce::Slider
     {
     public:
@@ -31,6 +32,10 @@ namespace panelparts
         std::function<bool()> learnActive;        // true while MIDI learn is on
         std::function<void()> learnClick;         // arms learn on this control
         std::function<bool()> rightClickMenu;     // opens the control's menu; true when one opened
+
+        // Text typed into the value label: false refuses it (the hook has told the user why), and
+        // the value stays.
+        std::function<bool (const juce::String& typed)> acceptTypedText;
 
         float dragSensitivity = 1.0f;             // factor on the rotary drag distance
         bool fineFaderDrag = false;               // Alt gives a fine relative drag on linear styles
@@ -56,6 +61,7 @@ namespace panelparts
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         bool hitTest (int x, int y) override;
+        double getValueFromText (const juce::String& text) override;
 
         // A press that is not the control's own, from this control or a part that stands for it
         // (a scale legend, the routing chart): a right press goes to the menu hook, any other
@@ -68,6 +74,11 @@ namespace panelparts
         // Ends an open drag as a release would, closing its change gesture; nothing otherwise.
         void endOpenDrag();
 
+        // A long press stands in for a right click: when the control's menu opens, the press gives
+        // back what it moved, its drag ends and the rest of it belongs to the menu. True when the
+        // menu opened.
+        bool openMenuFromHold();
+
     protected:
         void startedDragging() override { dragOpen = true; }
         void stoppedDragging() override { dragOpen = false; }
@@ -76,10 +87,12 @@ namespace panelparts
 
     private:
         void setDragDistances (const juce::MouseEvent&);
+        void prepareDragMode (const juce::MouseEvent&);
         bool isOverValueLabel (int x, int y) const;
 
         bool dragOpen = false;
         bool pressOpenedMenu = false;             // the current press opened a menu: its release is the menu's
+        double valueAtPress = 0.0;
 
         JUCE_DECLARE_NON_COPYABLE (MappableSlider)
     };

@@ -1,5 +1,6 @@
 #include "panel/N75Panel.h"
 
+#include "panel/TypedValue.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -33,7 +34,9 @@ namespace
 N75Panel::N75Panel (PluginProcessor& p)
     : processor (p),
       overrideGesture ([this] (int mask) { handOverrideMask (mask); }),
-      helpRouter (*this, [this] (const juce::String& line, bool immediate) { sendHelpLine (line, immediate); })
+      helpRouter (*this, [this] (const juce::String& line, bool immediate) { sendHelpLine (line, immediate); },
+                  [this] (const juce::Component& c) { return hasRightClickOptions (&c); }),
+      linkedGestures (makeLinkedControls())
 {
     buildScaleLabels();
     controls = makeControlTable();
@@ -57,9 +60,11 @@ N75Panel::N75Panel (PluginProcessor& p)
     yieldLegendsToCaps();
     wireTrimScrubber();
     buildAll (Role::learnKey);
+    wireMidiLearn();
     linkValueChip();
     loadSkinImages();
     cancelOverrideOnCtrlAltPress();
+    checkTypedValues();
 
     startTimer (timerIntervalMs);
 }
@@ -68,12 +73,20 @@ N75Panel::~N75Panel()
 {
     processor.overrideMask.store (0);
     stopTimer();
+    removeMouseListener (&menuHold);
 
     // A drag the mouse is still holding would leave its parameter's change gesture open at the
-    // host once the slider and its attachment are gone.
+    // host once the slider and its attachment are gone, and so would the followers of a linked
+    // drag; the engine stops gliding a linked pair.
     for (const auto& control : controls)
         if (auto* slider = control.slider())
             slider->endOpenDrag();
+
+    linkedGestures.endAll();
+
+    // A control armed for learning would otherwise take the next controller that arrives, with no
+    // window to show it.
+    processor.midiMap.learnTarget.exchange (-1);
 
     for (const auto& control : controls)
         if (control.has (Control::heard))
@@ -400,6 +413,19 @@ void N75Panel::linkValueChip()
     addChildComponent (valueChip);
 }
 
+// Text typed into a value label that reads as no value of its parameter changes nothing, and the
+// help strip says so.
+void N75Panel::checkTypedValues()
+{
+    for (const auto& control : controls)
+        if (auto* slider = control.slider(); slider != nullptr && control.parameterId != nullptr)
+            slider->acceptTypedText = [this, slider, id = juce::String (control.parameterId)] (const juce::String& typed)
+            {
+                auto* parameter = processor.apvts.getParameter (id);
+                return parameter == nullptr || panelparts::acceptTypedValue (*slider, *parameter, typed);
+            };
+}
+
 // A legend printed over a filter track yields to the track's caps: MULTIPLY's legends lie over the
 // lower rim of the ROLLOFF B and LOW CUT B caps' travel.
 void N75Panel::yieldLegendsToCaps()
@@ -411,12 +437,16 @@ void N75Panel::yieldLegendsToCaps()
                     legend->yieldToCapOf (*static_cast<BandSlider*> (track.slider()));
 }
 
-// The scrubber's messages go to the toast. Its handles' right click (onHandleMenu) opens the
-// shared control menu of grid lock and subdivision, where the control menus are built; until
-// then it opens nothing.
+// The scrubber's messages go to the toast. A handle's right click opens the shared control menu
+// below the strip, with the MIDI mapping of that handle's trim parameter.
 void N75Panel::wireTrimScrubber()
 {
     trimScrubber.onMessage = [this] (const juce::String& text) { showToast (text); };
+    trimScrubber.onHandleMenu = [this] (juce::Component& anchor, const juce::String& gridLockId, std::function<void()> onGridLockOn)
+    {
+        const auto* trimId = gridLockId == ParamIds::glTrimStart ? ParamIds::trimStart : ParamIds::trimEnd;
+        showControlMenu (&anchor, gridLockId, std::move (onGridLockOn), processor.midiMap.indexOfParameterId (trimId));
+    };
 }
 
 void N75Panel::cancelOverrideOnCtrlAltPress()

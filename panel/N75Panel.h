@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windowkit/HoldToMenu.h"
+#include "windowkit/InlineMenu.h"
 #include "windowkit/ToastMessage.h"
 #include "panel/AlgorithmChart.h"
 #include "panel/AlgorithmTable.h"
@@ -7,6 +9,7 @@
 #include "panel/ButtonLAF.h"
 #include "panel/HelpRouter.h"
 #include "panel/Lamp.h"
+#include "panel/LinkedGestures.h"
 #include "panel/MappableSlider.h"
 #include "panel/OverrideGesture.h"
 #include "panel/PanelControl.h"
@@ -23,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class EditorServices;
 class PluginProcessor;
 
 //==================================================================================================
@@ -31,8 +35,11 @@ class PluginProcessor;
 // chart and the trim scrubber, binds each to its parameter and places it at a fixed spot; the
 // editor scales the whole panel. It routes the help line of the
 // registered control under the mouse to the editor's help strip (HelpRouter), runs MIDI learn
-// from its MIDI LEARN key, the Ctrl+Alt override of single controls (OverrideGesture) and the
-// settings and hidden info-dump keys, and shows its own toasts.
+// from its MIDI LEARN key with the learn overlay and the control menus (right click or long
+// press), the linked drags of partner controls (LinkedGestures), the Ctrl+Alt override of single
+// controls (OverrideGesture) and the settings and hidden info-dump keys, and shows its own toasts.
+// Its 33 ms timer follows the processor: switch keys, lamps, PAN on a mono layout, the DELAY
+// BYPASS and ECHO OUT marks, and linked drags whose mouse button is gone.
 //
 // Its controls are rows of one table (PanelControl, the table in N75PanelControls.cpp): each row
 // names the widget, its parameter, look, skin slot, override bit, place and flags, and the panel
@@ -48,7 +55,9 @@ class PluginProcessor;
 //
 // Topic files: N75Panel.cpp (construction, binding, destruction), N75PanelControls.cpp (the
 // control table and the look-ups by it), N75PanelLayout.cpp (places, painting, skin images),
-// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key).
+// N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key),
+// N75PanelMidiLearn.cpp (MIDI learn on the controls, the learn overlay, the control menus),
+// N75PanelLinks.cpp (the linked drags' forwards).
 class N75Panel : public juce::Component,
                  public juce::Button::Listener,
                  public juce::Slider::Listener,
@@ -89,6 +98,10 @@ public:
     // Where the mouse sources are; the desktop's sources unless a test puts its own here.
     std::function<std::vector<MouseSpot>()> mouseSpots;
 
+    // The millisecond counter that times the override's rest; juce::Time's unless a test puts its
+    // own here.
+    std::function<juce::uint32()> millisecondCounter;
+
     //==============================================================================================
     // Registers a control's help line; while the mouse is over it the panel sends provider's text.
     void addHelpText (juce::Component* component, std::function<juce::String()> provider);
@@ -107,8 +120,72 @@ public:
     // learn target and saves a changed map. Then onMidiMapEdited with the new state.
     void onMidiLearnKeyClicked();
 
-    // Arms learn for the control bound to parameterId (-1 when the MIDI map has no such parameter).
-    void setMidiLearnTarget (const juce::String& parameterId);
+    //==============================================================================================
+    // MIDI learn on the controls and the control menus (N75PanelMidiLearn.cpp). A parameter index
+    // is the parameter's place in the MIDI map's list.
+
+    // A control that can be learned: painted while learn is on, armed by a click then.
+    struct LearnableControl
+    {
+        const Control* control;
+        int index;
+    };
+
+    const std::vector<LearnableControl>& getLearnableControls() const noexcept { return learnableControls; }
+
+    bool isMidiLearnActive() const;
+
+    // Arms learn for the parameter index (a negative index arms nothing).
+    void setMidiLearnTarget (int index);
+
+    // "CC 7", "Note D#3", "CC 1, C4 ±12"; empty for a parameter nothing maps to.
+    juce::String getMidiMappingText (int index) const;
+
+    // The one-item menu of a mapped control, below anchor; false when nothing maps to the index,
+    // no editor holds the panel or there is no anchor.
+    bool showMidiForgetMenu (int index, juce::Component* anchor);
+    void forgetMidiMapping (int index);
+
+    // The shared control menu: Grid Lock on gridLockId, Grid Subdivision, Cut on Release (REPEAT
+    // HOLD only) and MIDI Forget of midiParameterId's mapping. customAction runs when the choice
+    // switches grid lock on (a trim handle snaps to the grid then). The REPEAT HOLD key's menu
+    // hangs below that key, the MUTE key's below it, any other below the panel's anchor.
+    void showControlMenuFor (const juce::String& gridLockId, std::function<void()> customAction,
+                             const juce::String& midiParameterId);
+    void showControlMenu (juce::Component* anchor, const juce::String& gridLockId, std::function<void()> customAction,
+                          int midiIndex);
+
+    // What the control menu captured as it opened, for the choice that closes it.
+    struct ControlMenuOpening
+    {
+        juce::String gridLockId;
+        bool gridLockWasOn = false;
+        std::function<void()> customAction;
+        int midiIndex = -1;
+        juce::Component::SafePointer<juce::Component> anchor;
+    };
+
+    void handleControlMenuResult (int id, const ControlMenuOpening& opening);
+
+    // The switch flips in one change gesture; an ID without a parameter changes nothing.
+    void toggleBoolParameter (const juce::String& parameterId);
+
+    // Adds the grid subdivision page, current ticked (the trigger pad's menu uses it too).
+    void showGridSubdivisionMenu (InlineMenu::Pages& pages, int current) const;
+
+    // The right-click actions of the REPEAT HOLD and MUTE keys.
+    void showHoldKeyMenu();
+    void showMuteKeyMenu();
+
+    // A right click on the component offers a menu: a control with a menu of its own, or a
+    // learnable control with a MIDI mapping.
+    bool hasRightClickOptions (const juce::Component* component) const;
+
+    //==============================================================================================
+    // Linked drags (LinkedGestures; N75PanelLinks.cpp).
+    void endPairLinkDrag();
+    void endBandLinkDrag();
+    void endBalanceDrag();
 
     // The override gesture (OverrideGesture): each control whose bit is set is forced by the render
     // (PluginProcessor::overrideMask). The first form reads the keys, the mouse and the clock; the
@@ -145,7 +222,9 @@ public:
     void resized() override;
     void timerCallback() override;
     void buttonClicked (juce::Button*) override;
-    void sliderValueChanged (juce::Slider*) override {}
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     //==============================================================================================
     // Members, in the order they are built (and the reverse of the order they go).
@@ -232,6 +311,20 @@ private:
     panelparts::OverrideGesture overrideGesture;
     panelparts::HelpRouter helpRouter;
 
+    // The linked drags: pair links, balances and band groups, each follower's gesture held open
+    // for the whole drag.
+    panelparts::LinkedGestures linkedGestures;
+
+    // What the timer last applied to the PAN knobs and the ECHO OUT key (-1: nothing yet).
+    struct OutputMarks
+    {
+        int monoLayoutShown = -1;
+        int echoOutputShown = -1;
+        int outputsSeparateShown = -1;
+    };
+
+    OutputMarks outputMarks;
+
     // Attachments, after the widgets they drive. Null entries stand for missing parameters.
     std::unique_ptr<juce::ParameterAttachment> snapModeAttachment;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachments;
@@ -259,6 +352,15 @@ private:
 
     // One row per control, in the order the controls are built and lie (N75PanelControls.cpp).
     std::vector<Control> controls;
+
+    // MIDI learn: the controls it reaches.
+    std::vector<LearnableControl> learnableControls;
+
+public:
+    // The long press that opens a control's menu, hearing every press on the panel.
+    HoldToMenu menuHold;
+
+private:
 
     std::vector<Control> makeControlTable();
     const Control* findControl (const PanelSkin::Slot& skin) const;
@@ -289,10 +391,28 @@ private:
     void attachParameterWatchers();
     void linkValueChip();
     void cancelOverrideOnCtrlAltPress();
+    void checkTypedValues();
     void followSwitchStates();
     void yieldLegendsToCaps();
     void wireTrimScrubber();
     void refreshRoutingChart();
+
+    // The refresh's steps (N75PanelRefresh.cpp).
+    void endLinkedDragsWithoutButtons (const std::vector<MouseSpot>& spots);
+    void followOutputLayout();
+    void followDelayBypassMark();
+    void followEchoOutput();
+
+    // MIDI learn's steps (N75PanelMidiLearn.cpp).
+    void wireMidiLearn();
+    void wireLearnHooks (const Control& control, int index);
+    void openMenuByHold (const juce::MouseEvent& asRightClick);
+    void paintMidiMapLabels (juce::Graphics& g) const;
+    const LearnableControl* findLearnable (const juce::Component* component) const;
+    juce::Component* findControlMenuAnchor (const juce::String& gridLockId);
+    EditorServices* findEditor() const;
+
+    panelparts::LinkedControls makeLinkedControls();
 
     std::vector<MouseSpot> getMouseSpots() const;
     int findOverrideCandidate (const std::vector<MouseSpot>& spots) const;

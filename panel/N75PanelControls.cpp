@@ -15,7 +15,7 @@ namespace
 
     constexpr int label = Control::valueLabel, heard = Control::heard, fine = Control::fineDrag,
                   fixed = Control::fixedDrag, disc = Control::roundHighlight, switchState = Control::followsSwitch,
-                  hidden = Control::hidden;
+                  hidden = Control::hidden, ownMenu = Control::ownMenu;
 }
 
 //==================================================================================================
@@ -52,10 +52,10 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::fader,       &outputMaster,   ParamIds::outMixMaster, Kind::masterFader,    SkinSlider::outputMaster,   7, { 1869, 312, 76, 251 },   label | heard | fine },
 
         // A roll-off and the low cut of the same tap share one track.
-        { Role::bandSlider,  &rolloffA,       ParamIds::rolloffA,     Kind::rolloffABand,   SkinSlider::rolloffA,      15, { 1322, 296, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &rolloffB,       ParamIds::rolloffB,     Kind::rolloffBBand,   SkinSlider::rolloffB,      16, { 1322, 364, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &lowCutA,        ParamIds::lowCutA,      Kind::lowCutABand,    SkinSlider::lowCutA,       17, { 1322, 296, 246, 78 },   heard | fine },
-        { Role::bandSlider,  &lowCutB,        ParamIds::lowCutB,      Kind::lowCutBBand,    SkinSlider::lowCutB,       18, { 1322, 364, 246, 78 },   heard | fine },
+        { Role::bandSlider,  &rolloffA,       ParamIds::rolloffA,     Kind::rolloffABand,   SkinSlider::rolloffA,      15, { 1322, 296, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &rolloffB,       ParamIds::rolloffB,     Kind::rolloffBBand,   SkinSlider::rolloffB,      16, { 1322, 364, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &lowCutA,        ParamIds::lowCutA,      Kind::lowCutABand,    SkinSlider::lowCutA,       17, { 1322, 296, 246, 78 },   heard | fine | fixed },
+        { Role::bandSlider,  &lowCutB,        ParamIds::lowCutB,      Kind::lowCutBBand,    SkinSlider::lowCutB,       18, { 1322, 364, 246, 78 },   heard | fine | fixed },
 
         { Role::pitchSlider, &pitch,          ParamIds::pitch,        Kind::pitchSlider,    SkinSlider::pitch,         11, { 55, 297, 164, 295 },    fine },
 
@@ -64,8 +64,8 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::key,         &phaseInKey,     ParamIds::phaseIn,      Code::phaseInKey,     SkinKey::phaseIn,          -1, { 1950, 345, 120, 80 } },
         { Role::key,         &phaseAKey,      ParamIds::phaseA,       Code::phaseAKey,      SkinKey::phaseA,           -1, { 1950, 399, 120, 80 } },
         { Role::key,         &phaseBKey,      ParamIds::phaseB,       Code::phaseBKey,      SkinKey::phaseB,           -1, { 1950, 453, 120, 80 } },
-        { Role::key,         &holdKey,        ParamIds::hold,         Code::holdKey,        SkinKey::repeatHold,       -1, { 444, 189, 78, 72 },     switchState },
-        { Role::key,         &muteKey,        ParamIds::mute,         Code::muteKey,        SkinKey::mute,             -1, { 525, 189, 78, 72 },     switchState },
+        { Role::key,         &holdKey,        ParamIds::hold,         Code::holdKey,        SkinKey::repeatHold,       -1, { 444, 189, 78, 72 },     switchState | ownMenu },
+        { Role::key,         &muteKey,        ParamIds::mute,         Code::muteKey,        SkinKey::mute,             -1, { 525, 189, 78, 72 },     switchState | ownMenu },
         { Role::key,         &muteAKey,       ParamIds::muteOutA,     Code::outputMuteKey,  SkinKey::muteA,            -1, { 1740, 535, 81, 78 } },
         { Role::key,         &muteBKey,       ParamIds::muteOutB,     Code::outputMuteKey,  SkinKey::muteB,            -1, { 1807, 535, 81, 78 } },
         { Role::key,         &delayBypassKey, ParamIds::delayBypass,  Code::delayBypassKey, SkinKey::delayBypass,      -1, { 1950, 508, 120, 80 },   switchState },
@@ -94,7 +94,7 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      legend (6),      nullptr,                {},                   {},                        -1, { 1508, 432, 36, 24 } },     // "8X"
         { Role::widget,      legend (7),      nullptr,                {},                   {},                        -1, { 690, 609, 56, 24 } },      // ".1Hz"
         { Role::widget,      legend (8),      nullptr,                {},                   {},                        -1, { 802, 609, 56, 24 } },      // "256Hz"
-        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 } },
+        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 },    ownMenu },
         { Role::widget,      &triggerPadPlace, nullptr,               {},                   {},                        -1, { 59, 512, 161, 146 } },
         { Role::widget,      &holdLamp,       nullptr,                {},                   {},                        -1, { 466, 94, 62, 62 } },
         { Role::widget,      &muteLamp,       nullptr,                {},                   {},                        -1, { 547, 94, 62, 62 } },

@@ -93,6 +93,9 @@ void N75Panel::paintOverChildren (juce::Graphics& g)
     for (int bit = 0; bit < numOverrideControls; ++bit)
         if (const auto* control = findControlWithBit (bit); control != nullptr && overrideGesture.holds (bit))
             paintOverrideHighlight (g, *control);
+
+    if (isMidiLearnActive())
+        paintMidiMapLabels (g);
 }
 
 // A disc over a round control, an ellipse that follows a band slider's cap, else the control's box.

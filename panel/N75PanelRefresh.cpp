@@ -3,22 +3,100 @@
 #include "panel/AudioHeartbeat.h"
 #include "processor/PluginProcessor.h"
 
-// The panel's timer and what it drives: the switch keys, the help line (HelpRouter), the lamps,
-// the routing chart's tap glows and the override (OverrideGesture); the value labels, toasts and
-// the MIDI LEARN key.
+#include <algorithm>
+
+// The panel's timer and what it drives: the switch keys, the help line (HelpRouter), linked drags
+// whose button is gone, the PAN knobs on a mono layout, the lamps, the routing chart's tap glows,
+// the DELAY BYPASS and ECHO OUT marks and the override (OverrideGesture); the value labels, toasts
+// and the MIDI LEARN key. Each step changes (and repaints) only what differs from what it last
+// applied.
+
+namespace
+{
+    constexpr float dimmedPanAlpha = 0.35f;
+    constexpr float unavailableKeyOpacity = 0.4f;
+}
 
 //==================================================================================================
 void N75Panel::timerCallback()
 {
     followSwitchStates();
     updateHelpStrip();
+    endLinkedDragsWithoutButtons (getMouseSpots());
+    followOutputLayout();
 
     for (const auto& control : controls)
         if (auto* lamp = control.lamp())
             lamp->refresh();
 
     refreshRoutingChart();
+    followDelayBypassMark();
+    followEchoOutput();
     updateOverrideMask();
+}
+
+// A linked drag whose release never reached its slider (the host took the mouse away) ends once
+// no mouse button is down: its followers' gestures close and the engine links no pair.
+void N75Panel::endLinkedDragsWithoutButtons (const std::vector<MouseSpot>& spots)
+{
+    if (std::none_of (spots.begin(), spots.end(), [] (const MouseSpot& spot) { return spot.buttonDown; }))
+        linkedGestures.endAll();
+}
+
+// A mono main output has nothing to pan: PAN A and PAN B are dimmed and take no mouse.
+void N75Panel::followOutputLayout()
+{
+    const auto* bus = processor.getBus (false, 0);
+    const int mono = (bus != nullptr ? bus->getNumberOfChannels() : 0) < 2 ? 1 : 0;
+
+    if (mono == outputMarks.monoLayoutShown)
+        return;
+
+    outputMarks.monoLayoutShown = mono;
+
+    for (auto* pan : { &panA, &panB })
+    {
+        pan->setEnabled (mono == 0);
+        pan->setAlpha (mono != 0 ? dimmedPanAlpha : 1.0f);
+    }
+}
+
+// The DELAY BYPASS key marks a bypass under which the delay keeps running.
+void N75Panel::followDelayBypassMark()
+{
+    auto* look = dynamic_cast<LAFs::ButtonLAF*> (&delayBypassKey.getLookAndFeel());
+    const bool running = processor.parameterValues.isOn (ParamIndex::delayBypass)
+                      && processor.clearOnBypassRequest.load() <= 0.5f;
+
+    if (look == nullptr || look->runningMark == running)
+        return;
+
+    look->runningMark = running;
+    delayBypassKey.repaint();
+}
+
+// ECHO OUT marks a host that gives no second output pair, and takes no click while the outputs
+// are combined there (switching to separate would send the echoes nowhere).
+void N75Panel::followEchoOutput()
+{
+    const int available = processor.echoOutputAvailable.load() == 1 ? 1 : 0;
+    const int separate = processor.parameterValues.get (ParamIndex::outputs) > 0.5f ? 1 : 0;
+
+    if (available == outputMarks.echoOutputShown && separate == outputMarks.outputsSeparateShown)
+        return;
+
+    outputMarks.echoOutputShown = available;
+    outputMarks.outputsSeparateShown = separate;
+    const bool enabled = available != 0 || separate != 0;
+    echoOutKey.setEnabled (enabled);
+
+    if (auto* look = dynamic_cast<LAFs::ButtonLAF*> (&echoOutKey.getLookAndFeel()))
+    {
+        look->noOutputMark = available == 0;
+        look->imageOpacity = enabled ? 1.0f : unavailableKeyOpacity;
+    }
+
+    echoOutKey.repaint();
 }
 
 // The taps glow by their output levels while the plug-in is on and the host renders; otherwise
@@ -99,7 +177,7 @@ void N75Panel::updateOverrideMask()
     const bool any = mods.isCtrlDown() || mods.isAltDown();
     const int candidate = both ? findOverrideCandidate (getMouseSpots()) : -1;
 
-    updateOverrideMask (both, any, candidate, juce::Time::getMillisecondCounter());
+    updateOverrideMask (both, any, candidate, millisecondCounter ? millisecondCounter() : juce::Time::getMillisecondCounter());
 }
 
 void N75Panel::updateOverrideMask (bool both, bool any, int candidate, juce::uint32 now)
@@ -154,11 +232,5 @@ void N75Panel::onMidiLearnKeyClicked()
     if (onMidiMapEdited)
         onMidiMapEdited (on);
 
-    repaint();
-}
-
-void N75Panel::setMidiLearnTarget (const juce::String& parameterId)
-{
-    processor.midiMap.learnTarget.exchange (processor.midiMap.indexOfParameterId (parameterId));
     repaint();
 }

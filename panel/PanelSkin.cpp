@@ -85,7 +85,7 @@ namespace PanelSkin
                                        Thumb { Slider::lowCutA, capBandRed(), bandX, bandY },
                                        Thumb { Slider::rolloffB, capBandYellow(), bandX, bandY },
                                        Thumb { Slider::lowCutB, capBandYellow(), bandX, bandY } })
-                receiver.setThumbImage (thumb.slider, juce::ImageCache::getFromMemory (thumb.image.data, thumb.image.size),
+                receiver.setThumbImage (thumb.slider, loadSkinImage (thumb.image.data, thumb.image.size),
                                         thumb.anchorX, thumb.anchorY);
         }
 

@@ -2,16 +2,25 @@
 
 namespace panelparts
 {
+    bool RightClickButton::openRightClickMenu()
+    {
+        if (rightClickMenu != nullptr && rightClickMenu())
+            return true;
+
+        if (rightClickAction == nullptr)
+            return false;
+
+        rightClickAction();
+        return true;
+    }
+
     void RightClickButton::mouseDown (const juce::MouseEvent& e)
     {
+        pressOpenedMenu = false;
+
         if (e.mods.isRightButtonDown())
         {
-            if (rightClickMenu != nullptr && rightClickMenu())
-                return;
-
-            if (rightClickAction != nullptr)
-                rightClickAction();
-
+            openRightClickMenu();
             return;
         }
 
@@ -28,10 +37,26 @@ namespace panelparts
 
     void RightClickButton::mouseUp (const juce::MouseEvent& e)
     {
+        if (pressOpenedMenu)
+        {
+            pressOpenedMenu = false;
+            return;
+        }
+
         if (isLearnActive() || e.mods.isRightButtonDown())
             return;
 
         juce::ToggleButton::mouseUp (e);
+    }
+
+    bool RightClickButton::openMenuFromHold()
+    {
+        if (isLearnActive() || ! openRightClickMenu())
+            return false;
+
+        pressOpenedMenu = true;
+        setState (juce::Button::buttonNormal);
+        return true;
     }
 
     bool RightClickButton::hitTest (int x, int y)

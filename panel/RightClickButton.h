@@ -25,12 +25,19 @@ namespace panelparts
         std::function<void()> learnClick;         // arms learn on this key
         std::function<bool()> rightClickMenu;     // opens the key's menu; true when one opened
 
+        // A long press stands in for a right click: the key's menu (or right-click action) opens and
+        // the release of that press toggles nothing. True when something was opened.
+        bool openMenuFromHold();
+
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         bool hitTest (int x, int y) override;
 
     private:
         bool isLearnActive() const { return learnActive != nullptr && learnActive(); }
+        bool openRightClickMenu();
+
+        bool pressOpenedMenu = false;             // the current press opened a menu: its release is the menu's
 
         JUCE_DECLARE_NON_COPYABLE (RightClickButton)
     };

@@ -2,6 +2,7 @@
 
 #include "windowkit/EmbeddedFonts.h"
 #include "panel/MappableSlider.h"
+#include "panel/TypedValue.h"
 #include "processor/PluginProcessor.h"
 
 namespace panelparts
@@ -80,6 +81,12 @@ namespace panelparts
         if (parameter == nullptr)
         {
             setText ({}, juce::dontSendNotification);
+            return;
+        }
+
+        if (! acceptTypedValue (*this, *parameter, getText()))
+        {
+            setText (parameter->getCurrentValueAsText(), juce::dontSendNotification);
             return;
         }
 

@@ -12,7 +12,8 @@ namespace panelparts
     //==============================================================================================
     // The panel's one small value label that fades in over a control while the mouse rests on it
     // (or while the control is pressed) and shows its parameter's text; a click edits it, and the
-    // typed value goes to the parameter in one change gesture. Message thread only.
+    // typed value goes to the parameter in one change gesture (text that reads as no value of it
+    // changes nothing, and the help strip says so). Message thread only.
     class ValueChip : public juce::Label,
                       public juce::Label::Listener,
                       public juce::MultiTimer

@@ -144,9 +144,13 @@ void ABSlotStore::updatePathsAfterMove (const juce::String& oldPath, const juce:
         if (info.path.isEmpty())
             continue;
 
-        if (platform::equalsIgnoringCase (info.path, oldPath))
-            info.path = newPath;
-        else if (platform::startsWithIgnoringCase (info.path, insideOld))
-            info.path = newPath + info.path.substring (oldPath.length());
+        const bool exact = info.path == oldPath || info.path.startsWith (insideOld);
+        const bool caseVariant = platform::equalsIgnoringCase (info.path, oldPath)
+                              || platform::startsWithIgnoringCase (info.path, insideOld);
+
+        if (! exact && (! caseVariant || juce::File (info.path).exists()))
+            continue;
+
+        info.path = info.path.length() == oldPath.length() ? newPath : newPath + info.path.substring (oldPath.length());
     }
 }

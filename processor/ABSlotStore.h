@@ -58,7 +58,9 @@ public:
     std::map<juce::String, float> buildParameterMap() const;
 
     // After a preset or folder was renamed or moved: slot paths equal to oldPath (ignoring case)
-    // become newPath, paths inside the folder oldPath move along below newPath.
+    // become newPath, paths inside the folder oldPath move along below newPath. A path that differs
+    // from oldPath in case and still names an entry on disk belongs to a twin that did not move
+    // ("Pad" beside "pad" on a case-sensitive file system) and stays.
     void updatePathsAfterMove (const juce::String& oldPath, const juce::String& newPath);
 
     // current, clamped for indexing.

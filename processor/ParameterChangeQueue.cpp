@@ -50,14 +50,23 @@ bool ParameterChangeQueue::post (juce::AudioProcessorParameter* parameter, float
     }
 
     if (tracked)
+    {
         dirty[(size_t) index].store (1, std::memory_order_release);
+        anyDirty.store (true, std::memory_order_release);
+    }
 
     return false;
 }
 
-void ParameterChangeQueue::drain()
+bool ParameterChangeQueue::drain()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // Most drains find nothing: no entry and no overflow since the last one.
+    const bool overflowedSinceLastDrain = anyDirty.exchange (false, std::memory_order_acq_rel);
+
+    if (fifo.getNumReady() == 0 && ! overflowedSinceLastDrain)
+        return false;
 
     // Copy out only what is waiting now and free the slots at once: the writer gets its room back
     // before the host callbacks run, and a writer that keeps posting cannot keep this loop going.
@@ -112,6 +121,8 @@ void ParameterChangeQueue::drain()
         if (parameter->getValue() != valueHeldAfterSetting (*parameter, latest))
             sendAsGesture (*parameter, latest);
     }
+
+    return true;
 }
 
 int ParameterChangeQueue::getNumPending() const noexcept

@@ -35,7 +35,8 @@ public:
     // Message thread. Sends the changes waiting in the ring in posting order, each as one gesture;
     // then, for every index that overflowed or was just sent, the latest posted value when the
     // parameter does not hold it already. Changes posted while it runs wait for the next drain.
-    void drain();
+    // False, at once, when nothing was waiting.
+    bool drain();
 
     // Changes waiting in the ring (a snapshot; either thread).
     int getNumPending() const noexcept;
@@ -52,4 +53,5 @@ private:
     std::array<std::atomic<juce::AudioProcessorParameter*>, numTrackedIndices> latestParameter {};
     std::array<std::atomic<float>, numTrackedIndices> latestValue {};
     std::array<std::atomic<uint8_t>, numTrackedIndices> dirty {};
+    std::atomic<bool> anyDirty { false };       // set after a dirty flag, taken by the drain
 };

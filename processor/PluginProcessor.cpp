@@ -60,7 +60,7 @@ PluginProcessor::PluginProcessor()
 
     loadFootswitchSettings();
     connectMidiMap();
-    startTimer (parameterQueueTimerId, 5);
+    startTimer (parameterQueueTimerId, parameterQueueMs);
 
     wrapperTypeName = getWrapperTypeDescription (wrapperType);
     osName = juce::SystemStats::getOperatingSystemName();
@@ -291,7 +291,20 @@ void PluginProcessor::setRangedParameterFromAnyThread (juce::AudioProcessorParam
 void PluginProcessor::timerCallback (int timerID)
 {
     if (timerID == parameterQueueTimerId)
-        parameterChangeQueue.drain();
+        drainParameterQueue();
+}
+
+void PluginProcessor::drainParameterQueue()
+{
+    const auto rendered = samplesProcessed.load();
+    const bool rendering = rendered != samplesAtLastDrain;
+    samplesAtLastDrain = rendered;
+
+    const bool changesWaited = parameterChangeQueue.drain();
+    const int interval = rendering || changesWaited ? parameterQueueMs : parameterQueueIdleMs;
+
+    if (getTimerInterval (parameterQueueTimerId) != interval)
+        startTimer (parameterQueueTimerId, interval);
 }
 
 //==================================================================================================

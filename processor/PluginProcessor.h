@@ -124,8 +124,13 @@ public:
     // range), then the value goes on as setParameterFromAnyThread sends it.
     void setRangedParameterFromAnyThread (juce::AudioProcessorParameter* parameter, float normalisedValue) noexcept;
 
-    // The parameter queue's timer (5 ms) drains it; other timers do nothing.
+    // The parameter queue's timer drains it: every 5 ms while the host renders or a change waits.
+    // The changes come from rendering, so while nothing renders there is nothing to drain: once a
+    // drain finds neither a block rendered since the last one nor a change, the timer only looks
+    // every 100 ms, until it finds either again. Other timers do nothing.
     static constexpr int parameterQueueTimerId = 2;
+    static constexpr int parameterQueueMs = 5;
+    static constexpr int parameterQueueIdleMs = 100;
     void timerCallback (int timerID) override;
 
     //==============================================================================================
@@ -343,6 +348,10 @@ private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     void registerParameterListeners();
+
+    // The parameter queue's timer: drains it and sets its own pace.
+    void drainParameterQueue();
+    int64_t samplesAtLastDrain = 0;
     void connectMidiMap();
 
     // Writes the factory "Default" into the bank when no file stands there; a failure leaves its

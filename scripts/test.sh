@@ -12,7 +12,8 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
 # The cross-thread tests under ThreadSanitizer: snapshots, the parameter queue, MIDI learn during
 # map flushes, the readers that run on several threads at once, editors opening and closing
-# while the audio thread renders, and the browser's bank poll thread.
+# while the audio thread renders, skin frames read on several threads, and the browser's bank
+# poll thread.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DN75_SANITIZE=thread \
       -DN75_BUILD_BENCHMARKS=OFF
 cmake --build build/tsan --target n75_engine_tests n75_storage_tests n75_processor_tests n75_gui_tests

@@ -1,6 +1,7 @@
 #include "storage/Favourites.h"
 
 #include "storage/GlobalSettings.h"
+#include "storage/Platform.h"
 #include "storage/PresetBank.h"
 #include "storage/TextCompare.h"
 
@@ -44,6 +45,27 @@ namespace
     bool isExistingFile (const juce::File& file)
     {
         return file != juce::File() && file.existsAsFile();
+    }
+
+    // Whether a star goes with a preset or folder that was just renamed, moved or deleted: its own
+    // spelling (or a path inside it) always; another spelling only when it names nothing on disk,
+    // or the very entry the star now follows to. On a case-sensitive file system "Pad" beside
+    // "pad" is a twin of its own, whose star stays.
+    bool goesWith (const juce::String& entry, const juce::String& fromPath, const juce::File& followedTo)
+    {
+        if (entry == fromPath || entry.startsWith (fromPath + "/"))
+            return true;
+
+        if (! isSameOrInside (entry, fromPath))
+            return false;
+
+        const auto onDisk = resolveBankRelativePath (entry);
+
+        if (onDisk == juce::File() || ! onDisk.exists())
+            return true;
+
+        const auto movedEntry = followedTo.getFullPathName() + entry.substring (fromPath.length());
+        return followedTo != juce::File() && platform::areSameEntry (onDisk, juce::File (movedEntry));
     }
 
     // One access: the list as the file holds it now, written back through the same open file.
@@ -133,7 +155,7 @@ int removeFromFavourites (const juce::File& fileOrFolder, juce::String& errorOut
 
     for (const auto& entry : access.list)
     {
-        if (isSameOrInside (entry, relative))
+        if (goesWith (entry, relative, {}))
             ++removed;
         else
             kept.add (entry);
@@ -161,7 +183,7 @@ int moveFavourites (const juce::File& from, const juce::File& to, juce::String& 
         int lost = 0;
 
         for (const auto& entry : access.list)
-            if (isSameOrInside (entry, fromPath))
+            if (goesWith (entry, fromPath, {}))
                 ++lost;
 
         return -lost;
@@ -175,7 +197,7 @@ int moveFavourites (const juce::File& from, const juce::File& to, juce::String& 
 
     for (auto& entry : list)
     {
-        if (isSameOrInside (entry, fromPath))
+        if (goesWith (entry, fromPath, to))
         {
             entry = toPath + entry.substring (fromPath.length());
             ++rewritten;

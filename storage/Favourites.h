@@ -33,6 +33,9 @@ bool isSameOrInside (const juce::String& entry, const juce::String& relativePath
 // above (the state is then as it was).
 bool toggleFavourite (const juce::File& file, juce::String& errorOut);
 
+// Both of these run after the file operation. An entry in other letter case that still names a file
+// or folder on disk belongs to that twin and is left alone.
+
 // Removes the stars of a preset, or of everything inside a folder; the number of entries that matched.
 int removeFromFavourites (const juce::File& fileOrFolder, juce::String& errorOut);
 

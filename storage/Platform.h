@@ -84,10 +84,19 @@ namespace platform
         bool isHidden() const           { return name.startsWithChar ('.'); }
     };
 
+    // Why a folder could not be listed: its path is longer than the system lets a program open
+    // (nested too deep), or anything else (missing, not a folder, no permission).
+    enum class ListingFailure
+    {
+        none,
+        pathTooLong,
+        unreadable
+    };
+
     // What folder holds, in the order of the file system, leaving out "." and ".." (and any name
     // made of dots alone, as JUCE's iterator does) and every name that is not valid UTF-8. Empty
-    // when the folder cannot be read.
-    std::vector<FolderEntry> listFolder (const juce::File& folder);
+    // when the folder cannot be read; failure, when given, says why.
+    std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* failure = nullptr);
 
     //==============================================================================================
     // Renaming and moving.
@@ -124,6 +133,11 @@ namespace platform
     // juce::File::setReadOnly gives it and the counterpart of the read-only attribute elsewhere)
     // or that this process may not write. The mark counts even for the superuser.
     bool isReadOnlyFile (const juce::File& file);
+
+    // The same for a folder: nothing may be added to it, removed from it or renamed in it. Marked
+    // read-only (no write permission for anyone) or not writable by this process; the mark counts
+    // even for the superuser, who could otherwise write anywhere.
+    bool isReadOnlyFolder (const juce::File& folder);
 
     //==============================================================================================
     // Reading files from outside. Whatever a check saw a moment earlier, the path may name anything

@@ -143,6 +143,19 @@ namespace
         to.deleteFile();    // the copy we just made; the original stays where it was
         return false;
     }
+
+    // An existing entry of the kind asked for, with no write permission for anyone or none for us.
+    bool isMarkedReadOnly (const juce::File& entry, bool folder)
+    {
+        struct stat info;
+        const NativePath native (entry);
+
+        if (entry.getFullPathName().isEmpty() || ::stat (native.get(), &info) != 0
+            || ! (folder ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode)))
+            return false;
+
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (native.get(), W_OK) != 0;
+    }
 }
 
 //==================================================================================================
@@ -273,13 +286,12 @@ bool replaceFileWithData (const juce::File& target, const void* data, size_t siz
 
 bool isReadOnlyFile (const juce::File& file)
 {
-    struct stat info;
-    const NativePath native (file);
+    return isMarkedReadOnly (file, false);
+}
 
-    if (file.getFullPathName().isEmpty() || ::stat (native.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-
-    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access (native.get(), W_OK) != 0;
+bool isReadOnlyFolder (const juce::File& folder)
+{
+    return isMarkedReadOnly (folder, true);
 }
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 #include "storage/PlatformNative.h"
 #include "storage/Utf8Text.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -136,10 +137,24 @@ juce::int64 modificationTimeMs (const juce::File& file)
 }
 
 //==================================================================================================
-std::vector<FolderEntry> listFolder (const juce::File& folder)
+namespace
+{
+    juce::String joinedPath (const juce::String& base, const juce::String& name)
+    {
+        return base.endsWithChar ('/') ? base + name : base + "/" + name;
+    }
+}
+
+std::vector<FolderEntry> listFolder (const juce::File& folder, ListingFailure* failure)
 {
     std::vector<FolderEntry> entries;
+    errno = 0;
     DIR* const dir = folder.getFullPathName().isEmpty() ? nullptr : ::opendir (NativePath (folder).get());
+
+    if (failure != nullptr)
+        *failure = dir != nullptr ? ListingFailure::none
+                 : errno == ENAMETOOLONG ? ListingFailure::pathTooLong
+                                         : ListingFailure::unreadable;
 
     if (dir == nullptr)
         return entries;
@@ -159,8 +174,10 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
         if (! name.has_value())
             continue;
 
+        // The folder's path is a File's, and a name read from the folder is one plain level: what
+        // JUCE's parsing of the joined path would give, without its searches through the text.
         FolderEntry entry;
-        entry.file = childFile (folder, *name);
+        entry.file = juce::File::createFileWithoutCheckingPath (joinedPath (folder.getFullPathName(), *name));
         entry.name = std::move (*name);
 
         struct stat info;
@@ -182,8 +199,7 @@ std::vector<FolderEntry> listFolder (const juce::File& folder)
 //==================================================================================================
 juce::File childFile (const juce::File& folder, const juce::String& name)
 {
-    const auto base = folder.getFullPathName();
-    return juce::File (base.endsWithChar ('/') ? base + name : base + "/" + name);
+    return juce::File (joinedPath (folder.getFullPathName(), name));
 }
 
 bool areSameEntry (const juce::File& a, const juce::File& b)

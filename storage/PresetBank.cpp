@@ -115,6 +115,14 @@ juce::String getBankRelativePath (const juce::File& file)
 
 juce::String createMissingBankFolders (const juce::File& folder)
 {
+    auto existing = folder;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    if (existing != folder && platform::isReadOnlyFolder (existing))
+        return "The folder " + inQuotes (existing.getFileName()) + " is read-only.";
+
     return folder.createDirectory().getErrorMessage();
 }
 
@@ -182,6 +190,9 @@ bool renamePresetFile (const juce::File& from, const juce::File& to)
     if (from.getFullPathName() == to.getFullPathName())
         return true;
 
+    if (platform::isReadOnlyFolder (from.getParentDirectory()) || platform::isReadOnlyFolder (to.getParentDirectory()))
+        return false;
+
     // A change of case only: the platform rename takes it on a case-insensitive file system and,
     // on a case-sensitive one, refuses when a distinct file already has the new spelling.
     if (platform::equalsIgnoringCase (from.getFullPathName(), to.getFullPathName()))
@@ -191,6 +202,14 @@ bool renamePresetFile (const juce::File& from, const juce::File& to)
         return false;
 
     return platform::renameNoReplace (from, to);
+}
+
+bool movePresetToTrash (const juce::File& fileOrFolder)
+{
+    if (! fileOrFolder.exists() || platform::isReadOnlyFolder (fileOrFolder.getParentDirectory()))
+        return false;
+
+    return platform::moveToTrash (fileOrFolder);
 }
 
 juce::File findPresetIgnoringCase (const juce::File& file)
@@ -205,6 +224,30 @@ juce::File findPresetIgnoringCase (const juce::File& file)
 
     const auto found = platform::childFile (file.getParentDirectory(), onDisk);
     return found.existsAsFile() ? found : juce::File();
+}
+
+juce::File findOtherEntryNamedAlike (const juce::File& file, const juce::File& self)
+{
+    const auto name = file.getFileName();
+    const auto isSelf = [&self] (const juce::File& entry)
+    {
+        return self != juce::File() && (entry == self || platform::areSameEntry (entry, self));
+    };
+
+    juce::File alike;
+
+    for (const auto& entry : platform::listFolder (file.getParentDirectory()))
+    {
+        if (! platform::equalsIgnoringCase (entry.name, name) || isSelf (entry.file))
+            continue;
+
+        if (entry.name == name)
+            return entry.file;
+
+        alike = entry.file;
+    }
+
+    return alike;
 }
 
 juce::String getOnDiskFileName (const juce::File& file)

@@ -39,7 +39,8 @@ juce::File getDefaultPresetFile();
 juce::File resolveBankRelativePath (const juce::String& relativePath);
 juce::String getBankRelativePath (const juce::File& file);
 
-// Creates folder with every missing parent; the error text, empty on success.
+// Creates folder with every missing parent; the error text, empty on success. A folder marked
+// read-only (platform::isReadOnlyFolder) gets nothing new inside it.
 juce::String createMissingBankFolders (const juce::File& folder);
 
 // Counts the visible preset files and other visible files anywhere below folder (symbolic links to
@@ -52,7 +53,13 @@ int comparePathsNaturally (const juce::File& a, const juce::File& b);
 void sortPathsNaturally (juce::Array<juce::File>& files);
 
 // Renames a preset file or folder; never replaces another file. A change of case only goes through.
+// Nothing leaves or enters a folder marked read-only.
 bool renamePresetFile (const juce::File& from, const juce::File& to);
+
+// Moves a preset file or folder into the user's Trash (platform::moveToTrash); false, with nothing
+// changed, when it is gone, its folder is marked read-only, or the Trash cannot take it. Nothing is
+// ever removed outright.
+bool movePresetToTrash (const juce::File& fileOrFolder);
 
 // True when the file is gone, its time differs from modTimeMs, or its name on disk differs from
 // file's name in any character (case included). False when modTimeMs is 0.
@@ -65,6 +72,11 @@ juce::String getOnDiskFileName (const juce::File& file);
 // The file that carries file's name in its folder: file itself when it is one, else the file whose
 // name differs only in letter case (as getOnDiskFileName picks it); none when no file has the name.
 juce::File findPresetIgnoringCase (const juce::File& file);
+
+// An entry of file's folder (file or folder), other than self, whose name is file's name in any
+// letter case, the exact spelling first; none when there is none. A rename or move onto such a
+// name is refused: here "Pad" could otherwise stand beside "pad", which no other file system holds.
+juce::File findOtherEntryNamedAlike (const juce::File& file, const juce::File& self);
 
 // The file a SAVE or SAVE AS writes, or why not. A name is taken when a preset of that name in any
 // letter case stands in the folder, so that two presets never differ only in case; the loaded

@@ -62,6 +62,14 @@ public:
     virtual juce::Component& getEditorComponent() = 0;
 
     //==============================================================================================
+    // The desktop.
+
+    // Hands a file, folder or web address to the desktop's opener without waiting for it; when
+    // there is no opener, or it fails, the window says so, naming what ("the preset bank in the file
+    // manager").
+    virtual void openOnDesktop (const juce::String& target, const juce::String& what) = 0;
+
+    //==============================================================================================
     // Overlays.
 
     // The About window, the modifier-key card, the MIDI mapping manager or the bank browser is open.

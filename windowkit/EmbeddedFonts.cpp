@@ -1,6 +1,8 @@
 #include "windowkit/EmbeddedFonts.h"
 
-#include "BinaryData.h"
+#include "windowkit/OutlineTypeface.h"
+
+#include "N75FontOutlines.h"
 
 #include <array>
 
@@ -14,12 +16,12 @@ namespace
 
     FontData getFontData (EmbeddedFont font)
     {
-        // In the order of EmbeddedFont.
+        // In the order of EmbeddedFont: the glyph outlines the build read from each font file.
         static const std::array<FontData, 4> fontData { {
-            { BinaryData::_3270CondensedRegular_ttf, BinaryData::_3270CondensedRegular_ttfSize },
-            { BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize },
-            { BinaryData::InterSemiBoldItalic_otf, BinaryData::InterSemiBoldItalic_otfSize },
-            { BinaryData::DSEG7ClassicRegular_ttf, BinaryData::DSEG7ClassicRegular_ttfSize },
+            { FontOutlines::_3270CondensedRegular_outlines, FontOutlines::_3270CondensedRegular_outlinesSize },
+            { FontOutlines::InterRegular_outlines, FontOutlines::InterRegular_outlinesSize },
+            { FontOutlines::InterSemiBoldItalic_outlines, FontOutlines::InterSemiBoldItalic_outlinesSize },
+            { FontOutlines::DSEG7ClassicRegular_outlines, FontOutlines::DSEG7ClassicRegular_outlinesSize },
         } };
 
         return fontData[(size_t) font];
@@ -29,7 +31,9 @@ namespace
 juce::Typeface::Ptr createEmbeddedTypeface (EmbeddedFont font)
 {
     const auto data = getFontData (font);
-    return juce::Typeface::createSystemTypefaceFor (data.bytes, (size_t) data.size);
+    auto typeface = OutlineTypeface::create (data.bytes, (size_t) data.size);
+    jassert (typeface != nullptr);     // written by the build: always in the outline form
+    return typeface;
 }
 
 juce::Font getInterFont (float height)

@@ -15,7 +15,9 @@ enum class EmbeddedFont
     segment7                // the LED display
 };
 
-// A new typeface made from the embedded data of that font (JUCE copies the data).
+// A new typeface of that font, drawn from the glyph outlines the build read from its font file
+// (windowkit/OutlineTypeface): the same text as JUCE's own typeface of the file draws, without
+// FreeType and the scan of the system's fonts.
 juce::Typeface::Ptr createEmbeddedTypeface (EmbeddedFont font);
 
 // A font on the embedded Inter Regular typeface at height x 1.25 (JUCE keeps heights within

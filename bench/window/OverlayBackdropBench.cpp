@@ -1,11 +1,11 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
-#include "support/TempHome.h"
+
+#include "MessageThreadMain.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <filesystem>
 #include <memory>
 
 // What opening an overlay costs on the message thread: the snapshot of the whole window and its
@@ -42,22 +42,5 @@ namespace
 // with a JUCE message thread as in the plug-in.
 int main (int argc, char** argv)
 {
-    const auto home = testsupport::isolateHome();
-    int result = 0;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            result = 1;
-        else
-            benchmark::RunSpecifiedBenchmarks();
-
-        benchmark::Shutdown();
-    }
-
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
-    return result;
+    return runBenchmarksWithMessageThread (argc, argv);
 }

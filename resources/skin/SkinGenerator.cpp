@@ -1,17 +1,22 @@
 // Build tool: draws the panel's skin images, writes them as PNG files and writes the C++ source
-// that embeds them (N75SkinData.h / N75SkinData.cpp, namespace BinaryData).
+// that embeds them (N75SkinData.h / N75SkinData.cpp, namespace BinaryData), and the source of
+// their frames compressed one by one (N75SkinFrames.cpp, resources/skin/CompressedFrames.h).
 //
 //   n75_skin_generator <output folder> <Inter Regular> <Inter SemiBold> <Inter Bold> <seven-segment font>
 //
 // The PNG files land in <output folder>/png, the sources in <output folder>.
 
 #include "EmbedWriter.h"
+#include "FilmStripLayout.h"
 #include "KnobColours.h"
 #include "SkinArt.h"
 #include "SkinDrawings.h"
 
+#include <zstd.h>
+
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -74,6 +79,74 @@ namespace
         };
     }
 
+    // Time spent once, at build time, for the smallest data.
+    constexpr int frameCompressionLevel = 19;
+
+    struct CompressionContextDeleter
+    {
+        void operator() (ZSTD_CCtx* context) const noexcept { ZSTD_freeCCtx (context); }
+    };
+
+    // rows compressed on their own, or referring to prefix (as many bytes) when it is given.
+    bool compressRows (ZSTD_CCtx* context, const juce::MemoryBlock& rows, const juce::MemoryBlock* prefix,
+                       juce::MemoryBlock& compressed)
+    {
+        ZSTD_CCtx_reset (context, ZSTD_reset_session_and_parameters);
+        ZSTD_CCtx_setParameter (context, ZSTD_c_compressionLevel, frameCompressionLevel);
+
+        if (prefix != nullptr && ZSTD_isError (ZSTD_CCtx_refPrefix (context, prefix->getData(), prefix->getSize())))
+            return false;
+
+        compressed.setSize (ZSTD_compressBound (rows.getSize()));
+        const auto written = ZSTD_compress2 (context, compressed.getData(), compressed.getSize(), rows.getData(), rows.getSize());
+
+        if (ZSTD_isError (written))
+            return false;
+
+        compressed.setSize (written);
+        return true;
+    }
+
+    // The frames of the image the panel decodes from png, cut as the panel cuts them, each
+    // compressed on its own (a knob strip's frames after the first referring to the first): the
+    // pixels exactly as JUCE's PNG reader gives them, so that what the panel shows from these
+    // frames is what it showed from the PNG.
+    bool compressFrames (const juce::MemoryBlock& png, int frameCount, CompressedFrameSet& set)
+    {
+        const auto decoded = juce::ImageFileFormat::loadFrom (png.getData(), png.getSize());
+        const std::unique_ptr<ZSTD_CCtx, CompressionContextDeleter> context (ZSTD_createCCtx());
+
+        if (decoded.isNull() || context == nullptr)
+            return false;
+
+        const juce::Image::BitmapData pixels (decoded, juce::Image::BitmapData::readOnly);
+        const auto rowSize = (size_t) (decoded.getWidth() * pixels.pixelStride);
+        set.width = decoded.getWidth();
+        set.frameHeight = filmstrip::frameHeightOf (decoded.getHeight(), frameCount);
+        set.pixelStride = pixels.pixelStride;
+        set.framesReferToFirst = frameCount > 2;
+        juce::MemoryBlock firstFrame;
+
+        for (int i = 0; i < frameCount; ++i)
+        {
+            const auto area = filmstrip::frameArea (set.width, set.frameHeight, i);
+            juce::MemoryBlock rows, compressed;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                rows.append (pixels.getLinePointer (y), rowSize);
+
+            if (! compressRows (context.get(), rows, set.framesReferToFirst && i > 0 ? &firstFrame : nullptr, compressed))
+                return false;
+
+            if (i == 0)
+                firstFrame = rows;
+
+            set.frames.push_back (std::move (compressed));
+        }
+
+        return true;
+    }
+
     int fail (const juce::String& message)
     {
         std::cerr << "n75_skin_generator: " << message << std::endl;
@@ -99,6 +172,7 @@ int main (int argc, char** argv)
         return fail ("cannot create " + pngFolder.getFullPathName());
 
     std::vector<EmbeddedFile> files;
+    std::vector<CompressedFrameSet> frameSets;
 
     for (const auto& image : skinImages())
     {
@@ -115,9 +189,17 @@ int main (int argc, char** argv)
             return fail (juce::String ("cannot encode ") + image.fileName);
 
         files.push_back ({ image.fileName, png.getMemoryBlock() });
+        frameSets.push_back ({ image.fileName });
+
+        if (! compressFrames (files.back().data, image.frames, frameSets.back()))
+            return fail (juce::String ("cannot compress the frames of ") + image.fileName);
     }
 
-    const auto error = writeEmbeddedFiles (files, pngFolder, outputFolder.getChildFile ("N75SkinData.h"),
-                                           outputFolder.getChildFile ("N75SkinData.cpp"));
+    const auto header = outputFolder.getChildFile ("N75SkinData.h");
+    auto error = writeEmbeddedFiles (files, pngFolder, header, outputFolder.getChildFile ("N75SkinData.cpp"));
+
+    if (error.isEmpty())
+        error = writeCompressedFrameTable (frameSets, header, outputFolder.getChildFile ("N75SkinFrames.cpp"));
+
     return error.isEmpty() ? 0 : fail (error);
 }

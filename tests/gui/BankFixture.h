@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -135,6 +136,72 @@ namespace guitest
             browser->startPoll();
             awaitPass();
             ASSERT_EQ (deliverPosted(), 1);
+        }
+
+        //==========================================================================================
+        // Mouse events on the lists' rows.
+
+        // The component that draws a row of a list and takes its clicks.
+        static juce::Component* rowComponentOf (juce::ListBox& list, int row)
+        {
+            auto* content = list.getViewport()->getViewedComponent();
+            const int h = list.getRowHeight();
+            return content->getComponentAt (2, row * h + h / 2);
+        }
+
+        // A press (and its release) on a row of a list, at a point in the row: the row hears it
+        // first, then the list's long-press listener, as JUCE delivers it.
+        void clickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 },
+                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+        {
+            auto* rowComponent = rowComponentOf (list, row);
+            ASSERT_TRUE (rowComponent != nullptr && rowComponent != list.getViewport()->getViewedComponent()) << row;
+            const auto down = guitest::mouseAt (*rowComponent, inRow, mods);
+            auto& hold = &list == &browser->files ? browser->filesHold : browser->catsHold;
+
+            juce::ModifierKeys::currentModifiers = mods;
+            rowComponent->mouseDown (down);
+            hold.mouseDown (down);
+            juce::ModifierKeys::currentModifiers = {};
+            rowComponent->mouseUp (releaseOf (down));
+            hold.mouseUp (releaseOf (down));
+        }
+
+        // Two clicks, the second one also heard as a double click.
+        void doubleClickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 })
+        {
+            clickRow (list, row, inRow);
+            clickRow (list, row, inRow);
+            auto* rowComponent = rowComponentOf (list, row);
+            rowComponent->mouseDoubleClick (guitest::mouseAt (*rowComponent, inRow, {}, 2));
+        }
+
+        // The release of a press: same place, same mouse-down time.
+        static juce::MouseEvent releaseOf (const juce::MouseEvent& down)
+        {
+            return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
+                     down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
+                     false };
+        }
+
+        // Every entry below the bank root with its bytes (folders with none), to show that a
+        // refusal changed nothing on disk.
+        static std::map<juce::String, juce::String> bankOnDisk()
+        {
+            std::map<juce::String, juce::String> entries;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (getBankRoot(), true, "*",
+                                                                    juce::File::findFilesAndDirectories))
+            {
+                juce::MemoryBlock bytes;
+
+                if (! entry.isDirectory())
+                    entry.getFile().loadFileAsData (bytes);
+
+                entries[entry.getFile().getRelativePathFrom (getBankRoot())] = bytes.toString();
+            }
+
+            return entries;
         }
 
         juce::String loadedPath() const { return processor.getLoadedPresetPath(); }

@@ -91,6 +91,21 @@ TEST_F (BankPoll, AnOutsideChangeIsReportedButTheBrowsersOwnWriteIsNot)
     EXPECT_EQ (changeReports(), 0);
 }
 
+TEST_F (BankPoll, AnOutsideChangeRightAfterTheBrowsersOwnReReadIsStillReported)
+{
+    openVisible();
+
+    // The browser re-reads after a change of its own; another program writes before the next pass.
+    browser->refreshBank();
+    addPreset ("Keys/From Outside");
+    runPass();
+    EXPECT_EQ (changeReports(), 1);
+    EXPECT_EQ (browser->listing.folderPaths().size(), 2);
+
+    runPass();
+    EXPECT_EQ (changeReports(), 0);
+}
+
 TEST_F (BankPoll, AnOwnWriteWhileAPassRunsIsNotReportedAsAChangeOutside)
 {
     const auto old = addPreset ("Old Name");

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The browser's lists, loading and the three views, driven through its own list rows, hooks and
 // handlers over a bank the tests build.
@@ -14,45 +17,6 @@ namespace
 {
     struct BankBrowser : guitest::BankFixture
     {
-        // The component that draws a row of a list and takes its clicks.
-        static juce::Component* rowComponentOf (juce::ListBox& list, int row)
-        {
-            auto* content = list.getViewport()->getViewedComponent();
-            const int h = list.getRowHeight();
-            return content->getComponentAt (2, row * h + h / 2);
-        }
-
-        // A press (and its release) on a row of a list, at a point in the row.
-        void clickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 },
-                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-        {
-            auto* rowComponent = rowComponentOf (list, row);
-            ASSERT_TRUE (rowComponent != nullptr && rowComponent != list.getViewport()->getViewedComponent()) << row;
-            const auto down = guitest::mouseAt (*rowComponent, inRow, mods);
-
-            juce::ModifierKeys::currentModifiers = mods;
-            rowComponent->mouseDown (down);
-            juce::ModifierKeys::currentModifiers = {};
-            rowComponent->mouseUp (releaseOf (down));
-        }
-
-        // Two clicks, the second one also heard as a double click.
-        void doubleClickRow (juce::ListBox& list, int row, juce::Point<int> inRow = { 120, 12 })
-        {
-            clickRow (list, row, inRow);
-            clickRow (list, row, inRow);
-            auto* rowComponent = rowComponentOf (list, row);
-            rowComponent->mouseDoubleClick (guitest::mouseAt (*rowComponent, inRow, {}, 2));
-        }
-
-        // The release of a press: same place, same mouse-down time.
-        static juce::MouseEvent releaseOf (const juce::MouseEvent& down)
-        {
-            return { down.source, down.position, down.mods, down.pressure, 0.0f, 0.0f, 0.0f, 0.0f, down.eventComponent,
-                     down.originalComponent, juce::Time::getCurrentTime(), down.mouseDownPosition, down.mouseDownTime, 1,
-                     false };
-        }
-
         // A preset whose Recirculate A is set apart from every other preset's.
         juce::File addPresetWithRecirculation (const juce::String& relativePath, float recirculation)
         {
@@ -419,11 +383,13 @@ TEST_F (BankBrowser, APresetRowDragsAsItsFullPath)
     EXPECT_TRUE (browser->getDragSourceDescription (rowSet (42)).isVoid());
 }
 
-TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
+TEST (BankBrowserDrops, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
 {
-    auto& cats = browser->cats;
+    CatListBox cats ("cats");
+    cats.setBounds (0, 0, 190, 216);
+    cats.setRowHeight (24);
     const auto details = [&] (const juce::String& description, juce::Point<int> at)
-    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
+    { return juce::DragAndDropTarget::SourceDetails (description, &cats, at); };
 
     const std::pair<const char*, bool> descriptions[] {
         { "/bank/Lead.N75Preset", true },
@@ -439,9 +405,15 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
         EXPECT_EQ (CatListBox::isBankDragDescription (description), wanted) << description;
     }
 
-    juce::String dropped;
-    int droppedRow = -2;
-    cats.dropHook = [&] (const juce::String& d, int row) { dropped = d; droppedRow = row; };
+    cats.dropHook = [] (const juce::String&, int) {};
+    EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
+}
+
+TEST_F (BankBrowser, ADragOverTheFolderListLightsItsRowAndTheDropReachesTheBrowser)
+{
+    auto& cats = browser->cats;
+    const auto details = [&] (const juce::String& description, juce::Point<int> at)
+    { return juce::DragAndDropTarget::SourceDetails (description, &browser->files, at); };
     EXPECT_TRUE (cats.isInterestedInDragSource (details ("N75FOLDER:/x", {})));
 
     // Over the root row the row lights up; below the last row the drop has no row.
@@ -449,8 +421,7 @@ TEST_F (BankBrowser, TheFolderListTakesBankDropsOnlyWhileSomethingActsOnThem)
     EXPECT_EQ (browser->dropHighlightRow, 2);
     cats.itemDropped (details ("N75FOLDER:/x", { 20, 200 }));
     EXPECT_EQ (browser->dropHighlightRow, -1);
-    EXPECT_EQ (dropped, "N75FOLDER:/x");
-    EXPECT_EQ (droppedRow, -1);
+    EXPECT_EQ (statuses[statuses.size() - 1], "The folder \"x\" is gone (renamed, moved or deleted outside N75). Nothing was moved.");
 }
 
 TEST (BankBrowserRows, StarBoxesScaleWithTheRow)
@@ -909,4 +880,97 @@ TEST_F (BankBrowser, NamesOnDiskThatAreNotUtf8AreLeftOutOfEveryListing)
 
     for (const auto& name : presets)
         std::filesystem::remove (rootBytes + name + ".N75Preset");
+}
+
+//==================================================================================================
+TEST_F (BankBrowser, FoldersTooDeepToBeListedAreSaidOnceOnTheStatusLine)
+{
+    // 60 levels of 255-byte names, made and removed level by level through open folders: past
+    // about 16 levels the path is longer than the system lets a program open.
+    constexpr int levels = 60;
+
+    struct NestedFolders
+    {
+        const std::string name = std::string (255, 'n');
+        std::vector<int> opened;
+
+        ~NestedFolders()
+        {
+            for (int i = (int) opened.size() - 1; i > 0; --i)
+            {
+                ::close (opened[(size_t) i]);
+                ::unlinkat (opened[(size_t) i - 1], name.c_str(), AT_REMOVEDIR);
+            }
+
+            if (! opened.empty())
+                ::close (opened[0]);
+        }
+    } nested;
+
+    nested.opened.push_back (::open (getBankRoot().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE (nested.opened.back(), 0);
+
+    for (int i = 0; i < levels; ++i)
+    {
+        ASSERT_EQ (::mkdirat (nested.opened.back(), nested.name.c_str(), 0700), 0) << i;
+        nested.opened.push_back (::openat (nested.opened.back(), nested.name.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE (nested.opened.back(), 0) << i;
+    }
+
+    // A folder is listed while the path of the folder holding it can be opened.
+    const int rootBytes = (int) getBankRoot().getFullPathName().getNumBytesAsUTF8();
+    int shown = 0;
+
+    while (shown < levels && rootBytes + shown * (1 + (int) nested.name.size()) < PATH_MAX)
+        ++shown;
+
+    browser->setOpen (true);
+    EXPECT_EQ (browser->status.statusText(),
+               "A folder lies too deep in the bank to be read (the path is longer than this system allows), so what it "
+               "holds is not listed. Move it nearer the bank root.");
+    EXPECT_EQ (browser->listing.folderPaths().size(), 1 + shown);
+
+    // Once: neither the next look nor the next opening says it again.
+    browser->status.clearMessage();
+    browser->refreshBank();
+    browser->setOpen (false);
+    browser->setOpen (true);
+    awaitPass();
+    deliverPosted();
+    EXPECT_TRUE (browser->status.statusText().isEmpty());
+}
+
+TEST (BankBrowserText, APresetsNameIsComparedAsItsDisplayText)
+{
+    const auto hidden = juce::String::charToString ((juce::juce_wchar) 0x200e);
+    const juce::String accented = juce::String::fromUTF8 ("W\xc3\xa4rme");
+
+    struct Case
+    {
+        juce::String fileName, name;
+    };
+
+    const Case cases[] {
+        { "Warm Pad.N75Preset", "Warm Pad" },
+        { "Warm Pad.N75Preset", "Warm" },
+        { "Warm.N75Preset", "Warm Pad" },
+        { " Warm .N75Preset", "Warm" },
+        { "Warm" + hidden + "Pad.N75Preset", "WarmPad" },
+        { hidden + "Warm.N75Preset", "Warm" },
+        { "Tab\tIn.N75Preset", "TabIn" },
+        { accented + ".N75Preset", accented },
+        { accented + " .N75Preset", accented },
+        { "no extension", "no extension" },
+        { ".hidden", ".hidden" },
+        { "two.dots.N75Preset", "two.dots" },
+        { juce::String::repeatedString ("x", 300) + ".N75Preset", juce::String::repeatedString ("x", 300) },
+        { juce::String::repeatedString ("x", 1100) + ".N75Preset", juce::String::repeatedString ("x", 1024) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = "/bank/Folder.d/" + c.fileName;
+        const bool expected = sanitiseDisplayText (bankindex::presetNameOf (path)) == c.name;
+        EXPECT_EQ (CTBankBrowser::isSamePresetName (c.name, path), expected) << c.fileName;
+    }
 }

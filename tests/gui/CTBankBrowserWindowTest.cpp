@@ -1,7 +1,7 @@
 #include "BankFixture.h"
 #include "EditorFixture.h"
 
-#include "windowkit/EditorServices.h"
+#include "EditorDouble.h"
 #include "processor/ParameterLayout.h"
 #include "storage/Platform.h"
 
@@ -318,29 +318,6 @@ TEST_F (BrowserWindow, APresetUnderTheMouseNamesItselfWithItsTagsAndDescription)
     EXPECT_EQ (hoverAt (overPresetRow (brokenRow)), "Broken" + dot + "Mended.");
 }
 
-namespace
-{
-    // An editor that answers only whether help lines are on.
-    struct HelpLinesEditor : juce::Component, EditorServices
-    {
-        void showInlineMenuPages (juce::Component*, juce::Point<int>, InlineMenu::Pages, std::function<void (int)>) override {}
-        void showInlineMenu (juce::Component*, juce::Point<int>, InlineMenu::Page, std::function<void (int)>) override {}
-        bool isInlineMenuOpen() const override { return false; }
-        juce::Point<int> getInlineMenuPlacementPoint() const override { return {}; }
-        void showStatusMessage (const juce::String&, int) override {}
-        void showHelpText (const juce::String&) override {}
-        bool isStatusMessageHeld() const override { return false; }
-        bool areHelpLinesOn() const override { return helpLinesOn; }
-        bool fitsTooltipStrip (const juce::String&) const override { return true; }
-        juce::Rectangle<int> getTooltipStripArea() const override { return {}; }
-        juce::Component& getEditorComponent() override { return *this; }
-        bool isOverlayOpen() const override { return false; }
-        bool isPanelUnobstructed() const override { return true; }
-
-        bool helpLinesOn = true;
-    };
-}
-
 TEST_F (BrowserWindow, ControlsExplainThemselvesWhileTheEditorSaysHelpLinesAreOn)
 {
     addPreset ("Listed");
@@ -350,7 +327,7 @@ TEST_F (BrowserWindow, ControlsExplainThemselvesWhileTheEditorSaysHelpLinesAreOn
     // Without an editor there is no switch to ask: help lines count as on.
     EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "Names a new preset.");
 
-    HelpLinesEditor editor;
+    guitest::EditorDouble editor;
     editor.addChildComponent (*browser);
 
     EXPECT_EQ (hoverAt (over (browser->saveAsButton)), "Names a new preset.");
@@ -405,9 +382,13 @@ TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPrese
     EXPECT_FALSE (browser->isOverStatusName ({ 360, 250 }));
     EXPECT_FALSE (browser->isOverStatusName ({ 710, 280 }));
 
+    // A click on the name renames the selected preset, even after the folder list was clicked.
     browser->folderListActive = true;
     browser->mouseUp (guitest::mouseAt (*browser, onName));
     EXPECT_FALSE (browser->folderListActive);
+    EXPECT_TRUE (browser->savePanel.isVisible());
+    EXPECT_TRUE (browser->savePanel.renaming);
+    EXPECT_EQ (browser->savePanel.nameEditor.getText(), "Listed");
 }
 
 //==================================================================================================

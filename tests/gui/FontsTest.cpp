@@ -5,7 +5,11 @@
 #include "windowkit/N75FontLookAndFeel.h"
 #include "windowkit/PhosphorTheme.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -129,6 +133,105 @@ TEST (FontLook, SevenSegmentFaceDrawsDigits)
     });
 
     EXPECT_GT (guitest::countInkedPixels (image, image.getBounds()), 200);
+}
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::Path& path)
+    {
+        juce::MemoryOutputStream out;
+        path.writePathToStream (out);
+        return out.getMemoryBlock();
+    }
+
+    // The glyph number, advance and outline each face gives character c: the same to the bit.
+    ::testing::AssertionResult drawsTheSame (juce::Typeface& embedded, juce::Typeface& file, juce::juce_wchar c)
+    {
+        juce::Array<int> glyphsA, glyphsB;
+        juce::Array<float> offsetsA, offsetsB;
+        const auto text = juce::String::charToString (c);
+        embedded.getGlyphPositions (text, glyphsA, offsetsA);
+        file.getGlyphPositions (text, glyphsB, offsetsB);
+
+        if (glyphsA != glyphsB || offsetsA != offsetsB)
+            return ::testing::AssertionFailure() << "glyph or advance of U+" << juce::String::toHexString ((int) c);
+
+        juce::Path outlineA, outlineB;
+        embedded.getOutlineForGlyph (glyphsA.getFirst(), outlineA);
+        file.getOutlineForGlyph (glyphsB.getFirst(), outlineB);
+
+        if (bytesOf (outlineA) != bytesOf (outlineB))
+            return ::testing::AssertionFailure() << "outline of U+" << juce::String::toHexString ((int) c);
+
+        return ::testing::AssertionSuccess();
+    }
+}
+
+// The embedded faces are drawn from the outlines the build read from the font files: for every
+// character of the blocks the fonts map (and those they do not, which show the .notdef glyph), the
+// same glyph, advance and outline as JUCE's own FreeType face of the file, the same metrics, and
+// the same pixels for a line of text.
+TEST (EmbeddedFonts, EachFaceDrawsWhatJucesOwnFaceOfItsFontFileDraws)
+{
+    struct Case
+    {
+        EmbeddedFont font;
+        const char* data;
+        int size;
+    };
+
+    const Case cases[] {
+        { EmbeddedFont::pixel, BinaryData::_3270CondensedRegular_ttf, BinaryData::_3270CondensedRegular_ttfSize },
+        { EmbeddedFont::interRegular, BinaryData::InterRegular_otf, BinaryData::InterRegular_otfSize },
+        { EmbeddedFont::interSemiBoldItalic, BinaryData::InterSemiBoldItalic_otf, BinaryData::InterSemiBoldItalic_otfSize },
+        { EmbeddedFont::segment7, BinaryData::DSEG7ClassicRegular_ttf, BinaryData::DSEG7ClassicRegular_ttfSize },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto embedded = createEmbeddedTypeface (c.font);
+        const auto file = juce::Typeface::createSystemTypefaceFor (c.data, (size_t) c.size);
+        SCOPED_TRACE (file->getName() + " " + file->getStyle());
+        EXPECT_EQ (embedded->getName(), file->getName());
+        EXPECT_EQ (embedded->getStyle(), file->getStyle());
+        EXPECT_EQ (embedded->getAscent(), file->getAscent());
+        EXPECT_EQ (embedded->getDescent(), file->getDescent());
+        EXPECT_EQ (embedded->getHeightToPointsFactor(), file->getHeightToPointsFactor());
+
+        // A block at a time on fresh faces: a face looks each glyph up among those it holds.
+        for (juce::juce_wchar block = 0; block < 0x1fc00; block += 0x100)
+        {
+            if (block >= 0x3000 && block < 0x1f000)
+                continue;
+
+            const auto embeddedBlock = createEmbeddedTypeface (c.font);
+            const auto fileBlock = juce::Typeface::createSystemTypefaceFor (c.data, (size_t) c.size);
+
+            for (auto ch = juce::jmax (block, (juce::juce_wchar) 1); ch < block + 0x100; ++ch)
+            {
+                if (ch >= 0xd800 && ch <= 0xdfff)
+                    continue;
+
+                ASSERT_TRUE (drawsTheSame (*embeddedBlock, *fileBlock, ch));
+            }
+        }
+
+        const auto line = [] (const juce::Typeface::Ptr& face)
+        {
+            return guitest::render (420, 40, [&] (juce::Graphics& g)
+            {
+                g.setColour (juce::Colours::white);
+                g.setFont (juce::Font (face).withHeight (21.5f));
+                g.drawSingleLineText (juce::String::fromUTF8 ("Hg5 88.8 \xe2\x80\xb9\xc3\x97\xc2\xb1\xe2\x80\x94\xe2\x80\xa6 Wave/Fx"), 3, 29);
+            });
+        };
+
+        const auto a = line (embedded), b = line (file);
+        const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly), pixelsB (b, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            ASSERT_EQ (std::memcmp (pixelsA.getLinePointer (y), pixelsB.getLinePointer (y), (size_t) (a.getWidth() * 4)), 0) << "row " << y;
+    }
 }
 
 // One look per process however many editors hold it; while it lives it stays the default, and when

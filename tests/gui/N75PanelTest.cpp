@@ -250,12 +250,12 @@ TEST_F (Panel, TheMidiLearnKeyDrivesLearnAndTellsTheEditor)
     EXPECT_TRUE (editor->isTimerRunning (PluginEditor::midiLearnTimerId));
     EXPECT_FALSE (editor->isPanelUnobstructed());
 
-    panel().setMidiLearnTarget ("ct_n75_delaya_s");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("ct_n75_delaya_s"));
     EXPECT_EQ (map.learnTarget.load(), map.indexOfParameterId ("ct_n75_delaya_s"));
-    panel().setMidiLearnTarget ("no_such_parameter");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("no_such_parameter"));
     EXPECT_EQ (map.learnTarget.load(), -1);
 
-    panel().setMidiLearnTarget ("ct_n75_delayb_s");
+    panel().setMidiLearnTarget (map.indexOfParameterId ("ct_n75_delayb_s"));
     key.setToggleState (false, juce::dontSendNotification);
     panel().onMidiLearnKeyClicked();
     EXPECT_FALSE (map.learnActive.load());

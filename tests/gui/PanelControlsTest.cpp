@@ -592,6 +592,55 @@ TEST_F (PanelControls, RightPressesGoToTheMenuOrTheKeysActionAndNeverToggle)
     EXPECT_TRUE (gestures.begun.empty());
 }
 
+TEST_F (PanelControls, ARightClickMovesNoFaderPitchOrBandSliderAndARightDragMovesThemByVelocity)
+{
+    guitest::GestureLog gestures (processor);
+
+    struct Case
+    {
+        const char* name;
+        Slider& (*get) (N75Panel&);
+        const char* parameterId;
+        float start;            // in the parameter's own units
+        juce::Point<int> at;    // far from the cap: a jump to the mouse would show
+    };
+
+    const Case cases[] {
+        { "input mix AUX", N75_SLIDER (inputAux), "ct_n75_inmixaux_s", 0.0f, { 38, 40 } },
+        { "input mix MASTER", N75_SLIDER (inputMaster), "ct_n75_inmixmaster_s", 0.75f, { 38, 200 } },
+        { "pitch SLIDER", N75_SLIDER (pitch), "ct_n75_pitch_s", 0.0f, { 82, 20 } },
+        { "ROLLOFF A", N75_SLIDER (rolloffA), "ct_n75_rolloffa_s", 15000.0f, { 40, 39 } },
+        { "LOW CUT B", N75_SLIDER (lowCutB), "ct_n75_lowcutb_s", 20.0f, { 40, 39 } },
+    };
+
+    for (const bool snapMode : { false, true })
+    {
+        setParameter ("ct_n75_snapmode_b", snapMode ? 1.0f : 0.0f);
+
+        for (const auto& c : cases)
+        {
+            auto& slider = c.get (panel());
+            setParameter (c.parameterId, c.start);
+            const float before = rawValue (c.parameterId);
+            gestures.clear();
+
+            pressDragRelease (slider, c.at, c.at, right());
+            EXPECT_EQ (rawValue (c.parameterId), before) << c.name << " snap " << snapMode;
+
+            // A right drag moves the control from where it stood, a little at a time.
+            press (slider, c.at, right());
+
+            for (int step = 1; step <= 4; ++step)
+                drag (slider, c.at + juce::Point<int> (slider.isVertical() ? 0 : 6 * step, slider.isVertical() ? 6 * step : 0), right());
+
+            release (slider, c.at, right());
+            EXPECT_EQ (gestures.openGestures(), 0) << c.name;
+            EXPECT_LT (std::abs (parameter (c.parameterId).getValue() - parameter (c.parameterId).convertTo0to1 (before)), 0.3f)
+                << c.name << " snap " << snapMode;
+        }
+    }
+}
+
 TEST_F (PanelControls, ARightDragOnAnUnmappedKnobChangesItInOneClosedGesture)
 {
     guitest::GestureLog gestures (processor);

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 // What the panel receives when it loads its skin: each control gets the right image (told apart
-// by the decoded pixels it points into, not just by its size), with the right frame count,
+// by the pixels it shows, not just by its size), with the right frame count,
 // anchor, display mode and hit rectangle, in the order the panel's construction relies on.
 
 namespace
@@ -38,22 +39,37 @@ namespace
         N75_SKIN (N75_switch_Y_png), N75_SKIN (N75_switch_R_png), N75_SKIN (N75_switch_B_png),
     };
 
+    // Whether image shows exactly the rows of decoded that start at row top.
+    bool showsRowsOf (const juce::Image& image, const juce::Image& decoded, int top)
+    {
+        if (image.getWidth() != decoded.getWidth() || image.getFormat() != decoded.getFormat()
+            || top + image.getHeight() > decoded.getHeight())
+            return false;
+
+        const juce::Image::BitmapData shown (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData whole (decoded, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (std::memcmp (shown.getLinePointer (y), whole.getLinePointer (top + y), (size_t) (image.getWidth() * shown.pixelStride)) != 0)
+                return false;
+
+        return true;
+    }
+
     // "file:row": the embedded image whose decoded pixels this image shows, and the row its top
-    // lies on.
+    // lies on (a frame starts at a multiple of its own height).
     std::string sourceOf (const juce::Image& image)
     {
         if (image.isNull())
             return "null";
 
-        const auto* pixels = juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data;
-
         for (const auto& candidate : candidates)
         {
             const auto decoded = juce::ImageCache::getFromMemory (candidate.data, candidate.size);
-            const juce::Image::BitmapData whole (decoded, juce::Image::BitmapData::readOnly);
 
-            if (pixels >= whole.data && pixels < whole.data + whole.lineStride * whole.height)
-                return std::string (candidate.name) + ":" + std::to_string ((pixels - whole.data) / whole.lineStride);
+            for (int top = 0; top + image.getHeight() <= decoded.getHeight(); top += image.getHeight())
+                if (showsRowsOf (image, decoded, top))
+                    return std::string (candidate.name) + ":" + std::to_string (top);
         }
 
         return "unknown";

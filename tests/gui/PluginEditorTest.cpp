@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "panel/LazySkinImage.h"
 #include "storage/PresetFile.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,25 @@ TEST (EditorFontLook, TwoOpenEditorsShareOneDefaultFontLookAndLeaveJucesDefaultB
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &b->fontLookAndFeel.get());
     b.reset();
     EXPECT_EQ (dynamic_cast<N75FontLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST (EditorSkin, OpenEditorsShareOneDecodedSkinThatGoesWithTheLastOfThem)
+{
+    const auto before = lazyskin::getDecodedBytes();
+    PluginProcessor first, second;
+
+    auto a = std::make_unique<PluginEditor> (first, noDisplay);
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before) << "nothing is decoded before it is drawn";
+    guitest::snapshot (*a);
+    const auto oneEditor = lazyskin::getDecodedBytes();
+    EXPECT_GT (oneEditor, before + (size_t) (2284 * 744 * 3)) << "the background and the frames on show";
+
+    auto b = std::make_unique<PluginEditor> (second, noDisplay);
+    guitest::snapshot (*b);
+    EXPECT_EQ (lazyskin::getDecodedBytes(), oneEditor) << "the second editor draws the first one's pixels";
+
+    a.reset();
+    EXPECT_EQ (lazyskin::getDecodedBytes(), oneEditor) << "the open editor keeps the skin";
+    b.reset();
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before) << "the last editor takes the skin with it";
 }

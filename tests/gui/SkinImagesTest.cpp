@@ -1,15 +1,21 @@
 #include "panel/FilmStrip.h"
+#include "panel/LazySkinImage.h"
 
 #include "N75SkinData.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <deque>
+#include <thread>
+#include <vector>
 #include <functional>
 
 // The embedded skin: every image has the size and frame layout the panel's controls are built
-// for, knob strips turn from seven to five o'clock, two-frame images show two readable states,
-// and the film-strip helpers cut and share frames as the panel expects.
+// for, every frame the panel draws is its PNG's to the byte, knob strips turn from seven to five
+// o'clock, two-frame images show two readable states, and the film-strip helpers cut, share,
+// decode and let go of frames as the panel expects.
 
 namespace
 {
@@ -184,7 +190,128 @@ TEST (FilmStrip, DataThatDoesNotDecodeGivesNullFrames)
     EXPECT_TRUE (loadSwitchImage (notAnImage, (int) sizeof (notAnImage), 1).isNull());
 }
 
-TEST (PanelBackground, IsDecodedOnceIntoACopyThatEveryPanelShares)
+TEST (SkinImages, EveryFrameIsTheFrameOfItsPngToTheByte)
+{
+    for (const auto& image : skinImages)
+    {
+        SCOPED_TRACE (image.name);
+        const auto png = juce::ImageFileFormat::loadFrom (image.data, (size_t) image.size);
+        const juce::Image::BitmapData whole (png, juce::Image::BitmapData::readOnly);
+        const auto frames = loadFilmStrip (image.data, image.size, image.frames);
+
+        for (int i = 0; i < frames.size(); ++i)
+        {
+            const juce::Image::BitmapData frame (frames[i], juce::Image::BitmapData::readOnly);
+            ASSERT_EQ (frames[i].getFormat(), png.getFormat());
+            ASSERT_EQ (frame.pixelStride, whole.pixelStride);
+
+            for (int y = 0; y < image.frameHeight; ++y)
+                ASSERT_EQ (std::memcmp (frame.getLinePointer (y), whole.getLinePointer (i * image.frameHeight + y),
+                                        (size_t) (image.width * whole.pixelStride)), 0)
+                    << "frame " << i << ", row " << y;
+        }
+    }
+}
+
+TEST (SkinImages, AFrameDecodesWhenFirstReadAndItsPixelsGoWithItsLastImage)
+{
+    const auto before = lazyskin::getDecodedBytes();
+    auto frames = framesOf ("N75_knob_MED_png");
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before) << "cutting the strip decodes nothing";
+
+    const auto colour = frames[40].getPixelAt (43, 43);
+    const auto frameBytes = (size_t) (87 * 4 * 88);
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before + frameBytes) << "reading one frame decodes that frame only";
+
+    auto again = framesOf ("N75_knob_MED_png");
+    EXPECT_EQ (pixelsOf (again[40]), pixelsOf (frames[40])) << "a second request shares the decoded pixels";
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before + frameBytes);
+
+    frames.clear();
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before + frameBytes) << "the second request still holds it";
+    EXPECT_EQ (again[40].getPixelAt (43, 43), colour);
+
+    again.clear();
+    EXPECT_EQ (lazyskin::getDecodedBytes(), before) << "the last image takes the pixels with it";
+}
+
+TEST (SkinImages, KnobFramesShareABoundedCacheAndDecodeAgainTheSame)
+{
+    std::vector<juce::Array<juce::Image>> strips;
+    std::vector<std::vector<juce::Colour>> firstReading;
+
+    for (const char* name : { "N75_knob_BIG_R_png", "N75_knob_BIG_Y_png", "N75_knob_MED_png", "N75_knob_DBL_btm_png",
+                              "N75_knob_DBL_top_png", "N75_knob_SML_B_png" })
+    {
+        auto& strip = strips.emplace_back (framesOf (name));
+        auto& colours = firstReading.emplace_back();
+
+        for (const auto& frame : strip)
+        {
+            colours.push_back (frame.getPixelAt (frame.getWidth() / 3, frame.getHeight() / 2));
+            ASSERT_LE (lazyskin::getDecodedStripFrameBytes(), lazyskin::stripFrameCacheBytes + 124 * 4 * 125)
+                << "every frame of six strips is held, but not every one decoded";
+        }
+    }
+
+    for (size_t s = 0; s < strips.size(); ++s)
+        for (int i = 0; i < strips[s].size(); ++i)
+        {
+            const auto& frame = strips[s].getReference (i);
+            ASSERT_EQ (frame.getPixelAt (frame.getWidth() / 3, frame.getHeight() / 2), firstReading[s][(size_t) i])
+                << "a frame decoded again shows what it showed; strip " << s << ", frame " << i;
+        }
+}
+
+// Frames of strips past the cache's size read on several threads at once: each frame shows what
+// it shows on one thread, however the others decode and let go of frames meanwhile.
+TEST (SkinImages, FramesAreReadFromManyThreadsAtOnce)
+{
+    const auto bigRed = framesOf ("N75_knob_BIG_R_png"), bigYellow = framesOf ("N75_knob_BIG_Y_png");
+    std::vector<juce::Colour> expected;
+
+    for (const auto* strip : { &bigRed, &bigYellow })
+        for (const auto& frame : *strip)
+            expected.push_back (frame.getPixelAt (40, 60));
+
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> readers;
+
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back ([&, t]
+        {
+            for (int round = 0; round < 3; ++round)
+                for (int i = 0; i < 302; ++i)
+                {
+                    const int k = (i * 7 + t * 31) % 302;
+                    const auto& frame = k < 151 ? bigRed.getReference (k) : bigYellow.getReference (k - 151);
+                    wrong += frame.getPixelAt (40, 60) == expected[(size_t) k] ? 0 : 1;
+                }
+        });
+
+    for (auto& reader : readers)
+        reader.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+    EXPECT_LE (lazyskin::getDecodedStripFrameBytes(), lazyskin::stripFrameCacheBytes + 124 * 4 * 125);
+}
+
+TEST (SkinImages, AFrameDrawnIntoKeepsWhatWasDrawnPastTheCache)
+{
+    auto frames = framesOf ("N75_knob_SML_R_png");
+    auto& frame = frames.getReference (7);
+    const auto original = frame.getPixelAt (0, 0);
+    frame.setPixelAt (0, 0, juce::Colours::orange);
+
+    for (const char* name : { "N75_knob_BIG_R_png", "N75_knob_BIG_Y_png", "N75_knob_DBL_btm_png" })
+        for (const auto& other : framesOf (name))
+            other.getPixelAt (1, 1);
+
+    EXPECT_EQ (frame.getPixelAt (0, 0), juce::Colours::orange);
+    frame.setPixelAt (0, 0, original);
+}
+
+TEST (PanelBackground, IsOneImageThatEveryPanelSharesWhileOneHoldsIt)
 {
     const auto first = getPanelBackground();
     ASSERT_TRUE (first.isValid());
@@ -196,7 +323,7 @@ TEST (PanelBackground, IsDecodedOnceIntoACopyThatEveryPanelShares)
     EXPECT_EQ (pixelsOf (second), pixelsOf (first)) << "a second panel shares the first one's pixels";
 
     const auto cached = juce::ImageCache::getFromMemory (BinaryData::_N75_background_png, BinaryData::_N75_background_pngSize);
-    EXPECT_NE (pixelsOf (cached), pixelsOf (first)) << "the shared image is a copy of its own, not the cache's";
+    EXPECT_NE (pixelsOf (cached), pixelsOf (first)) << "the shared image is its own, not the cache's";
     EXPECT_EQ (cached.getPixelAt (1000, 400), first.getPixelAt (1000, 400));
 }
 

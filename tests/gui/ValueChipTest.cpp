@@ -124,3 +124,79 @@ TEST_F (ValueChip, ATypedValueGoesToTheParameterInOneGestureWithinItsRange)
     EXPECT_EQ (chip().getText(), juce::String());
     EXPECT_TRUE (gestures.begun.empty());
 }
+
+TEST_F (ValueChip, TextThatReadsAsNoValueChangesNothingAndTheHelpStripSaysSo)
+{
+    guitest::GestureLog gestures (processor);
+
+    struct Case
+    {
+        N75Panel::MappableSlider& slider;
+        const char* parameterId;
+        float start;                // in the parameter's own units
+        const char* typed;
+        bool refused;
+        float expected;
+    };
+
+    const Case cases[] {
+        { panel().depth, "ct_n75_lfodepth_s", 0.1621f, "abc", true, 0.1621f },
+        { panel().rolloffA, "ct_n75_rolloffa_s", 4760.0f, "abc", true, 4760.0f },
+        { panel().rolloffA, "ct_n75_rolloffa_s", 4760.0f, "  ", true, 4760.0f },
+        { panel().rolloffA, "ct_n75_rolloffa_s", 4760.0f, "2.5 kHz", false, 2500.0f },
+        { panel().lowCutA, "ct_n75_lowcuta_s", 400.0f, "off", false, 20.0f },
+        { panel().panA, "ct_n75_pana_s", -0.5f, "c", false, 0.0f },
+        { panel().panA, "ct_n75_pana_s", -0.5f, "Centre", false, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter (c.parameterId, c.start);
+        const auto before = parameter (c.parameterId).getCurrentValueAsText();
+        editor->showStatusMessage ("earlier", 1);
+        clock += 10;
+        enter (c.slider);
+        gestures.clear();
+
+        chip().setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (rawValue (c.parameterId), c.expected, 0.01f * juce::jmax (1.0f, std::abs (c.expected))) << c.typed;
+        EXPECT_EQ (chip().getText(), parameter (c.parameterId).getCurrentValueAsText()) << c.typed;
+        EXPECT_EQ (gestures.begun.empty(), c.refused) << c.typed;
+
+        const auto sentence = "\"" + juce::String (c.typed).trim() + "\" is not a value for " + parameter (c.parameterId).getName (64)
+                            + ". Nothing was changed: it stays at " + before + ".";
+        const bool told = editor->tooltipStrip.getPendingText() == sentence;
+        EXPECT_EQ (told, c.refused && juce::String (c.typed).trim().isNotEmpty()) << c.typed << ": " << editor->tooltipStrip.getPendingText();
+    }
+}
+
+TEST_F (ValueChip, AValueLabelRefusesTextThatReadsAsNoValueAndTakesLevelsDownToSilence)
+{
+    guitest::snapshot (*editor);                            // the first paint gives the controls their labels
+    const auto labelOf = [] (juce::Slider& s) { return dynamic_cast<juce::Label*> (s.getChildComponent (0)); };
+
+    struct Case { N75Panel::MappableSlider& slider; const char* parameterId; const char* typed; bool refused; float expected; };
+
+    const Case cases[] {
+        { panel().adjust, "ct_n75_adjust_s", "abc", true, 20.0f },
+        { panel().adjust, "ct_n75_adjust_s", "0.5x", false, 50.0f },
+        { panel().outputA, "ct_n75_outmixa_s", "-inf", false, 0.0f },
+        { panel().outputA, "ct_n75_outmixa_s", "loud", true, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter ("ct_n75_adjust_s", 20.0f);
+        setParameter ("ct_n75_outmixa_s", 0.6f);
+        auto* label = labelOf (c.slider);
+        ASSERT_NE (label, nullptr) << c.parameterId;
+
+        label->setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (rawValue (c.parameterId), c.expected, 0.01f) << c.typed;
+        EXPECT_EQ (label->getText(), parameter (c.parameterId).getCurrentValueAsText()) << c.typed;
+        EXPECT_EQ (editor->tooltipStrip.getPendingText().startsWith ("\"" + juce::String (c.typed) + "\" is not a value for "), c.refused)
+            << c.typed;
+        editor->showStatusMessage ({}, 1);
+        clock += 10;
+    }
+}

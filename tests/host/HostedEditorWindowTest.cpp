@@ -211,12 +211,7 @@ namespace
         {
             editor.reset (plugin->createEditorIfNeeded());
             EXPECT_NE (editor, nullptr);
-            window = std::make_unique<juce::Component>();
-            window->setOpaque (true);
-            window->addAndMakeVisible (*editor);
-            window->setBounds (editor->getLocalBounds());
-            window->addToDesktop (0);
-            window->setVisible (true);
+            window = showInWindowOfItsOwn (*editor);
             pumpFor (200);
             return *editor;
         }

@@ -98,7 +98,7 @@ TEST (ParameterChangeQueue, DrainSendsRingThenLatestValues)
         EXPECT_EQ (accepted, c.numAccepted);
         EXPECT_EQ (queue.getNumPending(), c.numAccepted);
 
-        queue.drain();
+        EXPECT_EQ (queue.drain(), c.numAccepted > 0) << "whether anything waited";
 
         std::vector<HostCall> expected;
 
@@ -110,7 +110,7 @@ TEST (ParameterChangeQueue, DrainSendsRingThenLatestValues)
 
         // Nothing is left over for the next drain.
         host.calls.clear();
-        queue.drain();
+        EXPECT_FALSE (queue.drain());
         EXPECT_TRUE (host.calls.empty());
     }
 }

@@ -197,6 +197,42 @@ TEST_F (PluginProcessorBasics, ParameterChangesReachTheHostFromAnyThread)
     EXPECT_EQ (host.calls, expected);
 }
 
+// The queue's timer keeps its 5 ms while the host renders, looks only every 100 ms once a drain
+// finds nothing rendered and nothing waiting, and a change posted meanwhile still reaches the host
+// at the next look, which brings the 5 ms back.
+TEST_F (PluginProcessorBasics, TheParameterQueueIsDrainedEvery5msWhileAudioRendersAndWatchedWhileNothingDoes)
+{
+    auto processor = makeProcessor (48000.0, 512);
+    processortests::HostRecorder host (*processor);
+    constexpr int timer = PluginProcessor::parameterQueueTimerId;
+    const auto interval = [&] { return processor->getTimerInterval (timer); };
+    const auto renderBlock = [&] { processortests::render (*processor, std::vector<double> (512, 0.0), 512); };
+
+    EXPECT_EQ (interval(), 5);
+    renderBlock();
+    processor->timerCallback (timer);
+    EXPECT_EQ (interval(), 5) << "a block was rendered since the last drain";
+
+    processor->timerCallback (timer);
+    EXPECT_EQ (interval(), 100) << "nothing rendered, nothing waiting";
+    processor->timerCallback (timer);
+    EXPECT_EQ (interval(), 100);
+
+    auto* mix = processor->apvts.getParameter (ParamIds::outMixB);
+    processortests::onAudioThread ([&] { processor->setRangedParameterFromAnyThread (mix, 0.75f); });
+    processor->timerCallback (timer);
+    std::vector<processortests::HostCall> expected;
+    processortests::addGesture (expected, mix->getParameterIndex(), 0.75f);
+    EXPECT_EQ (host.calls, expected);
+    EXPECT_EQ (interval(), 5) << "a change waited";
+
+    processor->timerCallback (timer);
+    EXPECT_EQ (interval(), 100);
+    renderBlock();
+    processor->timerCallback (timer);
+    EXPECT_EQ (interval(), 5) << "rendering again";
+}
+
 // A key click after a MIDI flip: the parameter already holds the state, so only the mirror returns.
 TEST_F (PluginProcessorBasics, SwitchStatesAndTheSwitchSetter)
 {

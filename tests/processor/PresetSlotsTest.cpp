@@ -317,6 +317,27 @@ TEST_F (ABSlots, PathsFollowAMove)
     EXPECT_EQ (p->getLoadedPresetPath(), bank + "/Bass/Deep.N75Preset");
 }
 
+// On a case-sensitive file system "pad" and "Pad" are two presets: a slot that holds the twin
+// that did not move keeps its path; one spelled otherwise but naming nothing on disk follows.
+TEST_F (ABSlots, ATwinInOtherLetterCaseKeepsItsPathWhenTheOtherMoves)
+{
+    auto p = makeProcessor();
+    const auto folder = getBankRoot().getChildFile ("Twins");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto twin = folder.getChildFile ("Pad.N75Preset");
+    ASSERT_TRUE (twin.replaceWithText ("twin"));
+    const auto moved = folder.getChildFile ("pad.N75Preset").getFullPathName();
+    const auto target = getBankRoot().getChildFile ("pad.N75Preset").getFullPathName();
+
+    p->abSlots.infos[0].path = twin.getFullPathName();
+    p->abSlots.infos[1].path = folder.getChildFile ("PAD.N75Preset").getFullPathName();
+    p->updatePresetPathsAfterMove (moved, target);
+
+    EXPECT_EQ (p->abSlots.infos[0].path, twin.getFullPathName());
+    EXPECT_EQ (p->abSlots.infos[1].path, target);
+    folder.deleteRecursively();
+}
+
 //==================================================================================================
 // The editor's baseline is taken only for the current state generation and when it differs.
 TEST_F (PresetBaseline, EditorUpdatesFollowTheGeneration)

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <iostream>
 
-// n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width]:
-// draws the editor of a fresh instance, headless, at the given window width (the design width 1142
-// when none is given) and writes it as a PNG; with --open, the settings menu, the MIDI mapping
-// manager (with a few example mappings), the bank browser (over a small example bank, one preset
-// loaded) or the browser's SAVE AS panel (filled in) is open, or the instance has played a few
-// notes and holds them (REPEAT HOLD), which the trim scrubber shows.
+// n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser|save-panel|preset-menu|
+// held-loop] <output.png> [width]: draws the editor of a fresh instance, headless, at the given
+// window width (the design width 1142 when none is given) and writes it as a PNG; with --open, the
+// settings menu, the MIDI mapping manager (with a few example mappings), the panel in MIDI learn
+// mode (the same mappings labelled, one control armed), the bank browser (over a small example
+// bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of a
+// preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
+// trim scrubber shows.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -90,6 +92,27 @@ namespace
         browser.showScrim (true);
     }
 
+    // The preset menu of a row, opened by a right click on it as the row hears it.
+    void openPresetMenuOverExampleBank (PluginEditor& editor, PluginProcessor& processor)
+    {
+        openBrowserOverExampleBank (editor, processor);
+
+        auto& browser = *editor.bankBrowser;
+        const auto piano = getBankRoot().getChildFile (juce::String ("Keys/Tape Piano") + presetFileExtension);
+        const int row = browser.listing.listedPaths().indexOf (piano.getFullPathName());
+        const int h = browser.files.getRowHeight();
+        auto* rowComponent = browser.files.getViewport()->getViewedComponent()->getComponentAt (2, row * h + h / 2);
+
+        if (rowComponent == nullptr)
+            return;
+
+        const juce::Point<float> at ((float) rowComponent->getWidth() * 0.3f, (float) h * 0.5f);
+        const auto now = juce::Time::getCurrentTime();
+        rowComponent->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at,
+                                   juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure, 0.0f,
+                                   0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now, at, now, 1, false });
+    }
+
     // Plucked notes, each a decaying tone, a few tens of milliseconds apart.
     float pluckedNotes (int sample, double rate)
     {
@@ -140,6 +163,20 @@ namespace
         editor.panel.timerCallback();
     }
 
+    // A few controllers and notes mapped, as a user might have learned them.
+    void addExampleMappings (MidiMapManager& map)
+    {
+        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
+                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 },
+                                                         { "ct_n75_outmixa_s", 12 }, { "ct_n75_rolloffa_s", 71 } };
+
+        for (const auto& [id, cc] : controllers)
+            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+
+        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
+        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
+    }
+
     void openForPicture (PluginEditor& editor, PluginProcessor& processor, const juce::String& what)
     {
         if (what == "settings-menu")
@@ -160,21 +197,28 @@ namespace
             return;
         }
 
+        if (what == "preset-menu")
+        {
+            openPresetMenuOverExampleBank (editor, processor);
+            return;
+        }
+
         if (what == "held-loop")
         {
             holdPlayedNotes (editor, processor);
             return;
         }
 
-        auto& map = processor.midiMap;
-        const std::pair<const char*, int> controllers[] { { "ct_n75_tune_s", 7 }, { "ct_n75_pana_s", 10 },
-                                                         { "ct_n75_lforate_s", 21 }, { "ct_n75_adjust_s", 74 } };
+        addExampleMappings (processor.midiMap);
 
-        for (const auto& [id, cc] : controllers)
-            map.ccToParam[(size_t) cc] = map.indexOfParameterId (id);
+        if (what == "midi-learn")
+        {
+            // Learn mode on, as a click on the MIDI LEARN key turns it on, with DELAY B armed.
+            editor.panel.midiLearnKey.setToggleState (true, juce::sendNotification);
+            editor.panel.setMidiLearnTarget (processor.midiMap.indexOfParameterId ("ct_n75_delayb_s"));
+            return;
+        }
 
-        map.noteToParam[36] = map.indexOfParameterId ("ct_n75_hold_b");
-        map.noteToParam[60] = map.indexOfParameterId ("ct_n75_pitch_s");
         editor.showMidiMapManagePanel();
     }
 
@@ -221,10 +265,12 @@ int main (int argc, char** argv)
         args.removeRange (0, 2);
     }
 
-    if (args.isEmpty() || args.size() > 2
-        || (open.isNotEmpty() && ! juce::StringArray ({ "settings-menu", "midi-mappings", "browser", "save-panel", "held-loop" }).contains (open)))
+    static const juce::StringArray choices { "settings-menu", "midi-mappings", "midi-learn", "browser", "save-panel",
+                                             "preset-menu", "held-loop" };
+
+    if (args.isEmpty() || args.size() > 2 || (open.isNotEmpty() && ! choices.contains (open)))
     {
-        std::cerr << "usage: n75-snapshot [--open settings-menu|midi-mappings|browser|save-panel|held-loop] <output.png> [width, "
+        std::cerr << "usage: n75-snapshot [--open " << choices.joinIntoString ("|") << "] <output.png> [width, "
                   << editorsize::minimumWidth << " to 4000]" << std::endl;
         return 2;
     }

@@ -246,6 +246,29 @@ TEST_F (Favourites, StarsFollowRenamesAndMoves)
     }
 }
 
+// On a case-sensitive file system "Pad" beside "pad" is a preset of its own: once "pad" was moved
+// or deleted, a star spelled "Pad" still names that twin on disk and stays; one spelled as the
+// gone preset goes with it.
+TEST_F (Favourites, AStarSpelledAsATwinOnDiskStaysWhenTheOtherTwinMovesOrGoes)
+{
+    preset ("Twins/Pad");
+    const auto gone = file ("Twins/pad");
+    juce::String error;
+
+    store ({ "Twins/Pad" });
+    EXPECT_EQ (moveFavourites (gone, file ("Other/pad"), error), 0);
+    EXPECT_EQ (removeFromFavourites (gone, error), 0);
+    EXPECT_EQ (loadFavouritesList(), rel ({ "Twins/Pad" }));
+
+    store ({ "Twins/pad" });
+    EXPECT_EQ (moveFavourites (gone, file ("Other/pad"), error), 1);
+    EXPECT_EQ (loadFavouritesList(), rel ({ "Other/pad" }));
+
+    store ({ "Twins/PAD" });                      // spelled as neither: goes with the preset that moved
+    EXPECT_EQ (removeFromFavourites (gone, error), 1);
+    EXPECT_TRUE (loadFavouritesList().isEmpty());
+}
+
 //==================================================================================================
 TEST_F (Favourites, FavouriteFilesAreTheExistingPresetsInNaturalOrder)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 using testsupport::utf8;
@@ -178,6 +179,30 @@ TEST_F (BankScratch, RenamesNeverReplaceAnotherPreset)
     EXPECT_TRUE (renamePresetFile (inBank ("Pads"), inBank ("Pads 2")));
     EXPECT_TRUE (inBank ("Pads 2").isDirectory());
     EXPECT_FALSE (renamePresetFile (inBank ("missing.N75Preset"), inBank ("new.N75Preset")));
+}
+
+// The test runs as the superuser, who may write any folder: the read-only mark itself must keep a
+// folder's entries where they are.
+TEST_F (BankScratch, AFolderMarkedReadOnlyKeepsItsEntries)
+{
+    const auto locked = scratch.makeFolder ("Locked");
+    const auto inside = scratch.write ("Locked/Kept.N75Preset", "kept");
+    const auto outside = scratch.write ("Free.N75Preset", "free");
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+
+    EXPECT_TRUE (platform::isReadOnlyFolder (locked));
+    EXPECT_FALSE (platform::isReadOnlyFolder (scratch.get()));
+    EXPECT_FALSE (platform::isReadOnlyFolder (inside));
+    EXPECT_FALSE (renamePresetFile (inside, inBank ("Taken out.N75Preset")));
+    EXPECT_FALSE (renamePresetFile (inside, locked.getChildFile ("Renamed.N75Preset")));
+    EXPECT_FALSE (renamePresetFile (outside, locked.getChildFile ("Free.N75Preset")));
+    EXPECT_FALSE (movePresetToTrash (inside));
+    EXPECT_NE (createMissingBankFolders (locked.getChildFile ("New/Deeper")), "");
+
+    EXPECT_EQ (inside.loadFileAsString(), "kept");
+    EXPECT_EQ (outside.loadFileAsString(), "free");
+    EXPECT_EQ (platform::listFolder (locked).size(), 1u);
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0755), 0);
 }
 
 TEST_F (BankScratch, OnDiskNameExactFirstThenIgnoringCase)
