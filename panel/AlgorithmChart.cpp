@@ -1,5 +1,7 @@
 #include "panel/AlgorithmChart.h"
 
+#include "panel/FilmStrip.h"
+
 #include "N75SkinData.h"
 
 #include <cmath>
@@ -53,7 +55,7 @@ namespace panelparts
     AlgorithmChart::AlgorithmChart (AlgorithmTable& t) : table (t)
     {
         for (size_t i = 0; i < images.size(); ++i)
-            images[i] = juce::ImageCache::getFromMemory (diagrams[i].data, diagrams[i].size);
+            images[i] = loadSkinImage (diagrams[i].data, diagrams[i].size);
 
         table.addListener (this);
     }
