@@ -1,4 +1,5 @@
 #include "browser/CTBankBrowser.h"
+#include "browser/BankIndex.h"
 
 #include "processor/PluginProcessor.h"
 #include "storage/Favourites.h"
@@ -12,6 +13,8 @@
 // again right before it writes and answers with one sentence; a refusal at OK keeps the panel
 // open so the user can correct the fields.
 
+using bankindex::inQuotes;
+
 namespace
 {
     constexpr const char* nothingLoadedText = "Nothing loaded to overwrite. Use SAVE AS (or load a preset first).";
@@ -20,11 +23,6 @@ namespace
     constexpr const char* startupDefaultNote = "Loaded on every new instance of N75.";
     constexpr const char* saveNameLabel = "NAME (fixed - a different name is SAVE AS or RENAME)";
     constexpr const char* editNameLabel = "NAME (fixed - this edits the description and tags only)";
-
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
 
     // Two paths name one preset: the same text, or the same entry on disk under another spelling
     // (never one of two files whose names differ only in case).

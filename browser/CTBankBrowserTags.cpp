@@ -1,5 +1,6 @@
 #include "browser/BrowserTags.h"
 #include "browser/CTBankBrowser.h"
+#include "browser/BankIndex.h"
 
 #include "windowkit/EditorServices.h"
 #include "processor/PluginProcessor.h"
@@ -11,13 +12,7 @@
 // them with their counts (from the index, never the disk), and one click adding or removing a tag
 // in the preset file.
 
-namespace
-{
-    juce::String inQuotes (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-}
+using bankindex::inQuotes;
 
 //==================================================================================================
 void CTBankBrowser::showTagsMenu (const juce::String& path, InlineMenu::Page& items, juce::StringArray& tagList)

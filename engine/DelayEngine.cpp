@@ -86,7 +86,10 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
 
     resampledA.assign ((size_t) maximumBlock + 16, 0.0);
     resampledB.assign ((size_t) maximumBlock + 16, 0.0);
-    driven.assign ((size_t) maximumBlock, DrivenSample {});
+    for (auto* values : { &driven.mainL, &driven.mainR, &driven.echoL, &driven.echoR, &driven.weight })
+        values->assign ((size_t) maximumBlock, 0.0);
+
+    driven.echoSaturated.assign ((size_t) maximumBlock, 0);
     ringA.setSize (std::max (16, 4 * maximumBlock + 64));
     ringB.setSize (std::max (16, 4 * maximumBlock + 64));
 

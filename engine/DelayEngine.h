@@ -209,6 +209,9 @@ public:
     std::atomic<uint8_t> tapAOverRange { 0 }, tapBOverRange { 0 };
     std::atomic<uint8_t> overloadState { 0 };
     std::atomic<uint8_t> padReady { 0 }, padPlaying { 0 }, triggerArmed { 0 };
+    // +1 for every sub-block in which the memory's input reached full scale, or the lower or upper
+    // output overload state was on at any sample: a lasting overload keeps counting, not only its
+    // onset. Readers compare them with their last reading.
     std::atomic<int32_t> clipCount { 0 }, overloadCountLow { 0 }, overloadCountHigh { 0 };
     std::atomic<int32_t> capturedRamMode { -1 }, capturedMultiply { 1 };
 
@@ -387,13 +390,13 @@ private:
         double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
     };
 
-    // One host sample on its way through the saturation, with its Hardware weight; the Echo pair
-    // is saturated only while the separate outputs are on (else it holds the mix's silence).
-    struct DrivenSample
+    // A sub-block on its way through the saturation, an array per value: both pairs' samples and
+    // their Hardware weights. The Echo pair is saturated only while the separate outputs are on
+    // (else it holds the mix's silence).
+    struct DrivenBlock
     {
-        double mainL = 0.0, mainR = 0.0, echoL = 0.0, echoR = 0.0;
-        double weight = 0.0;
-        bool echoSaturated = false;
+        std::vector<double> mainL, mainR, echoL, echoR, weight;
+        std::vector<uint8_t> echoSaturated;
     };
 
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
@@ -407,13 +410,14 @@ private:
     void noteOverload (const MixedSample& mixed, double separate) noexcept;
     // The saturation (one channel takes channel 0 of a chain): the soft clippers, the cubic drives,
     // then the hysteresis with the output limit; the main pair, and the Echo pair while it is in use.
-    DrivenSample clipSample (const BlockIo& io, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    void clipSample (const BlockIo& io, int i, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
-    void driveSample (DrivenSample& sample, bool stereo) const noexcept;
+    void driveSample (int i, bool stereo) noexcept;
     // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).
     void driveStereoBlockWide (int n) noexcept;
-    void solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept;
-    void solveAndWrite (const BlockIo& io, int i, DrivenSample driven, bool stereo) noexcept;
+    // The hysteresis of both pairs over the sub-block, then the output limit and the outputs.
+    void solveBlock (int n, bool stereo) noexcept;
+    void writeOutputs (const BlockIo& io, int n, bool stereo) noexcept;
     void restartClippers() noexcept;   // all eight start a fresh antiderivative history
     void clearEchoChain() noexcept;
     void publishEndOfBlock() noexcept;
@@ -495,7 +499,7 @@ private:
     std::vector<double> hostMono, hostAux;
     std::vector<double> internalMono, internalAux, internalA, internalB;
     std::vector<double> resampledA, resampledB;
-    std::vector<DrivenSample> driven;
+    DrivenBlock driven;
     RingBuffer ringA, ringB;
 
     // Modulation.

@@ -114,17 +114,17 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
         const MixedSample mixed = mixSample (io, i, controls, targets.stereo);
         noteOverload (mixed, controls.separate);
-        driven[(size_t) i] = clipSample (io, mixed, controls, targets.stereo);
+        clipSample (io, i, mixed, controls, targets.stereo);
     }
 
     if (targets.stereo && widevectors::enabled())
         driveStereoBlockWide (n);
     else
         for (int i = 0; i < n; ++i)
-            driveSample (driven[(size_t) i], targets.stereo);
+            driveSample (i, targets.stereo);
 
-    for (int i = 0; i < n; ++i)
-        solveAndWrite (io, i, driven[(size_t) i], targets.stereo);
+    solveBlock (n, targets.stereo);
+    writeOutputs (io, n, targets.stereo);
 }
 
 void DelayEngine::resampleTaps (int internalCount) noexcept
@@ -354,38 +354,38 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
     latchHigh = latchHigh || overloadHigh;
 }
 
-inline DelayEngine::DrivenSample DelayEngine::clipSample (const BlockIo& io, const MixedSample& m,
-                                                         const HostControls& c, bool stereo) noexcept
+inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
+                                     bool stereo) noexcept
 {
     const double w = c.hardware;
-    DrivenSample d;
-    d.weight = w;
-    d.mainL = clipBeforeDrives (m.mainL, mainChain.first[0], mainChain.second[0], w, c.master);
+    auto& d = driven;
+    const auto k = (size_t) i;
+    d.weight[k] = w;
+    d.mainL[k] = clipBeforeDrives (m.mainL, mainChain.first[0], mainChain.second[0], w, c.master);
+    d.mainR[k] = stereo ? clipBeforeDrives (m.mainR, mainChain.first[1], mainChain.second[1], w, c.master) : 0.0;
 
-    if (stereo)
-        d.mainR = clipBeforeDrives (m.mainR, mainChain.first[1], mainChain.second[1], w, c.master);
+    const bool echoSaturated = io.echoL != nullptr && c.separate > 0.0;
+    d.echoSaturated[k] = echoSaturated ? 1 : 0;
+    d.echoL[k] = m.echoL;
+    d.echoR[k] = m.echoR;
 
-    d.echoL = m.echoL;
-    d.echoR = m.echoR;
-    d.echoSaturated = io.echoL != nullptr && c.separate > 0.0;
-
-    if (d.echoSaturated)
+    if (echoSaturated)
     {
-        d.echoL = clipBeforeDrives (m.echoL, echoChain.first[0], echoChain.second[0], w, c.master);
+        d.echoL[k] = clipBeforeDrives (m.echoL, echoChain.first[0], echoChain.second[0], w, c.master);
 
         if (stereo)
-            d.echoR = clipBeforeDrives (m.echoR, echoChain.first[1], echoChain.second[1], w, c.master);
+            d.echoR[k] = clipBeforeDrives (m.echoR, echoChain.first[1], echoChain.second[1], w, c.master);
     }
-
-    return d;
 }
 
-inline void DelayEngine::driveSample (DrivenSample& d, bool stereo) const noexcept
+inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 {
-    driveChain (mainChain, stereo, d.mainL, d.mainR, d.weight);
+    auto& d = driven;
+    const auto k = (size_t) i;
+    driveChain (mainChain, stereo, d.mainL[k], d.mainR[k], d.weight[k]);
 
-    if (d.echoSaturated)
-        driveChain (echoChain, stereo, d.echoL, d.echoR, d.weight);
+    if (d.echoSaturated[k] != 0)
+        driveChain (echoChain, stereo, d.echoL[k], d.echoR[k], d.weight[k]);
 }
 
 #pragma GCC push_options
@@ -438,78 +438,100 @@ namespace
 
 void DelayEngine::driveStereoBlockWide (int n) noexcept
 {
+    auto& d = driven;
     int i = 0;
 
     for (; i + 1 < n; i += 2)
     {
-        auto& a = driven[(size_t) i];
-        auto& b = driven[(size_t) i + 1];
-        driveTwoStereoSamples (mainChain.drives, a.mainL, a.mainR, b.mainL, b.mainR, a.weight, b.weight);
+        const auto a = (size_t) i, b = a + 1;
+        driveTwoStereoSamples (mainChain.drives, d.mainL[a], d.mainR[a], d.mainL[b], d.mainR[b], d.weight[a], d.weight[b]);
 
-        if (a.echoSaturated && b.echoSaturated)
+        if (d.echoSaturated[a] != 0 && d.echoSaturated[b] != 0)
         {
-            driveTwoStereoSamples (echoChain.drives, a.echoL, a.echoR, b.echoL, b.echoR, a.weight, b.weight);
+            driveTwoStereoSamples (echoChain.drives, d.echoL[a], d.echoR[a], d.echoL[b], d.echoR[b], d.weight[a], d.weight[b]);
             continue;
         }
 
-        for (auto* d : { &a, &b })
-            if (d->echoSaturated)
-                driveChain (echoChain, true, d->echoL, d->echoR, d->weight);
+        for (const auto k : { a, b })
+            if (d.echoSaturated[k] != 0)
+                driveChain (echoChain, true, d.echoL[k], d.echoR[k], d.weight[k]);
     }
 
     if (i < n)
-        driveSample (driven[(size_t) i], true);
+        driveSample (i, true);
 }
 
 #pragma GCC pop_options
 
-// The hysteresis of one pair (or, on one channel, of channel 0 alone) and the output limit.
-inline void DelayEngine::solveChain (SaturationChain& chain, bool stereo, double& left, double& right) noexcept
+void DelayEngine::solveBlock (int n, bool stereo) noexcept
 {
-    if (stereo)
+    auto& d = driven;
+
+    if (! stereo)
     {
-        chain.hysteresis.processPair (left, right);
-        left = limitOutput (left);
-        right = limitOutput (right);
+        // One channel: channel 0 of each chain.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = (size_t) i;
+            mainChain.hysteresis.process (d.mainL[k], 0);
+
+            if (d.echoSaturated[k] != 0)
+                echoChain.hysteresis.process (d.echoL[k], 0);
+        }
+
+        return;
     }
-    else
+
+    // Runs of samples with and without the Echo pair: with it, both pairs solve side by side.
+    for (int i = 0; i < n;)
     {
-        chain.hysteresis.process (left, 0);
-        right = left = limitOutput (left);
+        const uint8_t echo = d.echoSaturated[(size_t) i];
+        int end = i + 1;
+
+        while (end < n && d.echoSaturated[(size_t) end] == echo)
+            ++end;
+
+        const auto k = (size_t) i;
+
+        if (echo != 0)
+            HysteresisModel::processTwoPairs (mainChain.hysteresis, &d.mainL[k], &d.mainR[k], echoChain.hysteresis,
+                                              &d.echoL[k], &d.echoR[k], end - i);
+        else
+            mainChain.hysteresis.processPairs (&d.mainL[k], &d.mainR[k], end - i);
+
+        i = end;
     }
 }
 
-inline void DelayEngine::solveAndWrite (const BlockIo& io, int i, DrivenSample d, bool stereo) noexcept
+void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
-    if (stereo && d.echoSaturated)
+    auto& d = driven;
+
+    for (int i = 0; i < n; ++i)
     {
-        // Both output pairs solve side by side.
-        HysteresisModel::processTwoPairs (mainChain.hysteresis, d.mainL, d.mainR, echoChain.hysteresis, d.echoL, d.echoR);
-        d.mainL = limitOutput (d.mainL);
-        d.mainR = limitOutput (d.mainR);
-        d.echoL = limitOutput (d.echoL);
-        d.echoR = limitOutput (d.echoR);
+        const auto k = (size_t) i;
+        const double mainL = limitOutput (d.mainL[k]);
+        io.mainL[i] = mainL;
+
+        if (stereo)
+            io.mainR[i] = limitOutput (d.mainR[k]);
+
+        if (io.echoL == nullptr)
+            continue;
+
+        double echoL = d.echoL[k], echoR = d.echoR[k];
+
+        if (d.echoSaturated[k] != 0)
+        {
+            echoL = limitOutput (echoL);
+            echoR = stereo ? limitOutput (echoR) : echoL;
+        }
+
+        io.echoL[i] = echoL;
+
+        if (io.echoR != nullptr)
+            io.echoR[i] = echoR;
     }
-    else
-    {
-        solveChain (mainChain, stereo, d.mainL, d.mainR);
-
-        if (d.echoSaturated)
-            solveChain (echoChain, stereo, d.echoL, d.echoR);
-    }
-
-    io.mainL[i] = d.mainL;
-
-    if (stereo)
-        io.mainR[i] = d.mainR;
-
-    if (io.echoL == nullptr)
-        return;
-
-    io.echoL[i] = d.echoL;
-
-    if (io.echoR != nullptr)
-        io.echoR[i] = d.echoR;
 }
 
 void DelayEngine::publishEndOfBlock() noexcept

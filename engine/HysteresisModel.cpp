@@ -1,7 +1,12 @@
 #include "engine/HysteresisModel.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+
+// The four-lane solve passes 32-byte vectors only between functions that are always inlined into
+// one compiled for AVX2, so GCC's note that such values change the calling convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace
 {
@@ -116,8 +121,14 @@ namespace
     // (s0 + sum of 3c/r) * 2.6761326396121774 / scale: sets the small-signal slope dM/dS at the
     // origin to 1 / 2.6761326396121774.
     constexpr double preparedCoupling = 11681.818181818182;
-    constexpr int maxNewtonSteps = 8;
     constexpr int bisectionSteps = 80;
+
+    static_assert (hysteresissolve::pieceKnots[hysteresissolve::numPieces - 2] == saturationB);
+}
+
+HysteresisModel::HysteresisModel() noexcept
+{
+    prepare (48000.0);
 }
 
 void HysteresisModel::prepare (double rate) noexcept
@@ -125,46 +136,40 @@ void HysteresisModel::prepare (double rate) noexcept
     halfStep = 0.5 / floorRate (rate);
     driveStep = halfStep * rateGain;
     feedbackStep = fieldGain * driveStep;
+    tolerance = 2.53402e-8;
+    silenceThreshold = std::max (1.0, rate / 48000.0) * 2e-13;   // a NaN rate keeps the floor
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        computeSlopes (ch);
-        setScaleAndCoupling (ch, preparedScale, preparedCoupling);
-        initialiseChannel (ch, 0.0);
-        clearLastValues (ch);
+        auto& c = channels[(size_t) ch];
+        c.scale = preparedScale;
+        c.coupling = preparedCoupling;
+        computeCurve (ch);
+        c.solve.restartB = magnetisedState (ch, 0.0);
+        foldSolveConstants (ch);
+        restartChannel (ch, c.solve.restartB);
     }
-
-    tolerance = 2.53402e-8;
-    silenceThreshold = std::max (1.0, rate / 48000.0) * 2e-13;   // a NaN rate keeps the floor
 }
 
 void HysteresisModel::reset() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
-    {
-        initialiseChannel (ch, 0.0);
-        clearLastValues (ch);
-    }
+        restartChannel (ch, channels[(size_t) ch].solve.restartB);
 }
 
-void HysteresisModel::setScaleAndCoupling (int channel, double scale, double coupling) noexcept
+void HysteresisModel::restartChannel (int channel, double b) noexcept
 {
-    auto& c = channels[(size_t) channel];
-    c.scale = scale;
-    c.coupling = coupling;
-    lanes.inverseScale[channel] = 1.0 / scale;
-    lanes.inverseCoupling[channel] = 1.0 / coupling;
+    // With no last step (V, W and u of 0) both the target and the start are b plus the drive.
+    lanes.targetBase[channel] = b;
+    lanes.startBase[channel] = b;
+    lanes.startStep[channel] = 0.0;
+    lanes.reciprocal[channel] = 1.0;
+
+    for (auto& play : lanes.play)
+        play[channel] = b;
 }
 
-void HysteresisModel::clearLastValues (int channel) noexcept
-{
-    lanes.lastOut[channel] = 0.0;
-    lanes.lastState[channel] = 0.0;
-    lanes.lastField[channel] = 0.0;
-    lanes.lastSlope[channel] = 0.0;
-}
-
-void HysteresisModel::computeSlopes (int channel) noexcept
+void HysteresisModel::computeCurve (int channel) noexcept
 {
     const auto& width = knotIntervals;
     double secant[numKnots - 1];
@@ -172,7 +177,7 @@ void HysteresisModel::computeSlopes (int channel) noexcept
     for (int i = 0; i < numKnots - 1; ++i)
         secant[i] = (knotH[i + 1] - knotH[i]) / width[(size_t) i];
 
-    auto& slopes = channels[(size_t) channel].slopes;
+    double slopes[numKnots];
     slopes[0] = secant[0];
     slopes[numKnots - 1] = secant[numKnots - 2];
 
@@ -183,13 +188,13 @@ void HysteresisModel::computeSlopes (int channel) noexcept
 
         if (before * after <= 0.0)
         {
-            slopes[(size_t) i] = 0.0;
+            slopes[i] = 0.0;
         }
         else
         {
             const double w1 = 2.0 * width[(size_t) i] + width[(size_t) i - 1];
             const double w2 = width[(size_t) i] + 2.0 * width[(size_t) i - 1];
-            slopes[(size_t) i] = (w1 + w2) / (w1 / before + w2 / after);
+            slopes[i] = (w1 + w2) / (w1 / before + w2 / after);
         }
     }
 
@@ -211,6 +216,51 @@ void HysteresisModel::computeSlopes (int channel) noexcept
     }
 }
 
+void HysteresisModel::foldSolveConstants (int channel) noexcept
+{
+    auto& c = channels[(size_t) channel];
+    auto& solve = c.solve;
+
+    // V = D M / scale and W = D dM/dt: the curve and the plays times D / (coupling * scale).
+    const double inverseScale = 1.0 / c.scale;
+    const double k = feedbackStep * (1.0 / c.coupling) * inverseScale;
+
+    for (size_t i = 0; i < (size_t) hysteresissolve::numPieces - 1; ++i)
+    {
+        const auto& piece = c.curve[i];
+        const double inverse = knotIntervalInverses[i];
+        auto& folded = solve.pieces[i];
+        folded.knot = knotB[i];
+        folded.a0 = k * piece.c0;
+        folded.a1 = k * piece.c1 * inverse;
+        folded.a2 = k * piece.c2 * inverse * inverse;
+        folded.a3 = k * piece.c3 * inverse * inverse * inverse;
+        folded.den0 = 1.0 + k * piece.d0;
+        folded.w1 = k * piece.d1 * inverse;
+        folded.w2 = k * piece.d2 * inverse * inverse;
+    }
+
+    auto& vacuum = solve.pieces.back();
+    vacuum = {};
+    vacuum.knot = saturationB;
+    vacuum.a0 = k * saturationH;
+    vacuum.a1 = k * inverseMu0;
+    vacuum.den0 = 1.0 + k * inverseMu0;
+
+    // A play's term c f (3 - f^2) with f = y / r, and its slope (3c / r) (1 - f^2).
+    for (size_t p = 0; p < (size_t) numPlays; ++p)
+    {
+        const double inverseWidth = playInverseWidth[p];
+        solve.playAlpha[p] = k * playSlope[p];
+        solve.playBeta[p] = k * playWeight[p] * inverseWidth * inverseWidth * inverseWidth;
+        solve.playTau[p] = k * playSlope[p] * inverseWidth * inverseWidth;
+    }
+
+    solve.inputToDrive = inputGain * driveStep * inverseScale;
+    solve.tolerance = tolerance * inverseScale;
+    solve.outputScale = outputGain * c.scale / halfStep;
+}
+
 HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
 {
     const double sign = b >= 0.0 ? 1.0 : -1.0;
@@ -219,8 +269,8 @@ HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) c
     if (m >= saturationB)
         return { sign * ((m - saturationB) * inverseMu0 + saturationH), inverseMu0 };
 
-    // The first interval whose upper knot is not below m; counted without branches because the
-    // signal crosses knots all the time. m < 1.58 here, so the last interval is never reached.
+    // The first interval whose upper knot is not below m. m < 1.58 here, so the last interval is
+    // never reached.
     int i = 0;
     for (int k = 1; k < numKnots - 2; ++k)
         i += m > knotB[k] ? 1 : 0;
@@ -234,7 +284,8 @@ HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) c
 
 HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) const noexcept
 {
-    const double inverseScale = lanes.inverseScale[channel], inverseCoupling = lanes.inverseCoupling[channel];
+    const auto& c = channels[(size_t) channel];
+    const double inverseScale = 1.0 / c.scale, inverseCoupling = 1.0 / c.coupling;
     const double b = t * inverseScale;
     auto [field, slope] = inverseBH (channel, b);
 
@@ -252,10 +303,9 @@ HysteresisModel::CurvePoint HysteresisModel::evaluate (int channel, double t) co
     return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
 }
 
-void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
+double HysteresisModel::magnetisedState (int channel, double drive) const noexcept
 {
-    auto& c = channels[(size_t) channel];
-    const double target = drive * c.coupling;
+    const double target = drive * channels[(size_t) channel].coupling;
     double low = -knotB[numKnots - 1], high = knotB[numKnots - 1];
 
     for (int i = 0; i < bisectionSteps; ++i)
@@ -268,255 +318,182 @@ void HysteresisModel::initialiseChannel (int channel, double drive) noexcept
             high = mid;
     }
 
-    const double b0 = 0.5 * (low + high);
-    lanes.state[channel] = b0 * c.scale;
-
-    for (auto& play : lanes.play)
-        play[channel] = b0;
-}
-
-void HysteresisModel::process (double& sample, int channel) noexcept
-{
-    const double x = sample * inputGain;
-    const double d = feedbackStep;
-    const double lastField = lanes.lastField[channel], lastSlope = lanes.lastSlope[channel];
-
-    // Trapezoidal step: solve t + D * M(t) = o, starting from the previous solution's tangent.
-    const double o = halfStep * lanes.lastOut[channel] + lanes.state[channel] + driveStep * x;
-    double t = (o - (lastField - lastSlope * lanes.lastState[channel]) * d) / (d * lastSlope + 1.0);
-    double v = lastField, w = lastSlope;
-
-    for (int i = 0; i < maxNewtonSteps; ++i)
-    {
-        const auto point = evaluate (channel, t);
-        const double u = (d * point.value + t - o) / (d * point.slope + 1.0);
-        v = point.value - u * point.slope;
-        w = point.slope;
-        t -= u;
-
-        if (std::abs (u) < tolerance)
-            break;
-    }
-
-    finishStep (channel, sample, (x - fieldGain * v) * rateGain, t, v, w);
-}
-
-void HysteresisModel::finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept
-{
-    if (! std::isfinite (n) || ! std::isfinite (t))
-    {
-        initialiseChannel (channel, 0.0);
-        clearLastValues (channel);
-        sample = 0.0;
-        return;
-    }
-
-    lanes.state[channel] = t;
-    const double b = t * lanes.inverseScale[channel];
-
-    for (int k = 0; k < numPlays; ++k)
-    {
-        auto& play = lanes.play[(size_t) k];
-        play[channel] = std::min (b + playWidth[k], std::max ((double) play[channel], b - playWidth[k]));
-    }
-
-    lanes.lastOut[channel] = n;
-    lanes.lastState[channel] = t;
-    lanes.lastField[channel] = v;
-    lanes.lastSlope[channel] = w;
-
-    const double out = n * outputGain;
-    sample = std::abs (out) < silenceThreshold ? 0.0 : out;
+    return 0.5 * (low + high);
 }
 
 //==============================================================================
-// The paired solve: every lane runs the scalar code's operations in the scalar code's order, and
-// a lane whose Newton step has converged keeps its values while the other goes on. Constants are
-// held with both lanes alike, so that each is one operand in memory.
+// The solve's state and constants between the model and the lanes of a form: lane l takes
+// channel channelOf[l] of models[l]. Always inlined (the four-lane form into an AVX2 function).
+template <typename Ops>
+struct LaneAccess
+{
+    using V = typename Ops::V;
+    using Lanes = hysteresissolve::Lanes<Ops>;
+
+    HysteresisModel* models[Ops::count];
+    int channelOf[Ops::count];
+
+    template <typename Read>
+    [[gnu::always_inline]] V eachLane (Read&& read) const noexcept
+    {
+        double values[Ops::count];
+        for (int l = 0; l < Ops::count; ++l)
+            values[l] = read (*models[l], channelOf[l]);
+        return Ops::fromLanes (values);
+    }
+
+    [[gnu::always_inline]] V gather (DoublePair HysteresisModel::ChannelLanes::* field) const noexcept
+    {
+        return eachLane ([field] (const HysteresisModel& m, int ch) { return (m.lanes.*field)[ch]; });
+    }
+
+    template <typename Read>
+    [[gnu::always_inline]] V constant (Read&& read) const noexcept
+    {
+        return eachLane ([&read] (const HysteresisModel& m, int ch) { return read (m.channels[(size_t) ch].solve); });
+    }
+
+    [[gnu::always_inline]] Lanes load() const noexcept
+    {
+        using Model = HysteresisModel::ChannelLanes;
+        Lanes s;
+        s.targetBase = gather (&Model::targetBase);
+        s.startBase = gather (&Model::startBase);
+        s.startStep = gather (&Model::startStep);
+        s.reciprocal = gather (&Model::reciprocal);
+
+        for (size_t k = 0; k < s.play.size(); ++k)
+            s.play[k] = eachLane ([k] (const HysteresisModel& m, int ch) { return m.lanes.play[k][ch]; });
+
+        return s;
+    }
+
+    // Writes lanes 0 .. count - 1 back (a lane that stands in for another's channel is left out).
+    [[gnu::always_inline]] void store (const Lanes& s, int count) const noexcept
+    {
+        for (int l = 0; l < count; ++l)
+        {
+            auto& lanes = models[l]->lanes;
+            const int ch = channelOf[l];
+            lanes.targetBase[ch] = s.targetBase[l];
+            lanes.startBase[ch] = s.startBase[l];
+            lanes.startStep[ch] = s.startStep[l];
+            lanes.reciprocal[ch] = s.reciprocal[l];
+
+            for (size_t k = 0; k < s.play.size(); ++k)
+                lanes.play[k][ch] = s.play[k][l];
+        }
+    }
+
+    [[gnu::always_inline]] hysteresissolve::Constants<Ops> constants() const noexcept
+    {
+        using Channel = hysteresissolve::ChannelConstants;
+        hysteresissolve::Constants<Ops> c;
+        hysteresissolve::setSharedConstants (c);
+
+        for (int l = 0; l < Ops::count; ++l)
+            c.pieces[l] = models[l]->channels[(size_t) channelOf[l]].solve.pieces.data();
+
+        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+        {
+            c.playAlpha[k] = constant ([k] (const Channel& ch) { return ch.playAlpha[k]; });
+            c.playBeta[k] = constant ([k] (const Channel& ch) { return ch.playBeta[k]; });
+            c.playTau[k] = constant ([k] (const Channel& ch) { return ch.playTau[k]; });
+        }
+
+        c.inputToDrive = constant ([] (const Channel& ch) { return ch.inputToDrive; });
+        c.tolerance = constant ([] (const Channel& ch) { return ch.tolerance; });
+        c.outputScale = constant ([] (const Channel& ch) { return ch.outputScale; });
+        c.restartB = constant ([] (const Channel& ch) { return ch.restartB; });
+
+        c.silence = eachLane ([] (const HysteresisModel& m, int) { return m.silenceThreshold; });
+
+        return c;
+    }
+};
+
+void HysteresisModel::process (double& sample, int channel) noexcept
+{
+    // Both lanes solve the one channel; lane 0 is written back.
+    const LaneAccess<hysteresissolve::PairOps> access { { this, this }, { channel, channel } };
+    auto s = access.load();
+    const auto c = access.constants();
+    sample = hysteresissolve::solveSample (s, c, splat (sample))[0];
+    access.store (s, 1);
+}
+
 namespace
 {
-    inline DoublePair gather (const double* table, int64_t left, int64_t right) noexcept
+    template <typename Ops>
+    [[gnu::always_inline]] inline void solveRun (const LaneAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
     {
-        return DoublePair { table[left], table[right] };
+        auto s = access.load();
+        const auto c = access.constants();
+
+        for (int i = 0; i < n; ++i)
+        {
+            double in[Ops::count];
+
+            for (int l = 0; l < Ops::count; ++l)
+                in[l] = samples[l][i];
+
+            const auto out = hysteresissolve::solveSample (s, c, Ops::fromLanes (in));
+
+            for (int l = 0; l < Ops::count; ++l)
+                samples[l][i] = out[l];
+        }
+
+        access.store (s, Ops::count);
     }
 
-    template <size_t N>
-    constexpr std::array<DoublePair, N> splatEach (const double (&values)[N]) noexcept
+    void processPairsReference (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
-        std::array<DoublePair, N> pairs {};
-
-        for (size_t i = 0; i < N; ++i)
-            pairs[i] = splat (values[i]);
-
-        return pairs;
-    }
-
-    constexpr auto knotBPairs = splatEach (knotB);
-    constexpr auto playWidthPairs = splatEach (playWidth);
-    constexpr auto playWeightPairs = splatEach (playWeight);
-    constexpr auto playInverseWidthPairs = splatEach (playInverseWidth);
-    constexpr auto playSlopePairs = splatEach (playSlope);
-    constexpr DoublePair one = splat (1.0), three = splat (3.0);
-
-    // x with its sign bit flipped where flip holds -0: multiplying by +1 or -1, bit for bit.
-    inline DoublePair flipSigns (DoublePair x, DoublePair flip) noexcept
-    {
-        return (DoublePair) ((PairMask) x ^ (PairMask) flip);
+        using Ops = hysteresissolve::PairOps;
+        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
     }
 }
 
-inline HysteresisModel::PairPoint HysteresisModel::inverseBHPair (DoublePair b) const noexcept
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
 {
-    // The scalar code's sign (b >= 0 ? 1 : -1, so -0 and +0 alike keep the sign) as a flip.
-    const DoublePair flip = maskLanes (~(b >= 0.0), splat (-0.0));
-    const DoublePair m = absOfLanes (b);
-
-    PairMask interval {};
-    for (int k = 1; k < numKnots - 2; ++k)
-        interval -= m > knotBPairs[(size_t) k];   // a true lane is -1
-
-    const auto i0 = interval[0], i1 = interval[1];
-    const auto& p0 = channels[0].curve[(size_t) i0];
-    const auto& p1 = channels[1].curve[(size_t) i1];
-
-    const DoublePair u = (m - gather (knotB, i0, i1)) * gather (knotIntervalInverses.data(), i0, i1);
-    const DoublePair value = DoublePair { p0.c0, p1.c0 }
-                           + u * (DoublePair { p0.c1, p1.c1 } + u * (DoublePair { p0.c2, p1.c2 } + u * DoublePair { p0.c3, p1.c3 }));
-    const DoublePair derivative = DoublePair { p0.d0, p1.d0 } + u * (DoublePair { p0.d1, p1.d1 } + u * DoublePair { p0.d2, p1.d2 });
-
-    // Beyond the last knot (rare): vacuum permeability.
-    const PairMask saturated = m >= saturationB;
-
-    if (laneBits (saturated) == 0)
-        return { flipSigns (value, flip), derivative };
-
-    const DoublePair saturatedValue = (m - saturationB) * inverseMu0 + saturationH;
-    return { flipSigns (selectLanes (saturated, saturatedValue, value), flip),
-             selectLanes (saturated, splat (inverseMu0), derivative) };
-}
-
-inline HysteresisModel::PairPoint HysteresisModel::evaluatePair (DoublePair t) const noexcept
-{
-    const DoublePair inverseScale = lanes.inverseScale, inverseCoupling = lanes.inverseCoupling;
-    const DoublePair b = t * inverseScale;
-    auto [field, slope] = inverseBHPair (b);
-
-    for (size_t k = 0; k < (size_t) numPlays; ++k)
+    // The same solve in VEX encoding (three-operand forms, fewer register copies).
+    void processPairsWide (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
-        const DoublePair p = lanes.play[k];
-        const DoublePair low = b - playWidthPairs[k], high = b + playWidthPairs[k];
-        const DoublePair q = clampLanes (p, low, high);
-        const DoublePair f = (b - q) * playInverseWidthPairs[k];
-        const DoublePair fSquared = f * f;
-
-        field += playWeightPairs[k] * f * (three - fSquared);
-        slope += maskLanes (bothMasks (p > low, p < high), playSlopePairs[k] * (one - fSquared));
+        using Ops = hysteresissolve::PairOps;
+        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
     }
 
-    return { field * inverseCoupling, slope * inverseCoupling * inverseScale };
+    // Both models' channels in the four lanes of one AVX2 register.
+    void processTwoPairsWide (HysteresisModel& first, double* firstLeft, double* firstRight,
+                              HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
+    {
+        using Ops = hysteresissolve::QuadOps;
+        solveRun<Ops> (LaneAccess<Ops> { { &first, &first, &second, &second }, { 0, 1, 0, 1 } },
+                       { firstLeft, firstRight, secondLeft, secondRight }, n);
+    }
 }
 
-inline void HysteresisModel::finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v,
-                                         DoublePair w) noexcept
+#pragma GCC pop_options
+
+void HysteresisModel::processPairs (double* left, double* right, int n) noexcept
 {
-    // A lane that went non-finite restarts its channel: the one-channel step handles both.
-    if (laneBits (bothMasks (finiteLanes (n), finiteLanes (t))) != 3)
+    if (widevectors::enabled())
+        processPairsWide (*this, left, right, n);
+    else
+        processPairsReference (*this, left, right, n);
+}
+
+void HysteresisModel::processTwoPairs (HysteresisModel& first, double* firstLeft, double* firstRight,
+                                       HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
+{
+    if (widevectors::enabled())
     {
-        finishStep (0, left, n[0], t[0], v[0], w[0]);
-        finishStep (1, right, n[1], t[1], v[1], w[1]);
+        processTwoPairsWide (first, firstLeft, firstRight, second, secondLeft, secondRight, n);
         return;
     }
 
-    lanes.state = t;
-    const DoublePair b = t * lanes.inverseScale;
-
-    // std::min (b + width, std::max (play, b - width)), as MAXPD and MINPD define them.
-    for (size_t k = 0; k < (size_t) numPlays; ++k)
-    {
-        auto& play = lanes.play[k];
-        play = lesserOfLanes (greaterOfLanes (b - playWidthPairs[k], play), b + playWidthPairs[k]);
-    }
-
-    lanes.lastOut = n;
-    lanes.lastState = t;
-    lanes.lastField = v;
-    lanes.lastSlope = w;
-
-    const DoublePair out = n * outputGain;
-    const DoublePair result = maskLanes (~(absOfLanes (out) < silenceThreshold), out);
-    left = result[0];
-    right = result[1];
-}
-
-inline HysteresisModel::PairSolve HysteresisModel::beginPairSolve (double left, double right) const noexcept
-{
-    PairSolve s;
-    s.x = DoublePair { left, right } * inputGain;
-    const double d = feedbackStep;
-    const DoublePair lastField = lanes.lastField, lastSlope = lanes.lastSlope;
-
-    s.o = halfStep * lanes.lastOut + lanes.state + driveStep * s.x;
-    s.t = (s.o - (lastField - lastSlope * lanes.lastState) * d) / (d * lastSlope + one);
-
-    // The first Newton step runs in both lanes (the tangent start usually lands within the
-    // tolerance at once); the masked steps after it only when a lane has not converged.
-    const auto point = evaluatePair (s.t);
-    const DoublePair u = (d * point.value + s.t - s.o) / (d * point.slope + one);
-    s.v = point.value - u * point.slope;
-    s.w = point.slope;
-    s.t -= u;
-    s.solving = ~(absOfLanes (u) < tolerance);
-    return s;
-}
-
-inline void HysteresisModel::stepPairSolve (PairSolve& s) const noexcept
-{
-    const double d = feedbackStep;
-    const auto point = evaluatePair (s.t);
-    const DoublePair u = (d * point.value + s.t - s.o) / (d * point.slope + one);
-    s.v = selectLanes (s.solving, point.value - u * point.slope, s.v);
-    s.w = selectLanes (s.solving, point.slope, s.w);
-    s.t = selectLanes (s.solving, s.t - u, s.t);
-    s.solving &= ~(absOfLanes (u) < tolerance);
-}
-
-inline void HysteresisModel::endPairSolve (const PairSolve& s, double& left, double& right) noexcept
-{
-    finishPair (left, right, (s.x - fieldGain * s.v) * rateGain, s.t, s.v, s.w);
-}
-
-void HysteresisModel::processPair (double& left, double& right) noexcept
-{
-    PairSolve s = beginPairSolve (left, right);
-
-    for (int i = 1; i < maxNewtonSteps && laneBits (s.solving) != 0; ++i)
-        stepPairSolve (s);
-
-    endPairSolve (s, left, right);
-}
-
-void HysteresisModel::processTwoPairs (HysteresisModel& first, double& firstLeft, double& firstRight,
-                                       HysteresisModel& second, double& secondLeft, double& secondRight) noexcept
-{
-    // The two solves are independent chains of dependent steps: taken in turn, each one's steps
-    // run while the other's wait on their divisions.
-    PairSolve a = first.beginPairSolve (firstLeft, firstRight);
-    PairSolve b = second.beginPairSolve (secondLeft, secondRight);
-
-    for (int i = 1; i < maxNewtonSteps; ++i)
-    {
-        const bool solvingA = laneBits (a.solving) != 0, solvingB = laneBits (b.solving) != 0;
-
-        if (! solvingA && ! solvingB)
-            break;
-
-        if (solvingA)
-            first.stepPairSolve (a);
-
-        if (solvingB)
-            second.stepPairSolve (b);
-    }
-
-    first.endPairSolve (a, firstLeft, firstRight);
-    second.endPairSolve (b, secondLeft, secondRight);
+    processPairsReference (first, firstLeft, firstRight, n);
+    processPairsReference (second, secondLeft, secondRight, n);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DoublePair.h"
+#include "engine/HysteresisSolve.h"
 
 #include <algorithm>
 #include <array>
@@ -163,12 +164,13 @@ inline DoublePair ChannelRampPair::saturatePair (DoublePair x) const noexcept
 // Two channels of magnetic hysteresis: an anhysteretic B-H curve (monotone cubic Hermite through
 // nine knots, linear in vacuum permeability beyond 1.58 T) plus four play operators, integrated
 // with the trapezoidal rule and solved by Newton's method. The output is the state's rate of
-// change, so the model also blocks DC; its small-signal gain is 1.
+// change, so the model also blocks DC; its small-signal gain is 1. The solve itself is in
+// HysteresisSolve.h, in the curve's own unit with the model's constants folded in.
 class HysteresisModel
 {
 public:
     static constexpr int numKnots = 9;
-    static constexpr int numPlays = 4;
+    static constexpr int numPlays = hysteresissolve::numPlays;
 
     struct CurvePoint
     {
@@ -176,7 +178,7 @@ public:
         double slope;   // dH/dB, or dM/dt
     };
 
-    HysteresisModel() noexcept = default;
+    HysteresisModel() noexcept;
 
     void prepare (double rate) noexcept;
 
@@ -188,19 +190,23 @@ public:
     void process (double& sample, int channel) noexcept;
 
     // Both channels at once, left as channel 0 and right as channel 1: the results of two calls
-    // of process, bit for bit, with the two solves side by side in one register.
-    void processPair (double& left, double& right) noexcept;
+    // of process, bit for bit.
+    void processPair (double& left, double& right) noexcept   { processPairs (&left, &right, 1); }
 
-    // Two models' pairs at once (the main and the Echo outputs): the results of a processPair
-    // call on each, bit for bit, with the two solves interleaved.
-    static void processTwoPairs (HysteresisModel& first, double& firstLeft, double& firstRight,
-                                 HysteresisModel& second, double& secondLeft, double& secondRight) noexcept;
+    // n samples of both channels in place, the state kept in registers from sample to sample
+    // (where the processor has AVX2 in its VEX encoding, see WideVectors.h).
+    void processPairs (double* left, double* right, int n) noexcept;
 
-    // Helpers of the model, public for the owner and for tests.
-    void computeSlopes (int channel) noexcept;
-    CurvePoint inverseBH (int channel, double b) const noexcept;   // anhysteretic H(b) and dH/dB
-    CurvePoint evaluate (int channel, double t) const noexcept;    // M(t) and dM/dt with the plays
-    void initialiseChannel (int channel, double drive) noexcept;
+    // Two models' pairs at once (the main and the Echo outputs), n samples in place: the results
+    // of processPairs on each, bit for bit. Where the processor has AVX2 the four channels solve
+    // side by side in one register.
+    static void processTwoPairs (HysteresisModel& first, double* firstLeft, double* firstRight,
+                                 HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept;
+
+    // The model's definition, public for tests: the anhysteretic H(b) and dH/dB, and M(t) and
+    // dM/dt with the plays where they are now.
+    CurvePoint inverseBH (int channel, double b) const noexcept;
+    CurvePoint evaluate (int channel, double t) const noexcept;
 
 private:
     // The anhysteretic curve on one knot interval as powers of u = (b - knot) / width: the value
@@ -215,49 +221,27 @@ private:
     {
         double scale = 1.585;
         double coupling = 3000.0;
-        std::array<double, numKnots> slopes {};
-        std::array<CurvePiece, numKnots - 1> curve {};   // from the slopes
+        std::array<CurvePiece, numKnots - 1> curve {};
+        hysteresissolve::ChannelConstants solve;   // the curve and the constants as the solve uses them
     };
 
-    // The state every sample reads and writes, both channels side by side (channel 0 in lane 0),
-    // so that the paired solve loads and stores each value as one register.
+    // The state every sample reads and writes, both channels side by side (channel 0 in lane 0):
+    // what hysteresissolve::Lanes holds in registers during a block.
     struct ChannelLanes
     {
-        DoublePair state {};
+        DoublePair targetBase {}, startBase {}, startStep {}, reciprocal = splat (1.0);
         std::array<DoublePair, numPlays> play {};
-        DoublePair lastOut {}, lastState {}, lastField {}, lastSlope {};
-        DoublePair inverseScale = splat (1.0 / 1.585), inverseCoupling = splat (1.0 / 3000.0);   // multiplied per sample
     };
 
-    struct PairPoint
-    {
-        DoublePair value, slope;
-    };
+    template <typename Ops>
+    friend struct LaneAccess;
 
-    // inverseBH and evaluate for channel 0 in lane 0 and channel 1 in lane 1.
-    PairPoint inverseBHPair (DoublePair b) const noexcept;
-    PairPoint evaluatePair (DoublePair t) const noexcept;
-
-    // A paired Newton solve in progress: the scaled input x, the step's constant o, the state t,
-    // field v and slope w so far, and the lanes still solving.
-    struct PairSolve
-    {
-        DoublePair x, o, t, v, w;
-        PairMask solving;
-    };
-
-    PairSolve beginPairSolve (double left, double right) const noexcept;   // ends with the first step
-    void stepPairSolve (PairSolve& solve) const noexcept;                  // one masked step
-    void endPairSolve (const PairSolve& solve, double& left, double& right) noexcept;
-
-    // Takes a solved step (output n, state t, field v, slope w) into the channel's state and
-    // writes its output sample.
-    void finishStep (int channel, double& sample, double n, double t, double v, double w) noexcept;
-
-    void finishPair (double& left, double& right, DoublePair n, DoublePair t, DoublePair v, DoublePair w) noexcept;
-
-    void setScaleAndCoupling (int channel, double scale, double coupling) noexcept;
-    void clearLastValues (int channel) noexcept;
+    void computeCurve (int channel) noexcept;
+    void foldSolveConstants (int channel) noexcept;
+    // The state at the magnetisation of a constant drive (found by bisection), all plays with it.
+    double magnetisedState (int channel, double drive) const noexcept;
+    // Starts a channel afresh at state b, without memory of a last step.
+    void restartChannel (int channel, double b) noexcept;
 
     std::array<Channel, 2> channels;
     ChannelLanes lanes;

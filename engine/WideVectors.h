@@ -1,10 +1,10 @@
 #pragma once
 
 // The engine's wide paths: a few kernels (the resamplers' and the delay memory's interpolation
-// sums) also exist in a form for AVX2 registers, four doubles wide, taken at run time on a
-// processor that has AVX2. The SSE2 paths stay the reference: a wide path runs the same
-// operations lane for lane (no FMA), so both give the same results bit for bit. Tests switch the
-// wide paths off to compare the two.
+// sums, the output's cubic drives, the hysteresis solves) also exist in a form for AVX2 registers,
+// four doubles wide (or two in the VEX encoding), taken at run time on a processor that has AVX2.
+// The SSE2 paths stay the reference: a wide path runs the same operations lane for lane (no FMA),
+// so both give the same results bit for bit. Tests switch the wide paths off to compare the two.
 namespace widevectors
 {
     // The processor has AVX2.

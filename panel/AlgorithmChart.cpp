@@ -1,5 +1,7 @@
 #include "panel/AlgorithmChart.h"
 
+#include "panel/FilmStrip.h"
+
 #include "N75SkinData.h"
 
 #include <cmath>
@@ -53,7 +55,7 @@ namespace panelparts
     AlgorithmChart::AlgorithmChart (AlgorithmTable& t) : table (t)
     {
         for (size_t i = 0; i < images.size(); ++i)
-            images[i] = juce::ImageCache::getFromMemory (diagrams[i].data, diagrams[i].size);
+            images[i] = loadSkinImage (diagrams[i].data, diagrams[i].size);
 
         table.addListener (this);
     }
@@ -90,9 +92,22 @@ namespace panelparts
         if (a == stepsA && b == stepsB)
             return;
 
+        // Only a glow changes: the diagram over it is drawn again there alone.
+        const int algorithm = table.getSelectedRow();
+
+        if (a != stepsA)
+            repaint (glowAreaOf (tapASpot (algorithm)));
+
+        if (b != stepsB)
+            repaint (glowAreaOf (tapBSpot (algorithm)));
+
         stepsA = a;
         stepsB = b;
-        repaint();
+    }
+
+    juce::Rectangle<int> AlgorithmChart::glowAreaOf (juce::Rectangle<float> spot) noexcept
+    {
+        return spot.expanded (ringGrowth * (float) (glowRings - 1) + 1.0f).getSmallestIntegerContainer();
     }
 
     void AlgorithmChart::drawTapGlow (juce::Graphics& g, juce::Rectangle<float> spot, juce::Colour colour, int steps)

@@ -24,7 +24,7 @@ namespace panelparts
         explicit AlgorithmChart (AlgorithmTable& table);
         ~AlgorithmChart() override;
 
-        // Takes the taps' levels as glow steps; repaints when either changed.
+        // Takes the taps' levels as glow steps; repaints the glow of each tap whose steps changed.
         void setTapLevels (float levelA, float levelB);
 
         // 0 at 0.001 and below; else 1 step at -60 dB and below up to all steps at -6 dB and above.
@@ -33,9 +33,11 @@ namespace panelparts
         // Five rings of rounded rectangles around spot, fading outwards; the strength grows with steps.
         static void drawTapGlow (juce::Graphics& g, juce::Rectangle<float> spot, juce::Colour colour, int steps);
 
-        // Where the diagram of an algorithm (0..5) has its tap boxes, in chart coordinates.
+        // Where the diagram of an algorithm (0..5) has its tap boxes, in chart coordinates, and the
+        // area a tap box's glow covers.
         static juce::Rectangle<float> tapASpot (int algorithm) noexcept;
         static juce::Rectangle<float> tapBSpot (int algorithm) noexcept;
+        static juce::Rectangle<int> glowAreaOf (juce::Rectangle<float> spot) noexcept;
 
         void paint (juce::Graphics&) override;
         void mouseDown (const juce::MouseEvent&) override;

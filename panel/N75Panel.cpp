@@ -59,9 +59,11 @@ N75Panel::N75Panel (PluginProcessor& p)
     buildAll (Role::widget);
     yieldLegendsToCaps();
     wireTrimScrubber();
+    wireWidgets();
     buildAll (Role::learnKey);
     wireMidiLearn();
     linkValueChip();
+    registerHelpTexts();
     loadSkinImages();
     cancelOverrideOnCtrlAltPress();
     checkTypedValues();
@@ -73,6 +75,7 @@ N75Panel::~N75Panel()
 {
     processor.overrideMask.store (0);
     stopTimer();
+    vcoShape.removeMouseListener (&shapePress);
     removeMouseListener (&menuHold);
 
     // A drag the mouse is still holding would leave its parameter's change gesture open at the
@@ -121,8 +124,16 @@ void N75Panel::build (const Control& control)
         case Role::settingsKey:     buildSettingsKey (control); break;
         case Role::learnKey:        buildMidiLearnKey (control); break;
         case Role::selector:        attachRoutingSelector (control); break;
-        case Role::widget:          addAndMakeVisible (control.component()); break;
+        case Role::widget:          addWidget (control); break;
     }
+}
+
+void N75Panel::addWidget (const Control& control)
+{
+    addAndMakeVisible (control.component());
+
+    if (control.has (Control::behindOthers))
+        control.component().toBack();
 }
 
 void N75Panel::bindSlider (const Control& control, juce::Slider::SliderStyle style, bool valueLabel)

@@ -7,15 +7,24 @@
 #include "panel/AlgorithmTable.h"
 #include "panel/BandSlider.h"
 #include "panel/ButtonLAF.h"
+#include "panel/HeadroomLeds.h"
 #include "panel/HelpRouter.h"
+#include "panel/HelpTexts.h"
 #include "panel/Lamp.h"
+#include "panel/LedDisplay.h"
 #include "panel/LinkedGestures.h"
 #include "panel/MappableSlider.h"
+#include "panel/OverloadLed.h"
 #include "panel/OverrideGesture.h"
 #include "panel/PanelControl.h"
+#include "panel/RecircZones.h"
 #include "panel/RightClickButton.h"
+#include "panel/ScLed.h"
 #include "panel/ScaleLabel.h"
+#include "panel/ShapePress.h"
 #include "panel/SliderLAF.h"
+#include "panel/Strobe.h"
+#include "panel/TriggerPad.h"
 #include "panel/TrimScrubber.h"
 #include "panel/ValueChip.h"
 
@@ -32,11 +41,11 @@ class PluginProcessor;
 //==================================================================================================
 // The main control panel: one component of 2284 x 744 panel units (the size of its background
 // image) that owns every knob, fader, band slider, key and lamp, the routing selector with its
-// chart and the trim scrubber, binds each to its parameter and places it at a fixed spot; the
-// editor scales the whole panel. It routes the help line of the
-// registered control under the mouse to the editor's help strip (HelpRouter), runs MIDI learn
-// from its MIDI LEARN key with the learn overlay and the control menus (right click or long
-// press), the linked drags of partner controls (LinkedGestures), the Ctrl+Alt override of single
+// chart, the trim scrubber, the trigger pad, the LED display and the meters, binds each to its
+// parameter and places it at a fixed spot; the editor scales the whole panel. It routes the help
+// line of the registered control under the mouse to the editor's help strip (HelpRouter), runs
+// MIDI learn from its MIDI LEARN key with the learn overlay and the control menus (right click or
+// long press), the linked drags of partner controls (LinkedGestures), the Ctrl+Alt override of single
 // controls (OverrideGesture) and the settings and hidden info-dump keys, and shows its own toasts.
 // Its 33 ms timer follows the processor: switch keys, lamps, PAN on a mono layout, the DELAY
 // BYPASS and ECHO OUT marks, and linked drags whose mouse button is gone.
@@ -57,7 +66,9 @@ class PluginProcessor;
 // control table and the look-ups by it), N75PanelLayout.cpp (places, painting, skin images),
 // N75PanelRefresh.cpp (the timer, help and override forwards, value labels, MIDI learn key),
 // N75PanelMidiLearn.cpp (MIDI learn on the controls, the learn overlay, the control menus),
-// N75PanelLinks.cpp (the linked drags' forwards).
+// N75PanelLinks.cpp (the linked drags' forwards), N75PanelWidgets.cpp (the pad, the LED display
+// and the meters: their wiring), N75PanelHelp.cpp (which help line each control gives; the lines
+// themselves are HelpTexts').
 class N75Panel : public juce::Component,
                  public juce::Button::Listener,
                  public juce::Slider::Listener,
@@ -75,6 +86,16 @@ public:
     using AlgorithmTable = panelparts::AlgorithmTable;
     using AlgorithmChart = panelparts::AlgorithmChart;
     using TrimScrubber = panelparts::TrimScrubber;
+
+    // The pad, the display and the meters.
+    using TriggerPad = panelparts::TriggerPad;
+    using ShapePress = panelparts::ShapePress;
+    using LedDisplay = panelparts::LedDisplay;
+    using Strobe = panelparts::Strobe;
+    using HeadroomLeds = panelparts::HeadroomLeds;
+    using OverloadLed = panelparts::OverloadLed;
+    using ScLed = panelparts::ScLed;
+    using RecircZones = panelparts::RecircZones;
 
     static constexpr int panelWidth = 2284;
     static constexpr int panelHeight = 744;
@@ -111,6 +132,9 @@ public:
 
     // The line registered for component, as its provider gives it now; empty without one.
     juce::String getHelpTextOf (const juce::Component& component) const;
+
+    // A parameter's value text as the help lines show it ("inf" for the infinity sign).
+    juce::String getParameterText (const juce::String& parameterId) const { return helpTexts.getParameterText (parameterId); }
 
     // The editable value labels under knobs and faders, and the value chip's hovering.
     void setValueLabelsShown (bool shown);
@@ -287,29 +311,32 @@ public:
     // The click areas over the printed scale legends of ADJUST, MULTIPLY and RATE.
     juce::OwnedArray<ScaleLabel> scaleLabels;
 
+    // The widgets that show the engine and the pad that fires its voice; each reads the processor
+    // itself (their rows in the control table place them, N75PanelWidgets.cpp wires them).
+    LedDisplay ledDisplay { processor };
+
     // The held loop (or pad sample) with its trim handles, its loop file menu and its drag-out.
     TrimScrubber trimScrubber { processor };
 
-private:
-    // Holds a widget's place in the order of children until the widget itself is built: it takes
-    // the presses on the area the widget will answer, so they do not fall through to what lies
-    // below (the trigger pad's face lies inside the pitch slider's bounds).
-    struct WidgetPlace : juce::Component
-    {
-        explicit WidgetPlace (juce::Rectangle<int> area) : answeringArea (area) {}
-        bool hitTest (int x, int y) override { return answeringArea.contains (x, y); }
-        const juce::Rectangle<int> answeringArea;
-    };
+    Strobe strobe { processor };
+    TriggerPad triggerPad { processor };
+    HeadroomLeds headroomLeds { processor };
+    OverloadLed overloadLed { processor };
+    RecircZones recircZones { processor };
+    ScLed scLed { processor };
 
-    WidgetPlace triggerPadPlace { { 50, 4, 108, 108 } };
+    // Which position of the VCO SHAPE selector a press went down on (for its help line).
+    ShapePress shapePress;
 
-public:
     ValueChip valueChip { &processor };
     ToastMessage toast;
 
 private:
     panelparts::OverrideGesture overrideGesture;
     panelparts::HelpRouter helpRouter;
+
+    // The help lines of the controls (N75PanelHelp.cpp registers one provider each).
+    panelparts::HelpTexts helpTexts { processor };
 
     // The linked drags: pair links, balances and band groups, each follower's gesture held open
     // for the whole drag.
@@ -370,6 +397,7 @@ private:
 
     void buildAll (Control::Role role);
     void build (const Control& control);
+    void addWidget (const Control& control);
     void bindSlider (const Control& control, juce::Slider::SliderStyle style, bool valueLabel);
     void attachKnob (const Control& control);
     void attachFader (const Control& control);
@@ -414,11 +442,18 @@ private:
 
     panelparts::LinkedControls makeLinkedControls();
 
+    // The pad, the display and the meters (N75PanelWidgets.cpp).
+    void wireWidgets();
+
     std::vector<MouseSpot> getMouseSpots() const;
     int findOverrideCandidate (const std::vector<MouseSpot>& spots) const;
     void paintOverrideHighlight (juce::Graphics& g, const Control& control) const;
 
     void sendHelpLine (const juce::String& line, bool immediate);
+
+    // The controls' help lines (N75PanelHelp.cpp).
+    void registerHelpTexts();
+    int getShapeRowForHelp();
     void handOverrideMask (int mask);
 
     struct SkinReceiver;

@@ -15,7 +15,7 @@ namespace
 
     constexpr int label = Control::valueLabel, heard = Control::heard, fine = Control::fineDrag,
                   fixed = Control::fixedDrag, disc = Control::roundHighlight, switchState = Control::followsSwitch,
-                  hidden = Control::hidden, ownMenu = Control::ownMenu;
+                  hidden = Control::hidden, behind = Control::behindOthers, ownMenu = Control::ownMenu;
 }
 
 //==================================================================================================
@@ -94,8 +94,17 @@ std::vector<N75Panel::Control> N75Panel::makeControlTable()
         { Role::widget,      legend (6),      nullptr,                {},                   {},                        -1, { 1508, 432, 36, 24 } },     // "8X"
         { Role::widget,      legend (7),      nullptr,                {},                   {},                        -1, { 690, 609, 56, 24 } },      // ".1Hz"
         { Role::widget,      legend (8),      nullptr,                {},                   {},                        -1, { 802, 609, 56, 24 } },      // "256Hz"
-        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 },    ownMenu },
-        { Role::widget,      &triggerPadPlace, nullptr,               {},                   {},                        -1, { 59, 512, 161, 146 } },
+
+        // The display, the scrubber, the pad and the meters.
+        { Role::widget,      &ledDisplay,     nullptr,                {},                   {},                        -1, { 690, 112, 740, 88 } },
+        { Role::widget,      &trimScrubber,   nullptr,                {},                   {},                        -1, { 649, 185, 917, 56 },   ownMenu },
+        { Role::widget,      &strobe,         nullptr,                {},                   {},                        -1, { 274, 278, 42, 42 } },
+        { Role::widget,      &triggerPad,     ParamIds::triggerFire,  {},                   {},                        -1, { 59, 512, 161, 146 },   ownMenu },
+        { Role::widget,      &headroomLeds,   nullptr,                {},                   {},                        -1, { 1236, 305, 62, 293 } },
+        { Role::widget,      &overloadLed,    nullptr,                {},                   {},                        -1, { 1994, 262, 62, 62 } },
+        { Role::widget,      &recircZones,    nullptr,                {},                   {},                        -1, { 1063, 344, 76, 146 },  behind },
+        { Role::widget,      &scLed,          nullptr,                {},                   {},                        -1, { 2104, 24, 21, 21 } },
+
         { Role::widget,      &holdLamp,       nullptr,                {},                   {},                        -1, { 466, 94, 62, 62 } },
         { Role::widget,      &muteLamp,       nullptr,                {},                   {},                        -1, { 547, 94, 62, 62 } },
         { Role::widget,      &reverseLamp,    nullptr,                {},                   {},                        -1, { 175, 262, 62, 62 } },

@@ -70,6 +70,14 @@ void N75Panel::wireLearnHooks (const Control& control, int index)
         if (! control.has (Control::ownMenu))
             key->rightClickMenu = forgetMenu;
     }
+    else if (auto* pad = dynamic_cast<TriggerPad*> (component))
+    {
+        // The pad's own menu names its mapping and forgets it.
+        pad->learnActive = learnActive;
+        pad->learnClick = learnClick;
+        pad->mappingText = [this, index] { return getMidiMappingText (index); };
+        pad->forgetMapping = [this, index] { forgetMidiMapping (index); };
+    }
 }
 
 const N75Panel::LearnableControl* N75Panel::findLearnable (const juce::Component* component) const

@@ -43,7 +43,8 @@ namespace panelparts
             roundHighlight = 1 << 4,    // the override darkens a disc over it instead of its box
             followsSwitch = 1 << 5,     // no attachment: the key follows the processor-side switch state
             hidden = 1 << 6,            // never shown, never placed, never reached by the mouse
-            ownMenu = 1 << 7            // a right click opens a menu of its own, which its help line offers
+            behindOthers = 1 << 7,      // lies behind every other child (a widget under the faders)
+            ownMenu = 1 << 8            // a right click opens a menu of its own, which its help line offers
         };
 
         using Look = std::variant<std::monostate, LAFs::SliderLAF::Kind, LAFs::ButtonLAF::Code>;

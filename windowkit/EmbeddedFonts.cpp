@@ -41,3 +41,9 @@ juce::Font getInterFont (float height)
     static const juce::Typeface::Ptr inter = createEmbeddedTypeface (EmbeddedFont::interRegular);
     return juce::Font (inter).withHeight (height * 1.25f);
 }
+
+juce::Font getSegment7Font (float height)
+{
+    static const juce::Typeface::Ptr segment7 = createEmbeddedTypeface (EmbeddedFont::segment7);
+    return juce::Font (segment7).withHeight (height);
+}

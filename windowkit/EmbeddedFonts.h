@@ -23,3 +23,8 @@ juce::Typeface::Ptr createEmbeddedTypeface (EmbeddedFont font);
 // A font on the embedded Inter Regular typeface at height x 1.25 (JUCE keeps heights within
 // 0.1 .. 10000). The typeface is made once per process, on the first call, from any thread.
 juce::Font getInterFont (float height);
+
+// A font on the embedded seven-segment typeface at that height (the LED display's digits). The
+// typeface is made once per process, on the first call, from any thread. It has no "/": the display
+// draws its slashes itself.
+juce::Font getSegment7Font (float height);

@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 #include "engine/ConverterModel.h"
 #include "engine/HysteresisModel.h"
+#include "engine/WideVectors.h"
 
 #include <array>
 #include <cmath>
@@ -93,3 +94,48 @@ static void BM_SoftClipAndCubicPerSample (benchmark::State& state)
     reportRealTimeShare (state, blockSize, 48000.0);
 }
 BENCHMARK (BM_SoftClipAndCubicPerSample);
+
+// Both channels over a block, as the output stage runs them in the default state (wide: the same
+// solve in the VEX encoding where the processor has AVX2).
+static void BM_HysteresisStereoBlock (benchmark::State& state)
+{
+    widevectors::setAllowed (state.range (0) != 0);
+    auto left = makeBlock (1.0), right = makeBlock (-0.7);
+    HysteresisModel model;
+    model.prepare (48000.0);
+
+    for (auto _ : state)
+    {
+        auto l = left, r = right;
+        model.processPairs (l.data(), r.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (r.data());
+    }
+
+    widevectors::setAllowed (true);
+    reportRealTimeShare (state, blockSize, 48000.0);
+}
+BENCHMARK (BM_HysteresisStereoBlock)->ArgName ("wide")->Arg (0)->Arg (1);
+
+// The main and the Echo pairs over a block, as the output stage runs them with separate outputs
+// (wide: the four-lane AVX2 solve where the processor has it, else the SSE2 pairs one after the other).
+static void BM_HysteresisTwoPairsBlock (benchmark::State& state)
+{
+    widevectors::setAllowed (state.range (0) != 0);
+    auto left = makeBlock (1.0), right = makeBlock (-0.7), echoLeft = makeBlock (0.4), echoRight = makeBlock (2.0);
+    HysteresisModel main, echo;
+    main.prepare (48000.0);
+    echo.prepare (48000.0);
+
+    for (auto _ : state)
+    {
+        auto l = left, r = right, el = echoLeft, er = echoRight;
+        HysteresisModel::processTwoPairs (main, l.data(), r.data(), echo, el.data(), er.data(), blockSize);
+        benchmark::DoNotOptimize (l.data());
+        benchmark::DoNotOptimize (el.data());
+    }
+
+    widevectors::setAllowed (true);
+    reportRealTimeShare (state, blockSize, 48000.0);
+}
+BENCHMARK (BM_HysteresisTwoPairsBlock)->ArgName ("wide")->Arg (0)->Arg (1);

@@ -1,4 +1,5 @@
 #include "engine/HysteresisModel.h"
+#include "engine/WideVectors.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,132 @@ TEST (HysteresisCurve, PreparedSlopeAtRestGivesTheLoopGain)
     }
 }
 
+namespace
+{
+    // The model as it is defined, written out in its own unit: the state t, M(t) = (H(t / scale)
+    // + the plays) / coupling from the model's public curve, the trapezoidal step t + D M(t) = o
+    // solved by Newton's method from the tangent at the last solution (with its own division),
+    // and the output (x - 33 v) rateGain from the linearised M at the solution.
+    class DefinedModel
+    {
+    public:
+        DefinedModel (const HysteresisModel& modelToUse, double rate)
+            : model (modelToUse), halfStep (0.5 / rate), d (33.0 * halfStep * rateGain),
+              threshold (std::max (1.0, rate / 48000.0) * 2e-13)
+        {
+            // Zero magnetisation, by bisection as the model finds it.
+            double low = -1.62, high = 1.62;
+            for (int i = 0; i < 80; ++i)
+                (0.0 > model.inverseBH (0, 0.5 * (low + high)).value ? low : high) = 0.5 * (low + high);
+
+            const double b0 = 0.5 * (low + high);
+            state = b0 * scale;
+            plays = { b0, b0, b0, b0 };
+        }
+
+        double process (double sample)
+        {
+            const double x = sample * 9.097498222222224;
+            const double o = halfStep * lastOut + state + halfStep * rateGain * x;
+            double t = (o - (lastField - lastSlope * state) * d) / (d * lastSlope + 1.0), v = lastField, w = lastSlope;
+
+            for (int i = 0; i < 8; ++i)
+            {
+                const auto [m, slope] = magnetisation (t);
+                const double u = (d * m + t - o) / (d * slope + 1.0);
+                v = m - u * slope;
+                w = slope;
+                t -= u;
+
+                if (std::abs (u) < 2.53402e-8)
+                    break;
+            }
+
+            lastOut = (x - 33.0 * v) * rateGain;
+            state = t;
+            lastField = v;
+            lastSlope = w;
+
+            for (size_t k = 0; k < plays.size(); ++k)
+                plays[k] = std::clamp (plays[k], t / scale - widths[k], t / scale + widths[k]);
+
+            const double out = lastOut * 0.11538077634725699;
+            return std::abs (out) < threshold ? 0.0 : out;
+        }
+
+    private:
+        std::pair<double, double> magnetisation (double t) const
+        {
+            const double b = t / scale;
+            auto [h, slope] = model.inverseBH (0, b);
+
+            for (size_t k = 0; k < plays.size(); ++k)
+            {
+                const double f = (b - std::clamp (plays[k], b - widths[k], b + widths[k])) / widths[k];
+                h += weights[k] * f * (3.0 - f * f);
+
+                if (std::abs (b - plays[k]) < widths[k])
+                    slope += 3.0 * weights[k] / widths[k] * (1.0 - f * f);
+            }
+
+            return { h / coupling, slope / (coupling * scale) };
+        }
+
+        static constexpr double rateGain = 0.9526745506200872, scale = 0.17476, coupling = 11681.818181818182;
+        static constexpr std::array<double, 4> widths { 0.04, 0.12, 0.3, 0.6 }, weights { 3.4935, 3.3195, 3.111, 13.35 };
+
+        const HysteresisModel& model;
+        double halfStep, d, threshold;
+        double state = 0.0, lastOut = 0.0, lastField = 0.0, lastSlope = 0.0;
+        std::array<double, 4> plays {};
+    };
+}
+
+// The solve works in its own unit with the constants folded into its tables; it must still be
+// the model: quiet, loud and saturating signals (beyond 1.58 T into vacuum permeability), at
+// several rates, on one channel and on both.
+TEST (HysteresisModel, SolveFollowsTheModelAsDefined)
+{
+    struct Case { double gain; double rate; };
+    const Case cases[] { { 1e-3, 48000.0 }, { 1.0, 48000.0 }, { 6.0, 44100.0 }, { 60.0, 96000.0 }, { 400.0, 48000.0 } };
+
+    for (const auto& c : cases)
+    {
+        HysteresisModel model, pair;
+        model.prepare (c.rate);
+        pair.prepare (c.rate);
+        DefinedModel defined (model, c.rate);
+        double largest = 0.0, worst = 0.0;
+        std::vector<double> left, right;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            double sample = c.gain * testSignal (i);
+            const double expected = defined.process (sample);
+            model.process (sample, 0);
+            worst = std::max (worst, std::abs (sample - expected));
+            largest = std::max (largest, std::abs (expected));
+            left.push_back (c.gain * testSignal (i));
+            right.push_back (-c.gain * testSignal (i + 50));
+        }
+
+        EXPECT_GT (largest, std::min (0.5, c.gain * 0.1)) << c.gain;
+        EXPECT_LT (worst, 1e-12 * std::max (1.0, largest)) << "gain " << c.gain << " at " << c.rate;
+
+        // The paired solve, on whichever vector path the processor takes, gives what one channel does.
+        auto expectedLeft = left;
+        HysteresisModel single;
+        single.prepare (c.rate);
+        for (auto& sample : expectedLeft)
+            single.process (sample, 0);
+
+        pair.processPairs (left.data(), right.data(), (int) left.size());
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (left[i]), std::bit_cast<uint64_t> (expectedLeft[i])) << i;
+    }
+}
+
 TEST (HysteresisModel, SmallSignalGainIsOne)
 {
     const SineRun runs[] {
@@ -501,29 +628,54 @@ TEST (HysteresisModel, PairedChannelsMatchOneChannelAtATime)
 }
 
 // Two models solved together (the main and the Echo outputs) give exactly what each gives on its
-// own: one pair quiet while the other saturates, both converging in different numbers of steps,
-// and one lane of one pair going non-finite.
+// own, on the SSE2 path and on the four-lane AVX2 path: one pair quiet while the other saturates,
+// lanes converging in different numbers of steps, one lane of one pair going non-finite, and runs
+// of every length.
 TEST (HysteresisModel, TwoPairsTogetherMatchEachPairOnItsOwn)
 {
-    HysteresisModel together[2], alone[2];
-
-    for (auto* model : { &together[0], &together[1], &alone[0], &alone[1] })
-        model->prepare (48000.0);
-
-    for (int i = 0; i < 4000; ++i)
+    for (const bool wide : { false, true })
     {
-        double first[2] { 30.0 * testSignal (i), -0.3 * testSignal (i + 97) };
-        double second[2] { 1e-4 * testSignal (i + 5), (i == 1500 ? notANumber : 4.0 * testSignal (i + 311)) };
-        double expectedFirst[2] { first[0], first[1] }, expectedSecond[2] { second[0], second[1] };
+        widevectors::setAllowed (wide);
+        HysteresisModel together[2], alone[2];
 
-        alone[0].processPair (expectedFirst[0], expectedFirst[1]);
-        alone[1].processPair (expectedSecond[0], expectedSecond[1]);
-        HysteresisModel::processTwoPairs (together[0], first[0], first[1], together[1], second[0], second[1]);
+        for (auto* model : { &together[0], &together[1], &alone[0], &alone[1] })
+            model->prepare (48000.0);
+
+        constexpr int length = 4000;
+        std::vector<double> first[2], second[2];
+
+        for (int i = 0; i < length; ++i)
+        {
+            first[0].push_back (30.0 * testSignal (i));
+            first[1].push_back (-0.3 * testSignal (i + 97));
+            second[0].push_back (1e-4 * testSignal (i + 5));
+            second[1].push_back (i == 1500 ? notANumber : 4.0 * testSignal (i + 311));
+        }
+
+        auto expectedFirst = first, expectedSecond = second;
+        alone[0].processPairs (expectedFirst[0].data(), expectedFirst[1].data(), length);
+        alone[1].processPairs (expectedSecond[0].data(), expectedSecond[1].data(), length);
+
+        const int runs[] { 1, 7, 64, 1, 300, 13 };
+        int at = 0;
+
+        for (int r = 0; at < length; r = (r + 1) % 6)
+        {
+            const int n = std::min (runs[r], length - at);
+            HysteresisModel::processTwoPairs (together[0], first[0].data() + at, first[1].data() + at, together[1],
+                                              second[0].data() + at, second[1].data() + at, n);
+            at += n;
+        }
 
         for (int lane = 0; lane < 2; ++lane)
         {
-            ASSERT_EQ (std::bit_cast<uint64_t> (first[lane]), std::bit_cast<uint64_t> (expectedFirst[lane])) << i;
-            ASSERT_EQ (std::bit_cast<uint64_t> (second[lane]), std::bit_cast<uint64_t> (expectedSecond[lane])) << i;
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<uint64_t> (first[lane][(size_t) i]), std::bit_cast<uint64_t> (expectedFirst[lane][(size_t) i])) << wide << " at " << i;
+                ASSERT_EQ (std::bit_cast<uint64_t> (second[lane][(size_t) i]), std::bit_cast<uint64_t> (expectedSecond[lane][(size_t) i])) << wide << " at " << i;
+            }
         }
     }
+
+    widevectors::setAllowed (true);
 }

@@ -63,15 +63,23 @@ TEST (EditorThreads, AudioRendersWithoutAllocatingWhileEditorsOpenWorkAndClose)
         auto editor = std::make_unique<PluginEditor> (processor, noDisplay);
         EXPECT_TRUE (renderMore (5)) << round;
 
-        // What an open window does: its timers, a help line, an A/B switch, a resize, a paint;
-        // REPEAT HOLD switched, so the scrubber copies held loops while the engine publishes them.
+        // What an open window does: its timers (the scrubber copying held loops while the engine
+        // publishes them, as REPEAT HOLD switches; the live widgets reading the engine), a press on
+        // the pad, a help line, an A/B switch, a resize, a paint.
         if (auto* hold = processor.apvts.getParameter ("ct_n75_hold_b"))
             hold->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
 
         EXPECT_TRUE (renderMore (3)) << round;
         editor->timerCallback (PluginEditor::stateTimerId);
-        editor->panel.timerCallback();
-        editor->panel.trimScrubber.timerCallback();
+        auto& panel = editor->panel;
+
+        for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &panel, &panel.trimScrubber, &panel.ledDisplay, &panel.strobe,
+                                                                        &panel.triggerPad, &panel.headroomLeds, &panel.overloadLed,
+                                                                        &panel.recircZones, &panel.scLed })
+            timer->timerCallback();
+
+        panel.triggerPad.mouseDown (guitest::mouseAt (panel.triggerPad, { 100, 50 }, juce::ModifierKeys::leftButtonModifier));
+        panel.triggerPad.mouseUp (guitest::mouseAt (panel.triggerPad, { 100, 50 }));
         editor->panel.updateHelpStrip();
         editor->switchAbSlot (1 - processor.abSlots.currentIndex());
         editor->setSize (800 + 100 * round, 261 + 33 * round);

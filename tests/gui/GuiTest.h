@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windowkit/InlineMenu.h"
 #include "windowkit/N75FontLookAndFeel.h"
 #include "processor/PluginProcessor.h"
 
@@ -20,6 +21,39 @@ namespace guitest
         const auto now = juce::Time::getCurrentTime();
         return { source, p, modifiers, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                  &component, &component, now, p, now, clicks, false };
+    }
+
+    // Clicks the row, or the segment of a row, with this id on the menu's shown page where the
+    // mouse would (a page link opens its page); false when no clickable row or segment has it (a
+    // disabled row takes no click).
+    inline bool clickMenuItem (InlineMenu& menu, int id)
+    {
+        if (! menu.isOpen() || id == 0)
+            return false;
+
+        constexpr int step = 2;
+        const auto& page = menu.getPages()[(size_t) menu.getCurrentPage()];
+
+        for (int y = 0; y < menu.getHeight(); ++y)
+            for (int x = step; x < menu.getWidth(); x += step)
+            {
+                const int row = menu.getRowAt ({ x, y });
+
+                if (row < 0)
+                    continue;
+
+                const auto& item = page[(size_t) row];
+                const int segment = item.segments.empty() ? -1 : menu.getSegmentAt (row, x);
+                const int hit = item.segments.empty() ? item.id : segment >= 0 ? item.segments[(size_t) segment].id : 0;
+
+                if (hit == id)
+                {
+                    menu.mouseUp (mouseAt (menu, { x, y }));
+                    return true;
+                }
+            }
+
+        return false;
     }
 
     inline juce::Image snapshot (juce::Component& component)

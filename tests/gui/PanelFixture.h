@@ -64,5 +64,9 @@ namespace guitest
         }
 
         int indexOf (const juce::String& id) { return parameter (id).getParameterIndex(); }
+
+        // As if the audio thread had just rendered a block, on the fixture's clock (which the
+        // widgets under test read).
+        void audioRuns() { processor.lastCallbackTime.store ((juce::int32) clock); }
     };
 }

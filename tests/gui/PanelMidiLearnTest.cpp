@@ -4,6 +4,7 @@
 #include "panel/LearnOverlay.h"
 #include "panel/MidiMappingText.h"
 #include "processor/ParameterLayout.h"
+#include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ namespace
         }
 
         void controller (int cc, int value) { render ({ juce::MidiMessage::controllerEvent (1, cc, value) }); }
+        void noteOn (int note) { render ({ juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) }); }
 
         void setLearn (bool on)
         {
@@ -126,7 +128,7 @@ namespace
 TEST_F (PanelMidiLearn, EveryBoundControlCanBeLearnedAndTheHiddenKeyCannot)
 {
     const auto& learnables = panel().getLearnableControls();
-    EXPECT_EQ (learnables.size(), 26u + 1u + 20u);  // the sliders, the routing selector and the keys
+    EXPECT_EQ (learnables.size(), 26u + 1u + 20u + 1u);  // the sliders, the routing selector, the keys, the pad
 
     for (const auto& learnable : learnables)
         EXPECT_EQ (learnable.index, mapIndex (learnable.control->parameterId)) << learnable.control->parameterId;
@@ -168,6 +170,55 @@ TEST_F (PanelMidiLearn, ALearnedKnobAndKeyFollowTheirControllersThroughTheMidiPa
     EXPECT_FALSE (key.getToggleState());
     controller (21, 127);
     EXPECT_TRUE (key.getToggleState());
+}
+
+// The pad is learned like any control, from a click on its face while learn is on; the learned
+// note then fires the pad voice, and the pad's own menu names the mapping and forgets it.
+TEST_F (PanelMidiLearn, ThePadLearnedByAClickIsFiredByItsNoteAndItsMenuForgetsIt)
+{
+    auto& pad = panel().triggerPad;
+    const juce::Point<int> onFace { 103, 57 };
+    const int trigger = mapIndex (ParamIds::triggerFire);
+    guitest::GestureLog gestures (processor);
+
+    setLearn (true);
+    pressAndRelease (pad, onFace);
+    EXPECT_EQ (map().learnTarget.load(), trigger);
+    EXPECT_EQ (gestures.begunFor (indexOf (ParamIds::triggerFire)), 0) << "the click only armed learn";
+
+    noteOn (48);
+    EXPECT_EQ (map().noteToParam[48].load(), trigger);
+    EXPECT_EQ (panel().getMidiMappingText (trigger), "Note C3");
+    setLearn (false);
+
+    // REPEAT HOLD captures a tone for the pad to play; the note then starts the pad voice.
+    {
+        testsupport::HostAudio audio (processor, false, 48000.0, blockSize);
+        const auto tone = audio.sine (330.0, 0.5f);
+        audio.renderMs (200.0, tone);
+        processor.setSwitchParameter (ParamIds::hold, true);
+        audio.renderMs (100.0, tone);
+    }
+
+    processor.prepareToPlay (48000.0, blockSize);
+    render ({});
+    ASSERT_EQ (processor.engine.padReady.load(), 1);
+    ASSERT_EQ (processor.engine.padPlaying.load(), 0);
+    noteOn (60);
+    EXPECT_EQ (processor.engine.padPlaying.load(), 0) << "a note of no mapping";
+    noteOn (48);
+    EXPECT_EQ (processor.engine.padPlaying.load(), 1);
+    pad.timerCallback();
+    EXPECT_TRUE (pad.showsLit());
+
+    // The pad's right click opens its own menu, which forgets the note and saves the map.
+    pressAndRelease (pad, onFace, right());
+    ASSERT_GT (openPageTexts().size(), 0);
+    EXPECT_EQ (openPageTexts()[openPageTexts().size() - 1], "MIDI Forget (Note C3)");
+    EXPECT_TRUE (guitest::clickMenuItem (editor->inlineMenu, N75Panel::TriggerPad::forgetId));
+    EXPECT_EQ (map().getNoteForParameter (trigger), -1);
+    EXPECT_FALSE (map().dirty.load());
+    EXPECT_EQ (gestures.openGestures(), 0);
 }
 
 TEST_F (PanelMidiLearn, ForgetFromTheMenuRemovesOnlyThatMapping)

@@ -197,9 +197,6 @@ TEST_F (PanelRefresh, AHelpLineOffersTheMenuOfAControlThatHasOne)
 {
     guitest::HelpLinesSwitch on (true);
     const juce::String suffix (panelparts::HelpRouter::rightClickSuffix);
-    panel().addHelpText (&panel().holdKey, [] { return juce::String ("REPEAT HOLD: Freezes the loop."); });
-    panel().addHelpText (&panel().adjust, [] { return juce::String ("ADJUST: Scales both delays."); });
-    panel().addHelpText (&panel().muteKey, [suffix] { return "MUTE: Silences the input." + suffix; });
 
     const auto lineOver = [this] (juce::Component& c)
     {
@@ -208,14 +205,34 @@ TEST_F (PanelRefresh, AHelpLineOffersTheMenuOfAControlThatHasOne)
         return editor->tooltipStrip.getPendingText();
     };
 
-    EXPECT_EQ (lineOver (panel().holdKey), "REPEAT HOLD: Freezes the loop." + suffix);
-    EXPECT_EQ (lineOver (panel().adjust), "ADJUST: Scales both delays.");
-    EXPECT_EQ (lineOver (panel().muteKey), "MUTE: Silences the input." + suffix);
+    EXPECT_EQ (lineOver (panel().holdKey), panel().getHelpTextOf (panel().holdKey) + suffix);
+    EXPECT_EQ (lineOver (panel().adjust), panel().getHelpTextOf (panel().adjust));
+    EXPECT_EQ (lineOver (panel().muteKey), panel().getHelpTextOf (panel().muteKey) + suffix);
 
     // Mapped by MIDI, the knob offers its forget menu from the next tick on.
     processor.midiMap.ccToParam[40] = processor.midiMap.indexOfParameterId (ParamIds::adjust);
-    EXPECT_EQ (lineOver (panel().adjust), "ADJUST: Scales both delays." + suffix);
+    EXPECT_EQ (lineOver (panel().adjust), panel().getHelpTextOf (panel().adjust) + suffix);
     EXPECT_FALSE (panel().hasRightClickOptions (nullptr));
+}
+
+// A line that already ends with the note gets no second one.
+TEST_F (PanelRefresh, AHelpLineThatAlreadyOffersTheMenuIsLeftAsItIs)
+{
+    guitest::HelpLinesSwitch on (true);
+    const juce::String suffix (panelparts::HelpRouter::rightClickSuffix);
+    juce::Component owner, control;
+    owner.setBounds (0, 0, 100, 100);
+    control.setBounds (10, 10, 20, 20);
+    owner.addAndMakeVisible (control);
+    owner.setVisible (true);
+
+    juce::StringArray sent;
+    panelparts::HelpRouter router (owner, [&sent] (const juce::String& line, bool) { sent.add (line); },
+                                   [] (const juce::Component&) { return true; });
+    router.addHelpText (&control, [suffix] { return "MUTE: Silences the input." + suffix; });
+    router.update ({ { &control, control.getScreenPosition().toFloat(), false } });
+
+    EXPECT_EQ (sent, juce::StringArray ("MUTE: Silences the input." + suffix));
 }
 
 TEST (AudioHeartbeat, AudioRunsWhileTheLastBlockIsWithinThreeBlockLengthsAndAtLeast250Ms)

@@ -147,24 +147,7 @@ namespace guitest
 
         // Clicks the row with this id on the shown page where the mouse would; false when no
         // clickable row has it (a disabled row takes no click).
-        bool clickRow (int id)
-        {
-            const auto& page = shownPage();
-            auto& m = menu();
-
-            for (int y = 0; y < m.getHeight(); ++y)
-            {
-                const int row = m.getRowAt ({ m.getWidth() / 2, y });
-
-                if (row >= 0 && page[(size_t) row].id == id)
-                {
-                    m.mouseUp (mouseAt (m, { m.getWidth() / 2, y }));
-                    return true;
-                }
-            }
-
-            return false;
-        }
+        bool clickRow (int id) { return clickMenuItem (menu(), id); }
 
         // Opens the menu and clicks through path (page links, then the row); false when a row
         // could not be clicked.

@@ -1,4 +1,5 @@
 #include "host/HostedWindow.h"
+#include "support/HostAudio.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,7 +12,7 @@
 
 // The editor's own window in a host's, beside a window manager (host/HostedWindow.h): its size,
 // the browser through it, the gestures of a drag, the keys the window manager must not take away,
-// the routing chart and the loop dragged out as a file.
+// the routing chart, the loop dragged out as a file and the overload lamp lit by the host's audio.
 
 using namespace realwindow;
 
@@ -365,4 +366,40 @@ TEST_F (HostedEditorWindow, AShiftDragOnTheScrubberDropsTheTrimmedLoopAsAFile)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->sampleRate, 32000.0);
     EXPECT_GT (reader->lengthInSamples, 1000);
+}
+
+namespace
+{
+    // The overload lamp's lens, below its highlight, in editor coordinates at the design size.
+    const juce::Point<int> overloadLamp (1012, 149);
+
+    bool isLitLamp (juce::Colour c)
+    {
+        return c.getRed() > 150 && c.getRed() > c.getBlue() + 60;
+    }
+}
+
+TEST_F (HostedEditorWindow, ALoudSignalLightsTheOverloadLampOnScreen)
+{
+    openWindow();
+    ASSERT_TRUE (showsRed (delayAKnob));
+    testsupport::HostAudio audio (*plugin);
+
+    // A quiet signal leaves the lamp dark; the panel has drawn it by the time the knob shows.
+    audio.render (1, audio.sine (220.0, 0.05f));
+    EXPECT_FALSE (isLitLamp (x.pixelAt (onScreen (overloadLamp)))) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
+
+    // Loud blocks keep coming, as from a running host, until the lamp shows lit on the screen.
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        audio.render (1, audio.sine (220.0, 1.5f));
+        return isLitLamp (x.pixelAt (onScreen (overloadLamp)));
+    })) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
+
+    // Quiet again: the lamp goes out once the output has room.
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        audio.render (1, audio.sine (220.0, 0.0f));
+        return ! isLitLamp (x.pixelAt (onScreen (overloadLamp)));
+    })) << x.pixelAt (onScreen (overloadLamp)).toDisplayString (false);
 }

@@ -5,6 +5,7 @@
 #include "storage/PresetBank.h"
 #include "storage/PresetFile.h"
 #include "storage/PresetNames.h"
+#include "support/HostAudio.h"
 #include "support/TempHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 // n75-snapshot [--open settings-menu|midi-mappings|midi-learn|browser|save-panel|preset-menu|
 // held-loop] <output.png> [width]: draws the editor of a fresh instance, headless, at the given
@@ -20,7 +22,9 @@
 // mode (the same mappings labelled, one control armed), the bank browser (over a small example
 // bank, one preset loaded), the browser's SAVE AS panel (filled in) or the context menu of a
 // preset is open, or the instance has played a few notes and holds them (REPEAT HOLD), which the
-// trim scrubber shows.
+// trim scrubber shows. In every picture but the held loop's, the instance first plays a loud tone
+// with a sidechain signal for a moment and holds a loop of it; the display, the pad and the meters
+// then show the running unit.
 // The instance runs with HOME in a temporary folder, so nothing of the user's own settings, maps or
 // presets is read or written.
 namespace
@@ -222,16 +226,57 @@ namespace
         editor.showMidiMapManagePanel();
     }
 
+    // A moment of audio: a tone loud enough to overload the output, a sidechain signal, the tone
+    // held as a loop. The host stays (the engine keeps its meters) until the picture is drawn.
+    std::unique_ptr<testsupport::HostAudio> playForAMoment (PluginProcessor& processor)
+    {
+        setPlainValue (processor, "ct_n75_delaya_s", 38.0f);
+        setPlainValue (processor, "ct_n75_delayb_s", 53.0f);
+        setPlainValue (processor, "ct_n75_tune_s", 14.0f);
+        setPlainValue (processor, "ct_n75_recirca_s", 0.45f);
+        processor.setSwitchParameter ("ct_n75_sidechain_b", true);
+
+        auto audio = std::make_unique<testsupport::HostAudio> (processor, true);
+        const auto tone = audio->sine (220.0, 1.2f, 0.2f);
+        audio->renderMs (400.0, tone);
+        processor.setSwitchParameter ("ct_n75_hold_b", true);
+        audio->renderMs (100.0, tone);
+        return audio;
+    }
+
+    // The widgets that follow the engine look once, as they would in a window (the strobe twice,
+    // a tenth of a second apart, so it has turned).
+    void tickLiveWidgets (PluginEditor& editor)
+    {
+        auto& panel = editor.panel;
+        double strobeClock = 0.0;
+        panel.strobe.clock = [&strobeClock] { return strobeClock; };
+        panel.strobe.timerCallback();
+        strobeClock += 100.0;
+
+        for (juce::Timer* timer : std::initializer_list<juce::Timer*> { &panel, &panel.trimScrubber, &panel.ledDisplay, &panel.strobe,
+                                                                        &panel.triggerPad, &panel.headroomLeds, &panel.overloadLed,
+                                                                        &panel.recircZones, &panel.scLed })
+            timer->timerCallback();
+
+        panel.strobe.clock = nullptr;
+    }
+
     int renderSnapshot (const juce::File& output, int width, const juce::String& open)
     {
         PluginProcessor processor;
         PluginEditor editor (processor, { [] { return juce::Rectangle<int>(); }, {} });
         editor.setSize (width, editorsize::heightForWidth (width));
         editor.setVisible (true);
+
+        const auto audio = open != "held-loop" ? playForAMoment (processor) : nullptr;
+
         editor.panel.updateHelpStrip();       // the help line shown while the mouse is elsewhere
 
         if (open.isNotEmpty())
             openForPicture (editor, processor, open);
+
+        tickLiveWidgets (editor);
 
         const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
         juce::PNGImageFormat png;

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "engine/DoublePair.h"
+
+#include <array>
+#include <cstdint>
+
+// The per-sample solve of the hysteresis model (HysteresisModel.h), written once for any number of
+// lanes side by side: the two channels of one model in an SSE2 register (PairOps), or the two
+// channels of two models in one AVX2 register (QuadOps, inlined into a function compiled for AVX2;
+// see WideVectors.h). Every lane runs the same operations in the same order, and a lane never
+// reads another, so a lane's results are the same in every form.
+//
+// The model's trapezoidal step t + D M(t) = o is solved in the curve's own unit, b = t / scale,
+// with D / (coupling * scale) folded into the curve's pieces and the plays' weights: the solve
+// finds b + V(b) = o / scale, where V is the scaled magnetisation and W = V' its slope. The
+// output, the state's rate of change, comes from the linearised V at the solution (as the model
+// defines it), and the next sample starts from the tangent there. One division per Newton step:
+// its reciprocal 1 / (1 + W) also sets the next sample's start.
+namespace hysteresissolve
+{
+    constexpr int numPlays = 4;
+    constexpr int numPieces = 8;     // the seven knot intervals below 1.58 T, then vacuum permeability
+    constexpr int maxNewtonSteps = 8;
+
+    constexpr double pieceKnots[numPieces - 1] { 0.025, 0.3, 0.75, 1.1, 1.3, 1.45, 1.58 };   // the upper knots
+    constexpr double playWidths[numPlays] { 0.04, 0.12, 0.3, 0.6 };
+
+    // One piece of the scaled curve in powers of z = |b| - knot: V = sign (b) (a0 + a1 z + a2 z^2
+    // + a3 z^3), and the Newton step's denominator 1 + W = den0 + w1 z + w2 z^2. One cache line.
+    struct alignas (64) Piece
+    {
+        double knot = 0.0, a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, den0 = 1.0, w1 = 0.0, w2 = 0.0;
+    };
+
+    static_assert (sizeof (Piece) == 64);
+
+    // What one channel's solve is made of: its curve, its plays' scaled weights (a play at
+    // distance y adds y (alpha - beta y^2) to V and, while it moves, alpha - tau y^2 to W), and the
+    // constants from its input to its output.
+    struct ChannelConstants
+    {
+        std::array<Piece, numPieces> pieces {};
+        std::array<double, numPlays> playAlpha {}, playBeta {}, playTau {};
+        double inputToDrive = 0.0;   // input sample to the drive term in b
+        double tolerance = 0.0;      // of a Newton step, in b
+        double outputScale = 0.0;    // from the rate term to the output sample
+        double restartB = 0.0;       // the state at zero magnetisation
+    };
+
+    //==============================================================================
+    // The lane operations of the two forms; each gives exactly what the other gives lane by lane.
+    struct PairOps
+    {
+        using V = DoublePair;
+        using Mask = PairMask;
+        static constexpr int count = 2;
+
+        static V splat (double x) noexcept                  { return ::splat (x); }
+        static V abs (V x) noexcept                         { return absOfLanes (x); }
+        static V lesser (V a, V b) noexcept                 { return lesserOfLanes (a, b); }   // a < b ? a : b
+        static V greater (V a, V b) noexcept                { return greaterOfLanes (a, b); }  // a > b ? a : b
+        static V masked (Mask m, V x) noexcept              { return maskLanes (m, x); }
+        static V select (Mask m, V a, V b) noexcept         { return selectLanes (m, a, b); }
+        static bool any (Mask m) noexcept                   { return laneBits (m) != 0; }
+        static bool all (Mask m) noexcept                   { return laneBits (m) == 3; }
+
+        static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1] }; }
+
+        static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
+        {
+            return V { p[0]->*field, p[1]->*field };
+        }
+    };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"   // always inlined: the 32-byte values never cross a call
+    typedef double DoubleQuad __attribute__ ((vector_size (32)));
+    typedef int64_t QuadMask __attribute__ ((vector_size (32)));
+
+    // Plain vector code, so that it can be inlined into a function compiled for AVX2, where it
+    // becomes the 256-bit instructions (the comparisons' selects are MINPD's and MAXPD's rules).
+    struct QuadOps
+    {
+        using V = DoubleQuad;
+        using Mask = QuadMask;
+        static constexpr int count = 4;
+
+        // A broadcast (GCC builds a list of four by a lane move that valgrind cannot decode).
+        static V splat (double x) noexcept                  { return __builtin_shuffle (V { x }, Mask {}); }
+        static V abs (V x) noexcept                         { return (V) ((Mask) x & ~(Mask) splat (-0.0)); }
+        static V lesser (V a, V b) noexcept                 { return a < b ? a : b; }
+        static V greater (V a, V b) noexcept                { return a > b ? a : b; }
+        static V masked (Mask m, V x) noexcept              { return (V) ((Mask) x & m); }
+        static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
+        static bool any (Mask m) noexcept                   { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+        static bool all (Mask m) noexcept                   { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+
+        static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
+
+        static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
+        {
+            return V { p[0]->*field, p[1]->*field, p[2]->*field, p[3]->*field };
+        }
+    };
+
+    //==============================================================================
+    // A solve's state in registers, what the next sample needs of the last solution b: the
+    // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
+    // the start on the tangent at b, b + (drive + next drive - 2 V) r with r = 1 / (1 + W): the part
+    // without u and without the next drive, the part of u, and r; and the plays' positions.
+    template <typename Ops>
+    struct Lanes
+    {
+        using V = typename Ops::V;
+        V targetBase, startBase, startStep, reciprocal;
+        std::array<V, numPlays> play;
+    };
+
+    // Every lane's constants, one register each (in memory, a whole register per operand), and
+    // every lane's curve.
+    template <typename Ops>
+    struct Constants
+    {
+        using V = typename Ops::V;
+        const Piece* pieces[Ops::count];
+        std::array<V, numPlays> playAlpha, playBeta, playTau, width, negativeWidth;
+        std::array<V, numPieces - 1> knots;
+        V inputToDrive, tolerance, outputScale, silence, restartB, one, signBit;
+    };
+
+    template <typename Ops>
+    [[gnu::always_inline]] inline void setSharedConstants (Constants<Ops>& c) noexcept
+    {
+        for (size_t k = 0; k < (size_t) numPlays; ++k)
+        {
+            c.width[k] = Ops::splat (playWidths[k]);
+            c.negativeWidth[k] = Ops::splat (-playWidths[k]);
+        }
+
+        for (size_t k = 0; k < c.knots.size(); ++k)
+            c.knots[k] = Ops::splat (pieceKnots[k]);
+
+        c.one = Ops::splat (1.0);
+        c.signBit = Ops::splat (-0.0);
+    }
+
+    template <typename V>
+    struct Step
+    {
+        V value, slope, reciprocal, u, b;   // V and W at the step's start, its reciprocal, the step, the new b
+    };
+
+    // One Newton step from b0 toward b + V(b) = target.
+    template <typename Ops>
+    [[gnu::always_inline]] inline Step<typename Ops::V> newtonStep (const Lanes<Ops>& s, const Constants<Ops>& c,
+                                                                    typename Ops::V b0, typename Ops::V target) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+        const V m = (V) ((Mask) b0 & ~(Mask) c.signBit);
+
+        // The piece: the count of upper knots m has passed (1.58 itself starts the last piece),
+        // summed as a tree of comparison masks (each true lane is -1).
+        const Mask k01 = (m > c.knots[0]) + (m > c.knots[1]);
+        const Mask k23 = (m > c.knots[2]) + (m > c.knots[3]);
+        const Mask k45 = (m > c.knots[4]) + (m > c.knots[5]);
+        const Mask passed = (k01 + k23) + (k45 + (m >= c.knots[6]));
+
+        const Piece* p[Ops::count];
+        for (int lane = 0; lane < Ops::count; ++lane)
+            p[lane] = c.pieces[lane] - passed[lane];
+
+        const V z = m - Ops::gather (p, &Piece::knot);
+        const V z2 = z * z;
+        const V curve = (Ops::gather (p, &Piece::a0) + Ops::gather (p, &Piece::a1) * z)
+                      + z2 * (Ops::gather (p, &Piece::a2) + Ops::gather (p, &Piece::a3) * z);
+        const V linearSlope = Ops::gather (p, &Piece::w1) * z, squareSlope = Ops::gather (p, &Piece::w2) * z2;
+        const V signedCurve = (V) ((Mask) curve ^ ((Mask) b0 & (Mask) c.signBit));   // odd in b
+
+        // The plays: each lags b by at most its width and pulls V along with its distance.
+        V playValue[numPlays], playSlope[numPlays];
+
+        for (size_t k = 0; k < (size_t) numPlays; ++k)
+        {
+            const V distance = b0 - s.play[k];
+            const V y = Ops::lesser (c.width[k], Ops::greater (c.negativeWidth[k], distance));
+            const V y2 = y * y;
+            const Mask moving = (V) ((Mask) distance & ~(Mask) c.signBit) < c.width[k];
+            playValue[k] = y * (c.playAlpha[k] - c.playBeta[k] * y2);
+            playSlope[k] = Ops::masked (moving, c.playAlpha[k] - c.playTau[k] * y2);
+        }
+
+        const V plays = (playValue[0] + playValue[1]) + (playValue[2] + playValue[3]);
+        const V playsSlope = (playSlope[0] + playSlope[1]) + (playSlope[2] + playSlope[3]);
+
+        // 1 + W summed so that the division waits on as few steps as possible; W itself is only
+        // needed after it.
+        Step<V> step;
+        step.value = signedCurve + plays;
+        const V denominator = ((Ops::gather (p, &Piece::den0) + playsSlope) + linearSlope) + squareSlope;
+        step.slope = denominator - c.one;
+        step.reciprocal = c.one / denominator;
+        step.u = (step.value + (b0 - target)) * step.reciprocal;
+        step.b = b0 - step.u;
+        return step;
+    }
+
+    // One sample of every lane: input x (the driven sample), answers the output sample. A lane
+    // whose result is not finite is silenced and starts again from zero magnetisation.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V solveSample (Lanes<Ops>& s, const Constants<Ops>& c,
+                                                               typename Ops::V x) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+
+        // The trapezoidal step's target, and its start on the tangent at the last solution.
+        const V drive = x * c.inputToDrive;
+        const V target = s.targetBase + drive;
+        const V start = s.startBase + (drive * s.reciprocal + s.startStep);
+
+        Step<V> step = newtonStep<Ops> (s, c, start, target);
+        Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
+
+        // The tangent start nearly always lands within the tolerance at once.
+        for (int i = 1; i < maxNewtonSteps && Ops::any (solving); ++i)
+        {
+            const Step<V> next = newtonStep<Ops> (s, c, step.b, target);
+            step.value = Ops::select (solving, next.value, step.value);
+            step.slope = Ops::select (solving, next.slope, step.slope);
+            step.reciprocal = Ops::select (solving, next.reciprocal, step.reciprocal);
+            step.u = Ops::select (solving, next.u, step.u);
+            step.b = Ops::select (solving, next.b, step.b);
+            solving &= ~(Ops::abs (next.u) < c.tolerance);
+        }
+
+        // The linearised V at the solution is V - u W; the next start b + (drive + next drive -
+        // 2 (V - u W)) r takes the terms of u last, as u comes last.
+        const V r = step.reciprocal;
+        const V value = step.value - step.u * step.slope;
+        const V rate = drive - value;
+        s.targetBase = step.b + rate;
+        s.startBase = step.b + (drive - (step.value + step.value)) * r;
+        s.startStep = step.u * ((step.slope + step.slope) * r);
+        s.reciprocal = r;
+
+        for (size_t k = 0; k < (size_t) numPlays; ++k)
+            s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
+
+        V out = rate * c.outputScale;
+        const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
+        const Mask good = finite (rate) & finite (step.b);
+
+        if (! Ops::all (good))
+        {
+            s.targetBase = Ops::select (good, s.targetBase, c.restartB);
+            s.startBase = Ops::select (good, s.startBase, c.restartB);
+            s.startStep = Ops::masked (good, s.startStep);
+            s.reciprocal = Ops::select (good, s.reciprocal, c.one);
+
+            for (auto& play : s.play)
+                play = Ops::select (good, play, c.restartB);
+
+            out = Ops::masked (good, out);
+        }
+
+        return Ops::masked (~(Ops::abs (out) < c.silence), out);
+    }
+#pragma GCC diagnostic pop
+}
