@@ -22,7 +22,7 @@
 // The audible taps are returned raw (times the output fade and the normaliser); the engine voices
 // them. The engine hands every per-sample control over in one Controls record before each tick;
 // the members are public because it also sets the held loop's trim, length and phase and the
-// emulation once per block and reads memory, writePos and recordPeak, and tests inspect them.
+// emulation once per block and reads memory, writePos and recordLevel, and tests inspect them.
 // Only the constructor, prepare() and readMemory() into a too small array allocate; everything
 // else is safe on the audio thread.
 class DelayCore
