@@ -53,6 +53,32 @@ namespace
         return y;
     }
 
+    constexpr int kernelReachAhead = DelayCore::interpolationTaps - 1 - kernelCentre;
+
+    // Runs a chain of filters over count samples in place, skewed: in step t the k-th filter
+    // takes sample t - k, which the filter before it finished in step t - 1, so the filters of
+    // one step do not wait for each other and neighbouring samples' work overlaps. Each filter
+    // still takes its samples in order: the results are those of the chain sample by sample.
+    template <typename... Filters>
+    __attribute__ ((always_inline)) inline void runSkewed (DoublePair* samples, int count, Filters&&... filters) noexcept
+    {
+        constexpr int depth = (int) sizeof...(Filters);
+
+        for (int step = 0; step < count + depth - 1; ++step)
+        {
+            int stage = 0;
+            const auto run = [samples, count, step, &stage] (auto& filter) noexcept
+            {
+                const int i = step - stage++;
+
+                if (i >= 0 && i < count)
+                    samples[i] = filter (samples[i]);
+            };
+
+            (run (filters), ...);
+        }
+    }
+
     inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
     {
         const DoublePair h = (x - f.lowCutIn) * f.lowCutC0 - f.lowCutC1 * f.lowCutState;
@@ -74,6 +100,7 @@ DelayCore::DelayCore()
 
 void DelayCore::setCalibration (const CalibrationTable& table) noexcept
 {
+    finishTicks();
     calibration = table;
     loadCalibrationFilters();
 
@@ -83,6 +110,7 @@ void DelayCore::setCalibration (const CalibrationTable& table) noexcept
 
 void DelayCore::prepare()
 {
+    finishTicks();
     dcCoeff10 = std::exp (-62.83185307179586 / rate);
     lowCutRampStep = rampStep (1.0, rate, 0.005);
     dcCoeff7 = std::exp (-45.23893421169302 / rate);
@@ -119,6 +147,7 @@ void DelayCore::prepare()
 
 void DelayCore::reset() noexcept
 {
+    finishTicks();
     settingsTaken = false;
     clockCounter = 0;
     readA = readB = outReadA = outReadB = 0.0;
@@ -144,6 +173,8 @@ void DelayCore::reset() noexcept
         c.reset();
 
     recordPeak = 0.0;
+    recordLevel.envelope = 0.0;
+    recordLevel.clipped = false;
 }
 
 void DelayCore::loadCalibrationFilters() noexcept
@@ -259,6 +290,7 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     if (settingsTaken && sameSettings (c, settingsInForce))
         return;
 
+    finishTicks();   // the queued samples are filtered with the settings they were queued under
     takeSettings (c);
     settingsInForce = c;
     settingsTaken = true;
@@ -710,18 +742,70 @@ void DelayCore::blendHeldLoopIntoReads (double outDelayA, double outDelayB) noex
 
 void DelayCore::tick (double x, double& outA, double& outB) noexcept
 {
+    queueTick (x, outA, outB);
+    finishTicks();
+}
+
+void DelayCore::queueTick (double x, double& outA, double& outB) noexcept
+{
     updateNormaliser();
     outA = outputFade * outReadA * normGain;
     outB = outputFade * outReadB * normGain;
 
+    auto& q = queued;
+
+    if (q.pendingWrites > 0 && clockCounter + 1 >= multiply && ! readsClearOfQueue())
+        finishTicks();
+
     const bool memoryTick = advanceMemoryClock();
+    const int i = q.count++;
+    const double readGain = normGain * outputFade;
+    q.feedbackIn[(size_t) i] = DoublePair { readA, readB } * readGain;
+    q.x[(size_t) i] = x;
+    q.master[(size_t) i] = inputMaster;
+    q.pad[(size_t) i] = triggerSend;
+    q.fade[(size_t) i] = inputFade;
+    q.phaseSigns[(size_t) i] = DoublePair { phaseSignA, phaseSignB };
 
-    double feedbackA, feedbackB, voicedA;
-    runFeedbackPaths (feedbackA, feedbackB, voicedA);
+    // The write head moves now, so that the next reads see it where it would be; the sample is
+    // written into its place once its filters have run.
+    const bool writes = memoryTick && ! holding;
+    q.writeAt[(size_t) i] = writes ? writePos : -1;
 
-    double toMemory[2];
-    routeIntoMemory (x, feedbackA, feedbackB, voicedA, toMemory);
-    recordAndConvert (toMemory, memoryTick);
+    if (writes)
+    {
+        ++q.pendingWrites;
+
+        if (++writePos >= memorySize)
+            writePos = 0;
+    }
+
+    if (q.count == maxQueuedTicks)
+        finishTicks();
+}
+
+inline bool DelayCore::readsClearOfQueue() const noexcept
+{
+    // The memory tick about to come reads no sample still queued: the last pendingWrites
+    // samples behind the write head are not yet written, and a read at delay d reaches at most
+    // 8 samples past the one d behind (the kernel). The held loop's reads are not bounded so.
+    if (holding || releaseFadeCount > 0 || playOut)
+        return false;
+
+    const double nearest = std::min (delayA, delayB) - latencyTicks;
+    return nearest >= (double) (queued.pendingWrites + kernelReachAhead + 1);
+}
+
+void DelayCore::finishTicks() noexcept
+{
+    const int count = queued.count;
+
+    if (count == 0)
+        return;
+
+    runQueuedFeedback (count);
+    recordQueued (count);
+    queued.count = queued.pendingWrites = 0;
 }
 
 inline void DelayCore::updateNormaliser() noexcept
@@ -762,32 +846,44 @@ inline bool DelayCore::advanceMemoryClock() noexcept
     return true;
 }
 
-inline void DelayCore::runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept
+void DelayCore::runQueuedFeedback (int count) noexcept
 {
     auto& f = feedbackFilters;
-    const double readGain = normGain * outputFade;
-    const DoublePair voiced = f.voicing.process (f.playback.process (DoublePair { readA, readB } * readGain));
-    voicedA = voiced[0];
+    auto& q = queued;
+    auto playback = f.playback;
+    auto voicing = f.voicing;
+    runSkewed (q.feedbackIn.data(), count, [&playback] (DoublePair x) noexcept { return playback.process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[0].process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[1].process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[2].process (x); });
+    f.playback = playback;
+    f.voicing = voicing;
 
-    const DoublePair rolled = runRolloff (f, voiced);
-    const DoublePair cut = runLowCut (f, rolled);
+    const DoublePair recirculation = DoublePair { (double) recircA, (double) recircB } * recirculationScale;
 
-    lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
-    lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair voiced = q.feedbackIn[(size_t) i];
+        q.voicedA[(size_t) i] = voiced[0];
 
-    const DoublePair mix { lowCutA.mix, lowCutB.mix };
-    const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
-    const DoublePair feedback = DoublePair { (double) recircA, (double) recircB } * recirculationScale * shaped
-                              * DoublePair { phaseSignA, phaseSignB };
-    feedbackA = feedback[0];
-    feedbackB = feedback[1];
+        const DoublePair rolled = runRolloff (f, voiced);
+        const DoublePair cut = runLowCut (f, rolled);
+
+        lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
+        lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
+
+        const DoublePair mix { lowCutA.mix, lowCutB.mix };
+        const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
+        routeIntoMemory (i, recirculation * shaped * q.phaseSigns[(size_t) i]);
+    }
 }
 
-inline void DelayCore::routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA,
-                                 double (&toMemory)[2]) const noexcept
+inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
 {
-    const double master = inputMaster, pad = triggerSend, fade = inputFade;
-    auto& channel = toMemory;
+    const auto i = (size_t) index;
+    const double master = queued.master[i], pad = queued.pad[i], fade = queued.fade[i], x = queued.x[i];
+    const double feedbackA = feedback[0], feedbackB = feedback[1];
+    double channel[2];
 
     switch (algorithm)
     {
@@ -803,7 +899,7 @@ inline void DelayCore::routeIntoMemory (double x, double feedbackA, double feedb
         case series:
             // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
             channel[0] = (master * (x + feedbackA) + pad) * fade;
-            channel[1] = (master * feedbackB + phaseSignA * voicedA) * fade;
+            channel[1] = (master * feedbackB + queued.phaseSigns[i][0] * queued.voicedA[i]) * fade;
             break;
         case pingPong:
             channel[0] = (master * (x + feedbackB) + pad) * fade;
@@ -814,29 +910,57 @@ inline void DelayCore::routeIntoMemory (double x, double feedbackA, double feedb
             channel[1] = (master * (x + feedbackA) + pad) * fade;
             break;
     }
+
+    queued.toMemory[i] = DoublePair { channel[0], channel[1] };
 }
 
-inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept
+void DelayCore::recordQueued (int count) noexcept
 {
+    auto& q = queued;
+
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
     // states.
-    const DoublePair input { toMemory[0], toMemory[1] };
-    const DoublePair modern = dc10.process (input, dcCoeff10);
-    const DoublePair twoStage = dc4.process (dc7.process (input, dcCoeff7), dcCoeff4);
+    std::copy_n (q.toMemory.data(), count, q.twoStage.data());
+    auto modern = dc10, first = dc7, second = dc4;
+    const double c10 = dcCoeff10, c7 = dcCoeff7, c4 = dcCoeff4;
+    runSkewed (q.toMemory.data(), count, [&modern, c10] (DoublePair x) noexcept { return modern.process (x, c10); });
+    runSkewed (q.twoStage.data(), count, [&first, c7] (DoublePair x) noexcept { return first.process (x, c7); },
+               [&second, c4] (DoublePair x) noexcept { return second.process (x, c4); });
+    dc10 = modern;
+    dc7 = first;
+    dc4 = second;
 
     const bool sharedDither = algorithm == classic || algorithm == reverb;
-    DoublePair recorded = modern;
 
     if (hardware)
     {
-        const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
-        const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-        recorded = twoStage + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+        for (int i = 0; i < count; ++i)
+        {
+            const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
+            const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
+            q.toMemory[(size_t) i] = q.twoStage[(size_t) i] + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+        }
     }
 
-    recorded = recordPaths.process (recorded);
+    auto path = recordPaths;
+    runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
+               [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
+               [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
+               [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
+               [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
+    recordPaths = path;
 
+    for (int i = 0; i < count; ++i)
+        convertAndWrite (i, q.toMemory[(size_t) i]);
+}
+
+inline void DelayCore::convertAndWrite (int index, DoublePair recorded) noexcept
+{
     recordPeak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
+    recordLevel.envelope = greaterOf (recordPeak, recordLevel.envelope * recordLevel.decay);
+
+    if (recordPeak >= 1.0)
+        recordLevel.clipped = true;
 
     // The converters run on every internal sample, also between memory ticks. The core's own
     // emulation flag picks the quantiser, so the converters cannot disagree with it.
@@ -846,7 +970,7 @@ inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memor
     {
         quantised0 = converter[0].quantise (recorded[0]);
 
-        if (sharedDither)
+        if (algorithm == classic || algorithm == reverb)
             converter[1].handOverDither (converter[0].lastDither);
 
         quantised1 = converter[1].quantise (recorded[1]);
@@ -857,13 +981,12 @@ inline void DelayCore::recordAndConvert (const double (&toMemory)[2], bool memor
         quantised1 = converter[1].quantiseModern (recorded[1]);
     }
 
-    if (memoryTick && ! holding)
-    {
-        memory[0][(size_t) writePos] = quantised0;
-        memory[1][(size_t) writePos] = quantised1;
+    const int32_t at = queued.writeAt[(size_t) index];
 
-        if (++writePos >= memorySize)
-            writePos = 0;
+    if (at >= 0)
+    {
+        memory[0][(size_t) at] = quantised0;
+        memory[1][(size_t) at] = quantised1;
     }
 }
 

@@ -22,7 +22,7 @@
 // The audible taps are returned raw (times the output fade and the normaliser); the engine voices
 // them. The engine hands every per-sample control over in one Controls record before each tick;
 // the members are public because it also sets the held loop's trim, length and phase and the
-// emulation once per block and reads memory, writePos and recordPeak, and tests inspect them.
+// emulation once per block and reads memory, writePos and recordLevel, and tests inspect them.
 // Only the constructor, prepare() and readMemory() into a too small array allocate; everything
 // else is safe on the audio thread.
 class DelayCore
@@ -82,8 +82,27 @@ public:
     void prepareBlock (const Controls& controls) noexcept;
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
-    // which are the reads of the previous memory tick.
+    // which are the reads of the previous memory tick. The same as queueTick then finishTicks.
     void tick (double x, double& outA, double& outB) noexcept;
+
+    // One internal sample whose outputs are ready at once but whose filters and memory write wait
+    // in a queue, so that finishTicks runs each filter over the queued samples together and the
+    // samples' filter work overlaps. The queue is finished on its own before a read could reach a
+    // queued sample (the shortest delay bounds it), before new settings, when full, and by
+    // finishTicks; the memory, recordPeak and recordLevel are only up to date after that.
+    void queueTick (double x, double& outA, double& outB) noexcept;
+    void finishTicks() noexcept;
+
+    // The level of what is recorded, over every sample: the envelope follows the peak of both
+    // channels with the decay (per internal sample) the engine sets; clipped notes a peak at or
+    // above full scale until the engine clears it.
+    struct RecordLevel
+    {
+        double envelope = 0.0, decay = 1.0;
+        bool clipped = false;
+    };
+
+    RecordLevel recordLevel;
 
     // The sample `delay` memory ticks behind writePos: exact at whole delays, linear below 9
     // ticks, the 16-tap kernel otherwise.
@@ -213,9 +232,27 @@ private:
     // The steps of a tick.
     void updateNormaliser() noexcept;
     bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
-    void runFeedbackPaths (double& feedbackA, double& feedbackB, double& voicedA) noexcept;
-    void routeIntoMemory (double x, double feedbackA, double feedbackB, double voicedA, double (&toMemory)[2]) const noexcept;
-    void recordAndConvert (const double (&toMemory)[2], bool memoryTick) noexcept;
+    void routeIntoMemory (int index, DoublePair feedback) noexcept;
+
+    // The queue of ticks waiting for their filters: each sample's feedback input (the reads
+    // times their gain), its input and controls, and whether it writes the memory.
+    static constexpr int maxQueuedTicks = 64;
+
+    struct QueuedTicks
+    {
+        std::array<DoublePair, maxQueuedTicks> feedbackIn, phaseSigns, toMemory, twoStage;
+        std::array<double, maxQueuedTicks> x, master, pad, fade, voicedA;
+        std::array<int32_t, maxQueuedTicks> writeAt;   // the memory index, or -1 for none
+        int count = 0, pendingWrites = 0;
+    };
+
+    QueuedTicks queued;
+
+    bool readsClearOfQueue() const noexcept;
+    void runQueuedFeedback (int count) noexcept;
+    void routeQueued (int count) noexcept;
+    void recordQueued (int count) noexcept;
+    void convertAndWrite (int index, DoublePair recorded) noexcept;
 
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;

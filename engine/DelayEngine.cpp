@@ -131,7 +131,7 @@ void DelayEngine::prepare (double newHostSampleRate, int maximumBlockSize)
         chain->drives.prepare (rh);
     }
 
-    tapeDecay = std::exp (-1.0 / (internalRate * 0.1));
+    core.recordLevel.decay = std::exp (-1.0 / (internalRate * 0.1));
     overloadRelease = 1.0 - std::exp (-1.0 / (rh * 0.047));
     auxDecayPerSample = 1.0 / (rh * 0.05);
     tapLevelDecay = std::exp (-1.0 / (internalRate * 0.0225));

@@ -493,7 +493,7 @@ private:
 
     double internalDitherAmplitude = 0.0, hostDitherAmplitude = 0.0;
     double dcCoefficientMix = 1.0, dcCoefficientBypass = 1.0;
-    double tapeDecay = 1.0, overloadRelease = 1.0, auxDecayPerSample = 0.0, tapLevelDecay = 1.0;
+    double overloadRelease = 1.0, auxDecayPerSample = 0.0, tapLevelDecay = 1.0;
 
     // Work buffers.
     std::vector<double> hostMono, hostAux;

@@ -476,6 +476,7 @@ void DelayEngine::loadLfoFromSmoothers() noexcept
 
 void DelayEngine::adoptStructuralSettings() noexcept
 {
+    core.finishTicks();   // the queued samples are recorded in the emulation they were queued under
     const auto& p = params;
     appliedMultiply = p.multiply;
     appliedStepA = p.delayAStep;
@@ -594,9 +595,14 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         core.prepareBlock (controls);
         double tapA = 0.0, tapB = 0.0;
-        core.tick (x, tapA, tapB);
+        core.queueTick (x, tapA, tapB);
         voiceTaps (i, tapA, tapB, pad, muteTarget);
     }
+
+    core.finishTicks();
+    tapeEnvelope = core.recordLevel.envelope;
+    blockClip = blockClip || core.recordLevel.clipped;
+    core.recordLevel.clipped = false;
 }
 
 bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
@@ -821,11 +827,6 @@ inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bo
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
 {
-    tapeEnvelope = greaterOf (core.recordPeak, tapeEnvelope * tapeDecay);
-
-    if (core.recordPeak >= 1.0)
-        blockClip = true;
-
     const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
                       * muteGain.moveToward (muteTarget);
 
