@@ -64,6 +64,7 @@ namespace hysteresissolve
         static V select (Mask m, V a, V b) noexcept         { return selectLanes (m, a, b); }
         static bool any (Mask m) noexcept                   { return laneBits (m) != 0; }
         static bool all (Mask m) noexcept                   { return laneBits (m) == 3; }
+        static bool same (Mask a, Mask b) noexcept          { return laneBits ((Mask) (a == b)) == 3; }
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1] }; }
 
@@ -95,6 +96,7 @@ namespace hysteresissolve
         static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
         static bool any (Mask m) noexcept                   { return (m[0] | m[1] | m[2] | m[3]) != 0; }
         static bool all (Mask m) noexcept                   { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+        static bool same (Mask a, Mask b) noexcept          { return all (a == b); }
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
 
@@ -108,13 +110,15 @@ namespace hysteresissolve
     // A solve's state in registers, what the next sample needs of the last solution b: the
     // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
     // the start on the tangent at b, b + (drive + next drive - 2 V) r with r = 1 / (1 + W): the part
-    // without u and without the next drive, the part of u, and r; and the plays' positions.
+    // without u and without the next drive, the part of u, and r; and the plays' positions. Beside
+    // them the pieces the last start lay on (as piecesPassed counts them), the guess for the next.
     template <typename Ops>
     struct Lanes
     {
         using V = typename Ops::V;
         V targetBase, startBase, startStep, reciprocal;
         std::array<V, numPlays> play;
+        typename Ops::Mask lastPieces {};
     };
 
     // Every lane's constants, one register each (in memory, a whole register per operand), and
@@ -151,21 +155,30 @@ namespace hysteresissolve
         V value, slope, reciprocal, u, b;   // V and W at the step's start, its reciprocal, the step, the new b
     };
 
-    // One Newton step from b0 toward b + V(b) = target.
+    // The piece of the curve at b: the count of upper knots |b| has passed (1.58 itself starts the
+    // last piece), summed as a tree of comparison masks (each true lane is -1, so the count is
+    // negative).
     template <typename Ops>
-    [[gnu::always_inline]] inline Step<typename Ops::V> newtonStep (const Lanes<Ops>& s, const Constants<Ops>& c,
-                                                                    typename Ops::V b0, typename Ops::V target) noexcept
+    [[gnu::always_inline]] inline typename Ops::Mask piecesPassed (const Constants<Ops>& c, typename Ops::V b) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+        const V m = (V) ((Mask) b & ~(Mask) c.signBit);
+        const Mask k01 = (m > c.knots[0]) + (m > c.knots[1]);
+        const Mask k23 = (m > c.knots[2]) + (m > c.knots[3]);
+        const Mask k45 = (m > c.knots[4]) + (m > c.knots[5]);
+        return (k01 + k23) + (k45 + (m >= c.knots[6]));
+    }
+
+    // One Newton step from b0 toward b + V(b) = target, on the pieces piecesPassed gives for b0.
+    template <typename Ops>
+    [[gnu::always_inline]] inline Step<typename Ops::V> newtonStepOn (const Lanes<Ops>& s, const Constants<Ops>& c,
+                                                                      typename Ops::V b0, typename Ops::V target,
+                                                                      typename Ops::Mask passed) noexcept
     {
         using V = typename Ops::V;
         using Mask = typename Ops::Mask;
         const V m = (V) ((Mask) b0 & ~(Mask) c.signBit);
-
-        // The piece: the count of upper knots m has passed (1.58 itself starts the last piece),
-        // summed as a tree of comparison masks (each true lane is -1).
-        const Mask k01 = (m > c.knots[0]) + (m > c.knots[1]);
-        const Mask k23 = (m > c.knots[2]) + (m > c.knots[3]);
-        const Mask k45 = (m > c.knots[4]) + (m > c.knots[5]);
-        const Mask passed = (k01 + k23) + (k45 + (m >= c.knots[6]));
 
         const Piece* p[Ops::count];
         for (int lane = 0; lane < Ops::count; ++lane)
@@ -188,7 +201,8 @@ namespace hysteresissolve
             const V y2 = y * y;
             const Mask moving = (V) ((Mask) distance & ~(Mask) c.signBit) < c.width[k];
             playValue[k] = y * (c.playAlpha[k] - c.playBeta[k] * y2);
-            playSlope[k] = Ops::masked (moving, c.playAlpha[k] - c.playTau[k] * y2);
+            // A moving play's y is its distance itself: the slope need not wait for the clamp.
+            playSlope[k] = Ops::masked (moving, c.playAlpha[k] - c.playTau[k] * (distance * distance));
         }
 
         const V plays = (playValue[0] + playValue[1]) + (playValue[2] + playValue[3]);
@@ -206,6 +220,13 @@ namespace hysteresissolve
         return step;
     }
 
+    template <typename Ops>
+    [[gnu::always_inline]] inline Step<typename Ops::V> newtonStep (const Lanes<Ops>& s, const Constants<Ops>& c,
+                                                                    typename Ops::V b0, typename Ops::V target) noexcept
+    {
+        return newtonStepOn<Ops> (s, c, b0, target, piecesPassed<Ops> (c, b0));
+    }
+
     // One sample of every lane: input x (the driven sample), answers the output sample. A lane
     // whose result is not finite is silenced and starts again from zero magnetisation.
     template <typename Ops>
@@ -220,7 +241,16 @@ namespace hysteresissolve
         const V target = s.targetBase + drive;
         const V start = s.startBase + (drive * s.reciprocal + s.startStep);
 
-        Step<V> step = newtonStep<Ops> (s, c, start, target);
+        // The first step runs on the pieces of the last start, so that its curve's constants are read
+        // before the start is known; it is taken again on the start's own pieces when a lane moved
+        // to another (rarely: the results are those of the start's pieces either way).
+        const Mask startPieces = piecesPassed<Ops> (c, start);
+        Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.lastPieces);
+
+        if (__builtin_expect (! Ops::same (startPieces, s.lastPieces), 0))
+            step = newtonStepOn<Ops> (s, c, start, target, startPieces);
+
+        s.lastPieces = startPieces;
         Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
 
         // The tangent start nearly always lands within the tolerance at once.
