@@ -35,6 +35,36 @@ namespace
     }
 }
 
+namespace
+{
+    // The end of a kernel pass over one stream: the last two taps (when the kernel is not a
+    // multiple of four long) into the first partial sum, then the two partial sums and their lanes.
+    inline double finishSum (Pair a0, Pair a1, const double* kernel, const double* x, int k, int taps) noexcept
+    {
+        if (k < taps)
+            a0 += loadPair (x + k) * loadPair (kernel + k);
+
+        const auto a = a0 + a1;
+        return a[0] + a[1];
+    }
+
+    // One kernel pass over one stream: two taps per vector (taps is always even), two partial sums
+    // so that the additions do not wait on each other. The SSE2 form, the reference.
+    [[gnu::always_inline]] inline double kernelSum (const double* kernel, const double* x, int taps) noexcept
+    {
+        Pair a0 {}, a1 {};
+        int k = 0;
+
+        for (; k + 4 <= taps; k += 4)
+        {
+            a0 += loadPair (x + k) * loadPair (kernel + k);
+            a1 += loadPair (x + k + 2) * loadPair (kernel + k + 2);
+        }
+
+        return finishSum (a0, a1, kernel, x, k, taps);
+    }
+}
+
 double besselI0 (double x) noexcept
 {
     const double quarterSquare = x * x * 0.25;
@@ -197,25 +227,7 @@ inline double SincResampler::blendedSample (int baseIndex, int phase) const noex
     if (first >= silentFrom)
         return 0.0;
 
-    const double* x = work.data() + first;
-    const double* kernel = blendedKernels.data() + (size_t) phase * (size_t) taps;
-
-    // Two taps per vector (taps is always even), two partial sums so that the additions do not
-    // wait on each other.
-    Pair a0 {}, a1 {};
-    int k = 0;
-
-    for (; k + 4 <= taps; k += 4)
-    {
-        a0 += loadPair (x + k) * loadPair (kernel + k);
-        a1 += loadPair (x + k + 2) * loadPair (kernel + k + 2);
-    }
-
-    if (k < taps)
-        a0 += loadPair (x + k) * loadPair (kernel + k);
-
-    const auto a = a0 + a1;
-    return a[0] + a[1];
+    return kernelSum (blendedKernels.data() + (size_t) phase * (size_t) taps, work.data() + first, taps);
 }
 
 inline double SincResampler::interpolate (int baseIndex, double fraction) const noexcept
@@ -413,7 +425,7 @@ namespace
     // sums and their lanes. The SSE2 form, the reference.
     struct PairSums
     {
-        static void run (const double* kernel, const double* x, const double* y, int taps, double& sumX,
+        [[gnu::always_inline]] static void run (const double* kernel, const double* x, const double* y, int taps, double& sumX,
                          double& sumY) noexcept
         {
             Pair a0 {}, a1 {}, b0 {}, b1 {};
@@ -430,10 +442,15 @@ namespace
 
             finishPairSums (a0, a1, b0, b1, kernel, x, y, k, taps, sumX, sumY);
         }
+
+        [[gnu::always_inline]] static double single (const double* kernel, const double* x, int taps) noexcept
+        {
+            return kernelSum (kernel, x, taps);
+        }
     };
 }
 
-template <typename Sums>
+template <typename Sums, int fixedTaps>
 __attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith (SincResampler& first, SincResampler& second, double* outFirst,
                                                  double* outSecond, int maxOut, int available) noexcept
 {
@@ -441,7 +458,7 @@ __attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith 
         if (r->blendedForOffset != r->delayOffset)
             r->blendKernels();
 
-    const int halfTaps = first.halfTaps, taps = first.taps;
+    const int halfTaps = first.halfTaps, taps = fixedTaps > 0 ? fixedTaps : first.taps;
     const int lastBase = available - halfTaps - 1;
     int base = first.readBase;
     int phase = first.phaseIndex;
@@ -455,8 +472,9 @@ __attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith 
         if (silentFirst || silentSecond)
         {
             // One pass at most: what blendedSample gives for each on its own.
-            outFirst[written] = first.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
-            outSecond[written] = second.blendedSample (base + first.blendedShifts[(size_t) phase], phase);
+            const size_t row = (size_t) phase * (size_t) taps;
+            outFirst[written] = silentFirst ? 0.0 : Sums::single (first.blendedKernels.data() + row, first.work.data() + start, taps);
+            outSecond[written] = silentSecond ? 0.0 : Sums::single (second.blendedKernels.data() + row, second.work.data() + start, taps);
         }
         else
         {
@@ -481,6 +499,21 @@ __attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith 
     }
 
     return written;
+}
+
+// The kernels of the engine's usual rates (44.1 and 48 kHz into 32 kHz, 32 kHz out) as lengths known
+// when compiling, so that each pass over them is unrolled whole; the same sums in the same order.
+template <typename Sums>
+__attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairOfLength (SincResampler& first, SincResampler& second,
+                                                     double* outFirst, double* outSecond, int maxOut, int available) noexcept
+{
+    switch (first.taps)
+    {
+        case 22: return renderBlendedPairWith<Sums, 22> (first, second, outFirst, outSecond, maxOut, available);
+        case 32: return renderBlendedPairWith<Sums, 32> (first, second, outFirst, outSecond, maxOut, available);
+        case 34: return renderBlendedPairWith<Sums, 34> (first, second, outFirst, outSecond, maxOut, available);
+        default: return renderBlendedPairWith<Sums, 0> (first, second, outFirst, outSecond, maxOut, available);
+    }
 }
 
 #pragma GCC push_options
@@ -513,13 +546,30 @@ namespace
             finishPairSums (Pair { a[0], a[1] }, Pair { a[2], a[3] }, Pair { b[0], b[1] }, Pair { b[2], b[3] },
                             kernel, x, y, k, taps, sumX, sumY);
         }
+
+        // kernelSum with four taps per register.
+        static double single (const double* kernel, const double* x, int taps) noexcept
+        {
+            DoubleQuad a {};
+            int k = 0;
+
+            for (; k + 4 <= taps; k += 4)
+            {
+                DoubleQuad kq, xq;
+                std::memcpy (&kq, kernel + k, sizeof (kq));
+                std::memcpy (&xq, x + k, sizeof (xq));
+                a += xq * kq;
+            }
+
+            return finishSum (Pair { a[0], a[1] }, Pair { a[2], a[3] }, kernel, x, k, taps);
+        }
     };
 }
 
-int SincResampler::renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
+__attribute__ ((flatten)) int SincResampler::renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
                                           double* outSecond, int maxOut, int available) noexcept
 {
-    return renderBlendedPairWith<QuadSums> (first, second, outFirst, outSecond, maxOut, available);
+    return renderBlendedPairOfLength<QuadSums> (first, second, outFirst, outSecond, maxOut, available);
 }
 
 #pragma GCC pop_options
@@ -530,7 +580,7 @@ int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& secon
     if (widevectors::enabled())
         return renderBlendedPairWide (first, second, outFirst, outSecond, maxOut, available);
 
-    return renderBlendedPairWith<PairSums> (first, second, outFirst, outSecond, maxOut, available);
+    return renderBlendedPairOfLength<PairSums> (first, second, outFirst, outSecond, maxOut, available);
 }
 
 void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,

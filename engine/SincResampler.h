@@ -121,10 +121,14 @@ private:
     bool runsInStepWith (const SincResampler& other) const noexcept;
     static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                   int maxOut, int available) noexcept;
-    // Its two forms: the kernel passes summed by Sums, and the AVX2 form (see WideVectors.h).
-    template <typename Sums>
+    // Its two forms: the kernel passes summed by Sums, and the AVX2 form (see WideVectors.h); each
+    // for a kernel of fixedTaps (0: the resampler's own taps).
+    template <typename Sums, int fixedTaps>
     static int renderBlendedPairWith (SincResampler& first, SincResampler& second, double* outFirst,
                                       double* outSecond, int maxOut, int available) noexcept;
+    template <typename Sums>
+    static int renderBlendedPairOfLength (SincResampler& first, SincResampler& second, double* outFirst,
+                                          double* outSecond, int maxOut, int available) noexcept;
     static int renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
                                       double* outSecond, int maxOut, int available) noexcept;
 };
