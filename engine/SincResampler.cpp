@@ -33,10 +33,7 @@ namespace
         const int n = (m + 1) / 2;
         return n < 5 ? 4 : n;
     }
-}
 
-namespace
-{
     // The end of a kernel pass over one stream: the last two taps (when the kernel is not a
     // multiple of four long) into the first partial sum, then the two partial sums and their lanes.
     inline double finishSum (Pair a0, Pair a1, const double* kernel, const double* x, int k, int taps) noexcept
