@@ -208,11 +208,11 @@ namespace hysteresissolve
         const V plays = (playValue[0] + playValue[1]) + (playValue[2] + playValue[3]);
         const V playsSlope = (playSlope[0] + playSlope[1]) + (playSlope[2] + playSlope[3]);
 
-        // 1 + W summed so that the division waits on as few steps as possible; W itself is only
-        // needed after it.
+        // 1 + W summed so that the division waits on as few steps as possible (the plays' slope, the
+        // longest chain, comes last); W itself is only needed after it.
         Step<V> step;
         step.value = signedCurve + plays;
-        const V denominator = ((Ops::gather (p, &Piece::den0) + playsSlope) + linearSlope) + squareSlope;
+        const V denominator = ((Ops::gather (p, &Piece::den0) + linearSlope) + squareSlope) + playsSlope;
         step.slope = denominator - c.one;
         step.reciprocal = c.one / denominator;
         step.u = (step.value + (b0 - target)) * step.reciprocal;
