@@ -170,7 +170,7 @@ namespace hysteresissolve
         return (k01 + k23) + (k45 + (m >= c.knots[6]));
     }
 
-    // One Newton step from b0 toward b + V(b) = target, on the pieces piecesPassed gives for b0.
+    // One Newton step from b0 toward b + V(b) = target, on the pieces a piecesPassed count names.
     template <typename Ops>
     [[gnu::always_inline]] inline Step<typename Ops::V> newtonStepOn (const Lanes<Ops>& s, const Constants<Ops>& c,
                                                                       typename Ops::V b0, typename Ops::V target,
