@@ -296,21 +296,6 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     settingsTaken = true;
 }
 
-inline void DelayCore::takeSampleControls (const Controls& c) noexcept
-{
-    phaseSignA = c.phaseSignA;
-    inputMaster = c.inputMaster;
-    phaseSignB = c.phaseSignB;
-    outputFade = c.outputFade;
-    inputFade = c.inputFade;
-    triggerSend = c.triggerSend;
-
-    const double longest = (double) (memorySize - 2);
-    delayA = clampOrLow (c.delayA, 1.0, longest);
-    delayB = clampOrLow (c.delayB, 1.0, longest);
-    speed = clampOrLow (c.speed, 0.25, 4.0);
-}
-
 namespace
 {
     template <typename T>

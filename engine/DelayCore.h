@@ -80,6 +80,9 @@ public:
     // and the send changed. Out-of-range values are clamped (NaN counts as the low end of a
     // clamped range). reset() makes the next call take every setting afresh.
     void prepareBlock (const Controls& controls) noexcept;
+    // prepareBlock for a sample whose settings the caller knows to be those of the last call:
+    // only the controls that move per sample are taken.
+    void prepareSample (const Controls& controls) noexcept { takeSampleControls (controls); }
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
     // which are the reads of the previous memory tick. The same as queueTick then finishTicks.
@@ -222,7 +225,20 @@ public:
 private:
     // The steps of prepareBlock: the controls that move per sample, and the settings (feedback,
     // filters, routing, hold, latency), taken only when they differ from those in force.
-    void takeSampleControls (const Controls& controls) noexcept;
+    void takeSampleControls (const Controls& controls) noexcept
+    {
+        phaseSignA = controls.phaseSignA;
+        inputMaster = controls.inputMaster;
+        phaseSignB = controls.phaseSignB;
+        outputFade = controls.outputFade;
+        inputFade = controls.inputFade;
+        triggerSend = controls.triggerSend;
+
+        const double longest = (double) (memorySize - 2);
+        delayA = clampOrLow (controls.delayA, 1.0, longest);
+        delayB = clampOrLow (controls.delayB, 1.0, longest);
+        speed = clampOrLow (controls.speed, 0.25, 4.0);
+    }
     static bool sameSettings (const Controls& a, const Controls& b) noexcept;
     void takeSettings (const Controls& controls) noexcept;
 

@@ -411,6 +411,7 @@ private:
     // The saturation (one channel takes channel 0 of a chain): the soft clippers, the cubic drives,
     // then the hysteresis with the output limit; the main pair, and the Echo pair while it is in use.
     void clipSample (const BlockIo& io, int i, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
+    void mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
     void driveSample (int i, bool stereo) noexcept;
     // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).

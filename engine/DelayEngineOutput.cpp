@@ -100,21 +100,27 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     resampleTaps (internalCount);
 
     const HostTargets targets = setHostTargets (io, n);
-    const bool atRest = hostControlsAtRest (targets);
-    HostControls controls;
 
     // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
     // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
     // the solves also from sample to sample); run apart, the steps of neighbouring samples overlap.
-    for (int i = 0; i < n; ++i)
+    if (hostControlsAtRest (targets))
     {
-        // At rest every control gives the same value on every sample: the first is taken for all.
-        if (i == 0 || ! atRest)
-            controls = nextHostControls (targets);
+        // Every control gives the same value on every sample: the first is taken for all, and the
+        // loop over constant controls lets the compiler take their products out of it.
+        const HostControls controls = nextHostControls (targets);
 
-        const MixedSample mixed = mixSample (io, i, controls, targets.stereo);
-        noteOverload (mixed, controls.separate);
-        clipSample (io, i, mixed, controls, targets.stereo);
+        if (targets.stereo)
+            for (int i = 0; i < n; ++i)
+                mixAndClipSample (io, i, controls, true);
+        else
+            for (int i = 0; i < n; ++i)
+                mixAndClipSample (io, i, controls, false);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            mixAndClipSample (io, i, nextHostControls (targets), targets.stereo);
     }
 
     if (targets.stereo && widevectors::enabled())
@@ -283,7 +289,7 @@ bool DelayEngine::hostControlsAtRest (const HostTargets& t) const noexcept
     return resting;
 }
 
-inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const HostControls& c, bool stereo) noexcept
+__attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i, const HostControls& c, bool stereo) noexcept
 {
     const double inL = io.mainL[i];
     const double inR = stereo ? io.mainR[i] : inL;
@@ -330,7 +336,7 @@ inline DelayEngine::MixedSample DelayEngine::mixSample (const BlockIo& io, int i
     return m;
 }
 
-inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
     // The negative excursions only, as the emulated output stage clips them first.
     double level = greaterOf (-m.mainL, -m.mainR);
@@ -354,7 +360,7 @@ inline void DelayEngine::noteOverload (const MixedSample& m, double separate) no
     latchHigh = latchHigh || overloadHigh;
 }
 
-inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
+__attribute__ ((always_inline)) inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
                                      bool stereo) noexcept
 {
     const double w = c.hardware;
@@ -376,6 +382,13 @@ inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample
         if (stereo)
             d.echoR[k] = clipBeforeDrives (m.echoR, echoChain.first[1], echoChain.second[1], w, c.master);
     }
+}
+
+__attribute__ ((always_inline)) inline void DelayEngine::mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept
+{
+    const MixedSample mixed = mixSample (io, i, controls, stereo);
+    noteOverload (mixed, controls.separate);
+    clipSample (io, i, mixed, controls, stereo);
 }
 
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept

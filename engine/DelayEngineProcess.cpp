@@ -550,6 +550,10 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // At rest the gains and the feedback controls give the same values on every sample: the
     // first is taken for all.
     const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+
+    // The core's settings then stay those of the first sample, unless a structural switch applies
+    // new ones or a fading mute suspends the hold.
+    const bool settingsSteady = atRest && transitionState == 0 && (! effectiveMute || muteGain.value <= 0.0);
     InputGains gains;
     double padGain = 0.0;
 
@@ -593,7 +597,11 @@ void DelayEngine::runInternalLoop (int count) noexcept
         controls.outputFade = outputFade;
         controls.inputFade = inputFade;
 
-        core.prepareBlock (controls);
+        if (i > 0 && settingsSteady)
+            core.prepareSample (controls);
+        else
+            core.prepareBlock (controls);
+
         double tapA = 0.0, tapB = 0.0;
         core.queueTick (x, tapA, tapB);
         voiceTaps (i, tapA, tapB, pad, muteTarget);
