@@ -80,9 +80,20 @@ public:
     // and the send changed. Out-of-range values are clamped (NaN counts as the low end of a
     // clamped range). reset() makes the next call take every setting afresh.
     void prepareBlock (const Controls& controls) noexcept;
-    // prepareBlock for a sample whose settings the caller knows to be those of the last call:
-    // only the controls that move per sample are taken.
-    void prepareSample (const Controls& controls) noexcept { takeSampleControls (controls); }
+    // prepareBlock for a sample whose feedback, filter, routing and hold settings the caller knows
+    // to be those of the last call: only the settings that can still move from sample to sample
+    // (the memory clock and latency of a structural switch, a mute suspending the hold) are
+    // compared.
+    void prepareSample (const Controls& controls) noexcept
+    {
+        const Controls& inForce = settingsInForce;
+
+        if (settingsTaken && controls.multiply == inForce.multiply && controls.latencyTicks == inForce.latencyTicks
+            && controls.holdSuspended == inForce.holdSuspended)
+            takeSampleControls (controls);
+        else
+            prepareBlock (controls);
+    }
 
     // One internal sample: x is the mixed input; outA and outB receive the two raw tap outputs,
     // which are the reads of the previous memory tick. The same as queueTick then finishTicks.

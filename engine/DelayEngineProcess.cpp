@@ -550,10 +550,6 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // At rest the gains and the feedback controls give the same values on every sample: the
     // first is taken for all.
     const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
-
-    // The core's settings then stay those of the first sample, unless a structural switch applies
-    // new ones or a fading mute suspends the hold.
-    const bool settingsSteady = atRest && transitionState == 0 && (! effectiveMute || muteGain.value <= 0.0);
     InputGains gains;
     double padGain = 0.0;
 
@@ -597,7 +593,9 @@ void DelayEngine::runInternalLoop (int count) noexcept
         controls.outputFade = outputFade;
         controls.inputFade = inputFade;
 
-        if (i > 0 && settingsSteady)
+        // At rest the feedback controls are those of the first sample, so the core compares only
+        // the settings that a structural switch or a fading mute can still change.
+        if (i > 0 && atRest)
             core.prepareSample (controls);
         else
             core.prepareBlock (controls);
