@@ -365,6 +365,10 @@ public:
     // once when folders lie too deep to be listed.
     void refreshBank();
 
+    // True while the preset file at path is there. When it is gone: says goneSentence, records the
+    // change and takes the bank in again, so the lists stop showing it.
+    bool presetIsStillThere (const juce::String& path, const juce::String& goneSentence);
+
     // Records of the browser's own changes, which the search honours until a later pass saw them.
     void noteFileChanged (const juce::String& path)         { poll.noteFileChanged (path); }
     void noteFolderChanged (const juce::String& folderPath) { poll.noteFolderChanged (folderPath); }

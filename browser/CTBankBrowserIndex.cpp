@@ -48,6 +48,17 @@ void CTBankBrowser::applyPollResult (const BrowserPoll::PassResult& result)
 }
 
 //==================================================================================================
+bool CTBankBrowser::presetIsStillThere (const juce::String& path, const juce::String& goneSentence)
+{
+    if (path.isNotEmpty() && juce::File (path).existsAsFile())
+        return true;
+
+    showStatus (goneSentence);
+    noteFileChanged (path);
+    refreshBank();
+    return false;
+}
+
 void CTBankBrowser::refreshBank()
 {
     rereadBank();

@@ -63,13 +63,8 @@ void CTBankBrowser::starDroppedPreset (const juce::String& presetPath)
     const auto name = bankindex::presetNameOf (presetPath);
     const juce::File file (presetPath);
 
-    if (presetPath.isEmpty() || ! file.existsAsFile())
-    {
-        showStatus (inQuotes (name) + " is gone (deleted or moved outside N75). It was not starred.");
-        noteFileChanged (presetPath);
-        refreshBank();
+    if (! presetIsStillThere (presetPath, inQuotes (name) + " is gone (deleted or moved outside N75). It was not starred."))
         return;
-    }
 
     if (isFavourite (file))
     {
@@ -122,13 +117,8 @@ void CTBankBrowser::movePreset (const juce::String& presetPath, int folderIndex)
     const auto name = bankindex::presetNameOf (presetPath);
     const juce::File preset (presetPath);
 
-    if (presetPath.isEmpty() || ! preset.existsAsFile())
-    {
-        showStatus (inQuotes (name) + " is gone (deleted or moved outside N75). Nothing was moved.");
-        noteFileChanged (presetPath);
-        refreshBank();
+    if (! presetIsStillThere (presetPath, inQuotes (name) + " is gone (deleted or moved outside N75). Nothing was moved."))
         return;
-    }
 
     if (isDefaultPresetFile (presetPath))
     {

@@ -259,13 +259,8 @@ void CTBankBrowser::deletePresetToTrash (const juce::String& path)
     const auto name = bankindex::presetNameOf (path);
     const juce::File file (path);
 
-    if (path.isEmpty() || ! file.existsAsFile())
-    {
-        showStatus (inQuotes (name) + " is already gone (deleted or moved outside N75). It was NOT moved to the Trash.");
-        noteFileChanged (path);
-        refreshBank();
+    if (! presetIsStillThere (path, inQuotes (name) + " is already gone (deleted or moved outside N75). It was NOT moved to the Trash."))
         return;
-    }
 
     // Into the desktop's Trash, from where it can be put back; never removed outright.
     if (! movePresetToTrash (file))
