@@ -15,16 +15,8 @@
 
 namespace
 {
-    struct TagsInWindow : guitest::EditorFixture
+    struct TagsInWindow : guitest::EditorOverEmptyBank
     {
-        TagsInWindow() { guitest::BankFixture::clearBankButDefault(); }
-
-        ~TagsInWindow() override
-        {
-            close();
-            guitest::BankFixture::clearBankButDefault();
-        }
-
         juce::File addPreset (const juce::String& name, const juce::StringArray& tags)
         {
             const auto file = getBankRoot().getChildFile (name + presetFileExtension);

@@ -395,16 +395,8 @@ TEST_F (BankMenus, WithoutAnEditorNoMenuOpens)
 
 namespace
 {
-    struct MenusInWindow : guitest::EditorFixture
+    struct MenusInWindow : guitest::EditorOverEmptyBank
     {
-        MenusInWindow() { guitest::BankFixture::clearBankButDefault(); }
-
-        ~MenusInWindow() override
-        {
-            close();
-            guitest::BankFixture::clearBankButDefault();
-        }
-
         CTBankBrowser& openBrowser (std::function<platform::DesktopOpening (const juce::String&)> opener)
         {
             auto s = surroundings();

@@ -396,15 +396,8 @@ TEST_F (BrowserWindow, TheStatusNameTakesTheHandOnlyWhileItShowsTheSelectedPrese
 
 namespace
 {
-    struct BrowserInEditor : guitest::EditorFixture
+    struct BrowserInEditor : guitest::EditorOverEmptyBank
     {
-        BrowserInEditor() { guitest::BankFixture::clearBankButDefault(); }
-        ~BrowserInEditor() override
-        {
-            close();
-            guitest::BankFixture::clearBankButDefault();
-        }
-
         CTBankBrowser& openBrowser()
         {
             auto& e = open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BankFixture.h"
 #include "GuiTest.h"
 
 #include "editor/PluginEditor.h"
@@ -53,6 +54,19 @@ namespace guitest
         float rawValue (const juce::String& id) const
         {
             return processor.apvts.getRawParameterValue (id)->load();
+        }
+    };
+
+    // The editor over a bank holding only the startup preset, before and after the test, so that
+    // what one test saved never shows in the next.
+    struct EditorOverEmptyBank : EditorFixture
+    {
+        EditorOverEmptyBank() { BankFixture::clearBankButDefault(); }
+
+        ~EditorOverEmptyBank() override
+        {
+            close();
+            BankFixture::clearBankButDefault();
         }
     };
 }
