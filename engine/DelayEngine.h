@@ -19,6 +19,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 //==============================================================================
@@ -331,6 +332,7 @@ private:
     void stepStructuralSwitch() noexcept;
     void nextTapDelays (double& delayA, double& delayB) noexcept;
     void hardwareTapDelays (double& delayA, double& delayB) noexcept;
+    bool transportSteadyFor (double stretch, double multiply) const noexcept;
     void modernTapDelays (double& delayA, double& delayB) noexcept;
     void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
     void voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept;
@@ -506,8 +508,12 @@ private:
     // Modulation.
     double slewLfoA = 0.0, slewLfoB = 0.0, slewDelayA = 0.0, slewDelayB = 0.0;
     bool modernSlewInitialised = false;
-    double cachedAdjust = 0.0, cachedControl = 0.0;
+    // What the Hardware tap delays take from ADJUST (its stretch, the transport's control and
+    // speed without the LFO) and from the LFO depth (its warped share), kept while they rest.
+    double cachedAdjust = 0.0, cachedStretch = 1.0, cachedControl = 0.0, cachedSpeedWithoutLfo = 1.0;
     bool cachedAdjustValid = false;
+    float cachedDepth = std::numeric_limits<float>::quiet_NaN();   // no depth yet
+    double cachedWarped = 0.0;
     double pitchCurrent = 0.0, pitchTarget = 0.0, pitchStep = 0.0, pitchRatio = 1.0, pitchRatioStep = 1.0;
     bool pitchInitialised = false;
 

@@ -741,30 +741,39 @@ inline void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
 inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
 {
     // The tape transport: ADJUST and the LFO move its speed, and each tap reads the memory where
-    // the tape that passed the head `delay` ago now is.
+    // the tape that passed the head `delay` ago now is. ADJUST and the depth rest for long
+    // stretches, so what follows from them alone is worked out only when they move.
     const double multiply = (double) clampedMultiply;
     const double adjust = std::clamp (smoothers[smAdjust].nextValue (adjustFromKnob), -50.0, 50.0);
 
     if (! cachedAdjustValid || adjust != cachedAdjust)
     {
         cachedAdjust = adjust;
-        cachedControl = transport.controlForSpeed (1.0 / (1.0 + adjust / 100.0));
+        cachedStretch = 1.0 + adjust / 100.0;
+        cachedControl = transport.controlForSpeed (1.0 / cachedStretch);
+        cachedSpeedWithoutLfo = transport.speedForControl (cachedControl);
         cachedAdjustValid = true;
     }
 
     const double lfoValue = lfo.tick();
-    const double depth = lfo.depth;
-    const double warped = depth / ((1.0 - depth) / 2.2 + depth);
-    const double control = (1.0 - warped) * cachedControl + (0.5 * lfoValue + 0.5) * warped;
-    transport.advance (transport.speedForControl (control));
 
-    const double stretch = 1.0 + adjust / 100.0;
-    const double needed = std::min ((double) transport.getHistorySize(),
-                                    std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
-    const bool steady = transport.getSteadyCount() >= needed
-                        && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
+    if (lfo.depth != cachedDepth)
+    {
+        const double depth = lfo.depth;
+        cachedDepth = lfo.depth;
+        cachedWarped = depth / ((1.0 - depth) / 2.2 + depth);
+    }
 
-    if (warped == 0.0 && steady)
+    // Without depth the LFO's share of the control is exactly zero (its value is finite), and
+    // the speed is that of ADJUST alone.
+    const double warped = cachedWarped;
+    const double stretch = cachedStretch;
+    const double speed = warped == 0.0 ? cachedSpeedWithoutLfo
+                                       : transport.speedForControl ((1.0 - warped) * cachedControl
+                                                                    + (0.5 * lfoValue + 0.5) * warped);
+    transport.advance (speed);
+
+    if (warped == 0.0 && transportSteadyFor (stretch, multiply))
     {
         delayA = 32.0 * msA * stretch;
         delayB = 32.0 * msB * stretch;
@@ -774,6 +783,15 @@ inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noex
         delayA = transport.ageForDistance (32.0 * msA * multiply, 0) * inverseMultiply;
         delayB = transport.ageForDistance (32.0 * msB * multiply, 1) * inverseMultiply;
     }
+}
+
+inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept
+{
+    // The tape has run at one speed for longer than the longer tap's delay, and that speed undoes
+    // the stretch: the plain delays are the tape's.
+    const double needed = std::min ((double) transport.getHistorySize(),
+                                    std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
+    return transport.getSteadyCount() >= needed && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
 }
 
 inline void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
