@@ -55,28 +55,44 @@ namespace
 
     constexpr int kernelReachAhead = DelayCore::interpolationTaps - 1 - kernelCentre;
 
+    // One step of runSkewed: the k-th filter takes sample step - k; at the chain's ends (inRange)
+    // only the filters whose sample lies inside the run.
+    template <bool inRange, typename... Filters>
+    __attribute__ ((always_inline)) inline void runSkewedStep (DoublePair* samples, int count, int step,
+                                                               Filters&... filters) noexcept
+    {
+        int stage = 0;
+        const auto run = [samples, count, step, &stage] (auto& filter) noexcept
+        {
+            const int i = step - stage++;
+
+            if (! inRange || (i >= 0 && i < count))
+                samples[i] = filter (samples[i]);
+        };
+
+        (run (filters), ...);
+    }
+
     // Runs a chain of filters over count samples in place, skewed: in step t the k-th filter
     // takes sample t - k, which the filter before it finished in step t - 1, so the filters of
     // one step do not wait for each other and neighbouring samples' work overlaps. Each filter
     // still takes its samples in order: the results are those of the chain sample by sample.
+    // Between the first depth - 1 steps and the last, every filter has its sample, unchecked.
     template <typename... Filters>
     __attribute__ ((always_inline)) inline void runSkewed (DoublePair* samples, int count, Filters&&... filters) noexcept
     {
         constexpr int depth = (int) sizeof...(Filters);
+        const int steps = count + depth - 1;
+        int step = 0;
 
-        for (int step = 0; step < count + depth - 1; ++step)
-        {
-            int stage = 0;
-            const auto run = [samples, count, step, &stage] (auto& filter) noexcept
-            {
-                const int i = step - stage++;
+        for (; step < std::min (depth - 1, steps); ++step)
+            runSkewedStep<true> (samples, count, step, filters...);
 
-                if (i >= 0 && i < count)
-                    samples[i] = filter (samples[i]);
-            };
+        for (; step < count; ++step)
+            runSkewedStep<false> (samples, count, step, filters...);
 
-            (run (filters), ...);
-        }
+        for (; step < steps; ++step)
+            runSkewedStep<true> (samples, count, step, filters...);
     }
 
     inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
