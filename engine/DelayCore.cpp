@@ -8,6 +8,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <numbers>
+#include <type_traits>
 
 namespace
 {
@@ -860,6 +861,32 @@ void DelayCore::runQueuedFeedback (int count) noexcept
     f.playback = playback;
     f.voicing = voicing;
 
+    // The routing is one for the whole queue, and the low cut's blend moves only while it fades
+    // in or out: each case gets a loop of its own.
+    const auto withRouting = [this, count] (auto blendMoves) noexcept
+    {
+        switch (algorithm)
+        {
+            case classic:
+            case reverb:   shapeAndRouteQueued<classic, decltype (blendMoves)::value> (count); break;
+            case parallel: shapeAndRouteQueued<parallel, decltype (blendMoves)::value> (count); break;
+            case series:   shapeAndRouteQueued<series, decltype (blendMoves)::value> (count); break;
+            case pingPong: shapeAndRouteQueued<pingPong, decltype (blendMoves)::value> (count); break;
+            default:       shapeAndRouteQueued<crissX, decltype (blendMoves)::value> (count); break;
+        }
+    };
+
+    if (lowCutA.mix == lowCutA.mixTarget && lowCutB.mix == lowCutB.mixTarget)
+        withRouting (std::false_type {});
+    else
+        withRouting (std::true_type {});
+}
+
+template <int routing, bool blendMoves>
+inline void DelayCore::shapeAndRouteQueued (int count) noexcept
+{
+    auto& f = feedbackFilters;
+    auto& q = queued;
     const DoublePair recirculation = DoublePair { (double) recircA, (double) recircB } * recirculationScale;
 
     for (int i = 0; i < count; ++i)
@@ -870,15 +897,19 @@ void DelayCore::runQueuedFeedback (int count) noexcept
         const DoublePair rolled = runRolloff (f, voiced);
         const DoublePair cut = runLowCut (f, rolled);
 
-        lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
-        lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
+        if constexpr (blendMoves)
+        {
+            lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
+            lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
+        }
 
         const DoublePair mix { lowCutA.mix, lowCutB.mix };
         const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
-        routeIntoMemory (i, recirculation * shaped * q.phaseSigns[(size_t) i]);
+        routeIntoMemory<routing> (i, recirculation * shaped * q.phaseSigns[(size_t) i]);
     }
 }
 
+template <int routing>
 inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
 {
     const auto i = (size_t) index;
@@ -886,30 +917,31 @@ inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
     const double feedbackA = feedback[0], feedbackB = feedback[1];
     double channel[2];
 
-    switch (algorithm)
+    if constexpr (routing == classic)   // and reverb
     {
-        case classic:
-        case reverb:
-            channel[0] = (master * (x + feedbackA + feedbackB) + pad) * fade;
-            channel[1] = channel[0];
-            break;
-        case parallel:
-            channel[0] = (master * (x + feedbackA) + pad) * fade;
-            channel[1] = (master * (x + feedbackB) + pad) * fade;
-            break;
-        case series:
-            // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
-            channel[0] = (master * (x + feedbackA) + pad) * fade;
-            channel[1] = (master * feedbackB + queued.phaseSigns[i][0] * queued.voicedA[i]) * fade;
-            break;
-        case pingPong:
-            channel[0] = (master * (x + feedbackB) + pad) * fade;
-            channel[1] = (master * feedbackA) * fade;
-            break;
-        default:
-            channel[0] = (master * (x + feedbackB) + pad) * fade;
-            channel[1] = (master * (x + feedbackA) + pad) * fade;
-            break;
+        channel[0] = (master * (x + feedbackA + feedbackB) + pad) * fade;
+        channel[1] = channel[0];
+    }
+    else if constexpr (routing == parallel)
+    {
+        channel[0] = (master * (x + feedbackA) + pad) * fade;
+        channel[1] = (master * (x + feedbackB) + pad) * fade;
+    }
+    else if constexpr (routing == series)
+    {
+        // Tap A's voiced signal feeds channel 1 at unity, outside the input master.
+        channel[0] = (master * (x + feedbackA) + pad) * fade;
+        channel[1] = (master * feedbackB + queued.phaseSigns[i][0] * queued.voicedA[i]) * fade;
+    }
+    else if constexpr (routing == pingPong)
+    {
+        channel[0] = (master * (x + feedbackB) + pad) * fade;
+        channel[1] = (master * feedbackA) * fade;
+    }
+    else
+    {
+        channel[0] = (master * (x + feedbackB) + pad) * fade;
+        channel[1] = (master * (x + feedbackA) + pad) * fade;
     }
 
     queued.toMemory[i] = DoublePair { channel[0], channel[1] };

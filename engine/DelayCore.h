@@ -259,6 +259,7 @@ private:
     // The steps of a tick.
     void updateNormaliser() noexcept;
     bool advanceMemoryClock() noexcept;   // true on a memory tick, which takes new reads
+    template <int routing>
     void routeIntoMemory (int index, DoublePair feedback) noexcept;
 
     // The queue of ticks waiting for their filters: each sample's feedback input (the reads
@@ -277,6 +278,10 @@ private:
 
     bool readsClearOfQueue() const noexcept;
     void runQueuedFeedback (int count) noexcept;
+    // The roll-off, low cut, gains and routing of the queued feedback (routing: classic also
+    // stands for reverb, crissX for any other value).
+    template <int routing, bool blendMoves>
+    void shapeAndRouteQueued (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
     void convertAndWrite (int index, DoublePair recorded) noexcept;
