@@ -335,7 +335,8 @@ private:
     bool transportSteadyFor (double stretch, double multiply) const noexcept;
     void modernTapDelays (double& delayA, double& delayB) noexcept;
     void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
-    void voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept;
+    double nextTapGain (double muteTarget) noexcept;   // the solo and mute ramps' step
+    void voiceTaps (int i, double tapA, double tapB, double pad, double gain) noexcept;
     // Takes the newest structural settings as the applied ones, with the converters' emulation.
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;

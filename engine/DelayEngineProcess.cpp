@@ -553,6 +553,11 @@ void DelayEngine::runInternalLoop (int count) noexcept
     InputGains gains;
     double padGain = 0.0;
 
+    // Without a pad voice (none can start inside the loop) and with both ramps on their targets,
+    // the taps' gain is the same on every sample.
+    const bool tapGainRests = ! voiceActive && ! fadeActive && soloGain.value == 1.0 && muteGain.value == muteTarget;
+    const double restingTapGain = soloGain.value * muteGain.value;
+
     for (int i = 0; i < count; ++i)
     {
         const bool stepControls = i == 0 || ! atRest;
@@ -563,9 +568,18 @@ void DelayEngine::runInternalLoop (int count) noexcept
         const double x = gains.aux * internalAux[(size_t) i] + gains.input * internalMono[(size_t) i];
 
         stepPitch();
+
+        // Only the faded switch moves the fades, the memory clock and the latency.
+        const bool switching = transitionState != 0;
         stepStructuralSwitch();   // may apply new structural settings
-        controls.multiply = appliedMultiply;
-        controls.latencyTicks = (double) latencyTicks;
+
+        if (stepControls || switching)
+        {
+            controls.multiply = appliedMultiply;
+            controls.latencyTicks = (double) latencyTicks;
+            controls.outputFade = outputFade;
+            controls.inputFade = inputFade;
+        }
 
         if (stepControls)
         {
@@ -590,8 +604,6 @@ void DelayEngine::runInternalLoop (int count) noexcept
         controls.triggerSend = sendPad ? send : 0.0;
         controls.speed = pitchRatio;
         controls.inputMaster = gains.master;
-        controls.outputFade = outputFade;
-        controls.inputFade = inputFade;
 
         // At rest the feedback controls are those of the first sample, so the core compares only
         // the settings that a structural switch or a fading mute can still change.
@@ -602,7 +614,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         double tapA = 0.0, tapB = 0.0;
         core.queueTick (x, tapA, tapB);
-        voiceTaps (i, tapA, tapB, pad, muteTarget);
+        voiceTaps (i, tapA, tapB, pad, tapGainRests ? restingTapGain : nextTapGain (muteTarget));
     }
 
     core.finishTicks();
@@ -849,10 +861,13 @@ inline void DelayEngine::nextFeedbackControls (DelayCore::Controls& controls, bo
     controls.lowCutHzB = (float) lowCutB;
 }
 
-inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double muteTarget) noexcept
+inline double DelayEngine::nextTapGain (double muteTarget) noexcept
 {
-    const double gain = soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0)
-                      * muteGain.moveToward (muteTarget);
+    return soloGain.moveToward ((voiceActive && voiceMode == 1) ? 0.0 : 1.0) * muteGain.moveToward (muteTarget);
+}
+
+inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double gain) noexcept
+{
 
     tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
     tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
