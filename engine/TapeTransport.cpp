@@ -258,6 +258,23 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
     auto& tapCursor = cursor[tap != 0 ? 1 : 0];
     const int hi = std::max (historySize - 2, 0);
     int c = std::clamp (tapCursor, 0, hi);
+
+    // Mostly the distance still lies between the cursor's two ages, both inside the stored
+    // history: the answer without the walk (the same two distances it would start from).
+    if (c >= 1 && c + 1 < count && c == tapCursor)
+    {
+        int index = writeIndex - c - 1;
+
+        if (index < 0)
+            index += historySize;
+
+        const int next = index > 0 ? index - 1 : historySize - 1;
+        const double d0 = unwrapDistance (position - history[index]);
+        const double d1 = unwrapDistance (position - history[next]);
+
+        if (! (x < d0) && ! (d1 <= x))
+            return fractionalAge (c, d0, d1, x);
+    }
     bool bracketed = true;
     int steps = 0;
 
@@ -323,7 +340,11 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
     }
 
     tapCursor = c;
+    return fractionalAge (c, d0, d1, x);
+}
 
+inline double TapeTransport::fractionalAge (int c, double d0, double d1, double x) noexcept
+{
     const double span = d1 - d0;
 
     if (! (span > 0.0))

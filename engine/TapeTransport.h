@@ -64,6 +64,8 @@ private:
     void computeSlopes() noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
+    // Age c plus the fraction of the way from distance d0 (at age c) to d1 (at c + 1) at which x lies.
+    static double fractionalAge (int c, double d0, double d1, double x) noexcept;
 
     std::array<double, numKnots> knots {};
     std::array<double, numKnots> knotSlopes {};   // Hermite slopes per unit of control
