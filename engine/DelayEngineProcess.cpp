@@ -557,6 +557,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // the taps' gain is the same on every sample.
     const bool tapGainRests = ! voiceActive && ! fadeActive && soloGain.value == 1.0 && muteGain.value == muteTarget;
     const double restingTapGain = soloGain.value * muteGain.value;
+    bool tapDelaysRest = false;
 
     for (int i = 0; i < count; ++i)
     {
@@ -590,7 +591,18 @@ void DelayEngine::runInternalLoop (int count) noexcept
         if (lfoSmoothing)
             loadLfoFromSmoothers();
 
-        nextTapDelays (controls.delayA, controls.delayB);
+        if (tapDelaysRest)
+        {
+            stepRestingTransport();
+        }
+        else
+        {
+            nextTapDelays (controls.delayA, controls.delayB);
+
+            if (i == 0)
+                tapDelaysRest = hardwareTapDelaysRest();
+        }
+
         controls.holdSuspended = effectiveMute && muteGain.value <= 0.0;
 
         if (stepControls)
@@ -795,6 +807,21 @@ inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noex
         delayA = transport.ageForDistance (32.0 * msA * multiply, 0) * inverseMultiply;
         delayB = transport.ageForDistance (32.0 * msB * multiply, 1) * inverseMultiply;
     }
+}
+
+inline bool DelayEngine::hardwareTapDelaysRest() const noexcept
+{
+    // After a sample of the Hardware delays: no switch can run in this sub-block, ADJUST rests,
+    // the LFO has no depth and the tape ran steady, so every later sample takes the same plain
+    // delays (the steady count only grows at one speed) and only the LFO and the tape move on.
+    return appliedEmulation == 0 && transitionState == 0 && ! lfoSmoothing && smoothers[smAdjust].settled
+        && cachedAdjustValid && cachedWarped == 0.0 && transportSteadyFor (cachedStretch, (double) clampedMultiply);
+}
+
+inline void DelayEngine::stepRestingTransport() noexcept
+{
+    lfo.tick();
+    transport.advance (cachedSpeedWithoutLfo);
 }
 
 inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept

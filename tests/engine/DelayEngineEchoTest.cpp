@@ -282,6 +282,36 @@ TEST (DelayEngineEcho, StructuralChangeMakesOneWetDip)
     }
 }
 
+// While nothing moves them, the Hardware delays stay those of a sub-block's first sample; what
+// starts to move them inside a sub-block (a faded switch of the delay step, ADJUST, the LFO
+// depth rising from 0) reaches the core's delay before that sub-block ends.
+TEST (DelayEngineEcho, HardwareDelaysFollowWhatMovesThemInsideASubBlock)
+{
+    struct Case { const char* name; std::function<void (EngineParams&)> change; };
+    const Case cases[] = {
+        { "delay step", [] (EngineParams& p) { p.delayAStep = 40; } },
+        { "adjust", [] (EngineParams& p) { p.adjust = 20.0f; } },
+        { "lfo depth", [] (EngineParams& p) { p.lfoDepth = 0.85f; } },
+    };
+
+    const double rate = 48000.0;
+    const int block = 512;   // 341 internal samples: the switch's fade out ends inside it
+
+    for (const auto& c : cases)
+    {
+        EngineDriver driver (rate, block);
+        driver.params().emulation = 0;
+        driver.idle ((long long) rate);   // the tape runs steady at rest
+        const double resting = driver.engine->getCore().delayA;
+        driver.idle (block);
+        ASSERT_EQ (driver.engine->getCore().delayA, resting) << c.name;
+
+        c.change (driver.params());
+        driver.idle (block);
+        EXPECT_NE (driver.engine->getCore().delayA, resting) << c.name;
+    }
+}
+
 // During a preset load, a new ADJUST is set behind the same dip instead of sweeping the pitch of
 // the memory, and the memory keeps recording: no gap comes back one delay later.
 TEST (DelayEngineEcho, JumpOfAdjustDipsWithoutAGapInTheMemory)
