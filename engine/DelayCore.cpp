@@ -862,27 +862,29 @@ void DelayCore::runQueuedFeedback (int count) noexcept
     f.voicing = voicing;
 
     // The routing is one for the whole queue, and the low cut's blend moves only while it fades
-    // in or out: each case gets a loop of its own.
-    const auto withRouting = [this, count] (auto blendMoves) noexcept
+    // in or out (mostly it rests off): each case gets a loop of its own.
+    const auto withRouting = [this, count] (auto blend) noexcept
     {
         switch (algorithm)
         {
             case classic:
-            case reverb:   shapeAndRouteQueued<classic, decltype (blendMoves)::value> (count); break;
-            case parallel: shapeAndRouteQueued<parallel, decltype (blendMoves)::value> (count); break;
-            case series:   shapeAndRouteQueued<series, decltype (blendMoves)::value> (count); break;
-            case pingPong: shapeAndRouteQueued<pingPong, decltype (blendMoves)::value> (count); break;
-            default:       shapeAndRouteQueued<crissX, decltype (blendMoves)::value> (count); break;
+            case reverb:   shapeAndRouteQueued<classic, decltype (blend)::value> (count); break;
+            case parallel: shapeAndRouteQueued<parallel, decltype (blend)::value> (count); break;
+            case series:   shapeAndRouteQueued<series, decltype (blend)::value> (count); break;
+            case pingPong: shapeAndRouteQueued<pingPong, decltype (blend)::value> (count); break;
+            default:       shapeAndRouteQueued<crissX, decltype (blend)::value> (count); break;
         }
     };
 
-    if (lowCutA.mix == lowCutA.mixTarget && lowCutB.mix == lowCutB.mixTarget)
-        withRouting (std::false_type {});
+    if (lowCutA.mix != lowCutA.mixTarget || lowCutB.mix != lowCutB.mixTarget)
+        withRouting (std::integral_constant<int, lowCutBlendMoves> {});
+    else if (lowCutA.mix > 0.0 || lowCutB.mix > 0.0)
+        withRouting (std::integral_constant<int, lowCutBlendRests> {});
     else
-        withRouting (std::true_type {});
+        withRouting (std::integral_constant<int, lowCutBlendOff> {});
 }
 
-template <int routing, bool blendMoves>
+template <int routing, int lowCutBlend>
 inline void DelayCore::shapeAndRouteQueued (int count) noexcept
 {
     auto& f = feedbackFilters;
@@ -892,19 +894,27 @@ inline void DelayCore::shapeAndRouteQueued (int count) noexcept
     for (int i = 0; i < count; ++i)
     {
         const DoublePair voiced = q.feedbackIn[(size_t) i];
-        q.voicedA[(size_t) i] = voiced[0];
 
+        if constexpr (routing == series)
+            q.voicedA[(size_t) i] = voiced[0];
+
+        // The low cut runs also while it is blended out, so that it blends in from a settled state.
         const DoublePair rolled = runRolloff (f, voiced);
         const DoublePair cut = runLowCut (f, rolled);
+        DoublePair shaped = rolled;
 
-        if constexpr (blendMoves)
+        if constexpr (lowCutBlend == lowCutBlendMoves)
         {
             lowCutA.mix = stepToward (lowCutA.mix, lowCutA.mixTarget, lowCutRampStep);
             lowCutB.mix = stepToward (lowCutB.mix, lowCutB.mixTarget, lowCutRampStep);
         }
 
-        const DoublePair mix { lowCutA.mix, lowCutB.mix };
-        const DoublePair shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
+        if constexpr (lowCutBlend != lowCutBlendOff)
+        {
+            const DoublePair mix { lowCutA.mix, lowCutB.mix };
+            shaped = selectLanes (mix > 0.0, rolled + (cut - rolled) * mix, rolled);
+        }
+
         routeIntoMemory<routing> (i, recirculation * shaped * q.phaseSigns[(size_t) i]);
     }
 }

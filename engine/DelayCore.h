@@ -279,8 +279,11 @@ private:
     bool readsClearOfQueue() const noexcept;
     void runQueuedFeedback (int count) noexcept;
     // The roll-off, low cut, gains and routing of the queued feedback (routing: classic also
-    // stands for reverb, crissX for any other value).
-    template <int routing, bool blendMoves>
+    // stands for reverb, crissX for any other value), for a low-cut blend that moves, rests or
+    // rests at 0 in both taps.
+    enum LowCutBlend { lowCutBlendMoves, lowCutBlendRests, lowCutBlendOff };
+
+    template <int routing, int lowCutBlend>
     void shapeAndRouteQueued (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
