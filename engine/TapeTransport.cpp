@@ -20,10 +20,6 @@ namespace
     constexpr int maxCursorSteps = 8;
     constexpr int maxInverseRounds = 12;
 
-    inline double unwrapDistance (double d) noexcept
-    {
-        return d < 0.0 ? d + TapeTransport::positionWrap : d;
-    }
 }
 
 TapeTransport::TapeTransport() noexcept
@@ -253,28 +249,11 @@ inline double TapeTransport::distanceAt (int k) const noexcept
     return (double) (k - count + 1) * nominalStep + unwrapDistance (position - history[oldest]);
 }
 
-double TapeTransport::ageForDistance (double x, int tap) noexcept
+double TapeTransport::ageByWalk (double x, int tap) noexcept
 {
-    auto& tapCursor = cursor[tap != 0 ? 1 : 0];
+    auto& tapCursor = cursor[(size_t) tap];
     const int hi = std::max (historySize - 2, 0);
     int c = std::clamp (tapCursor, 0, hi);
-
-    // Mostly the distance still lies between the cursor's two ages, both inside the stored
-    // history: the answer without the walk (the same two distances it would start from).
-    if (c >= 1 && c + 1 < count && c == tapCursor)
-    {
-        int index = writeIndex - c - 1;
-
-        if (index < 0)
-            index += historySize;
-
-        const int next = index > 0 ? index - 1 : historySize - 1;
-        const double d0 = unwrapDistance (position - history[index]);
-        const double d1 = unwrapDistance (position - history[next]);
-
-        if (! (x < d0) && ! (d1 <= x))
-            return fractionalAge (c, d0, d1, x);
-    }
     bool bracketed = true;
     int steps = 0;
 
@@ -341,15 +320,4 @@ double TapeTransport::ageForDistance (double x, int tap) noexcept
 
     tapCursor = c;
     return fractionalAge (c, d0, d1, x);
-}
-
-inline double TapeTransport::fractionalAge (int c, double d0, double d1, double x) noexcept
-{
-    const double span = d1 - d0;
-
-    if (! (span > 0.0))
-        return (double) c;
-
-    const double f = (x - d0) / span;
-    return (double) c + (f > 0.0 ? (f < 1.0 ? f : 1.0) : 0.0);   // a NaN fraction counts as 0
 }

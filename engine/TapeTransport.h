@@ -48,8 +48,31 @@ public:
     double distanceForAge (int age) const noexcept;
 
     // The (fractional) age at which the tape had travelled `distance`, searched from the tap's
-    // last answer (tap 0 = A, 1 = B) and limited to the stored history.
-    double ageForDistance (double distance, int tap) noexcept;
+    // last answer (tap 0 = A, 1 = B) and limited to the stored history. Inline for its common
+    // case: the distance still lies between the two ages around the tap's last answer, both
+    // inside the stored history (the same two distances the walk would start from).
+    double ageForDistance (double distance, int tap) noexcept
+    {
+        const int t = tap != 0 ? 1 : 0;
+        const int c = cursor[(size_t) t];
+
+        if (c >= 1 && c <= historySize - 2 && c + 1 < count)
+        {
+            int index = writeIndex - c - 1;
+
+            if (index < 0)
+                index += historySize;
+
+            const int next = index > 0 ? index - 1 : historySize - 1;
+            const double d0 = unwrapDistance (position - history[(size_t) index]);
+            const double d1 = unwrapDistance (position - history[(size_t) next]);
+
+            if (! (distance < d0) && ! (d1 <= distance))
+                return fractionalAge (c, d0, d1, distance);
+        }
+
+        return ageByWalk (distance, t);
+    }
 
     int getHistorySize() const noexcept  { return historySize; }
     int getCount() const noexcept        { return count; }
@@ -64,8 +87,22 @@ private:
     void computeSlopes() noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
+    // Walks the tap's cursor to the distance (bisecting after a jump); ageForDistance's answer.
+    double ageByWalk (double distance, int tap) noexcept;
+
+    static double unwrapDistance (double d) noexcept   { return d < 0.0 ? d + positionWrap : d; }
+
     // Age c plus the fraction of the way from distance d0 (at age c) to d1 (at c + 1) at which x lies.
-    static double fractionalAge (int c, double d0, double d1, double x) noexcept;
+    static double fractionalAge (int c, double d0, double d1, double x) noexcept
+    {
+        const double span = d1 - d0;
+
+        if (! (span > 0.0))
+            return (double) c;
+
+        const double f = (x - d0) / span;
+        return (double) c + (f > 0.0 ? (f < 1.0 ? f : 1.0) : 0.0);   // a NaN fraction counts as 0
+    }
 
     std::array<double, numKnots> knots {};
     std::array<double, numKnots> knotSlopes {};   // Hermite slopes per unit of control
