@@ -334,9 +334,8 @@ private:
     void hardwareTapDelays (double& delayA, double& delayB) noexcept;
     bool transportSteadyFor (double stretch, double multiply) const noexcept;
     // True when the Hardware delays of the sample just taken hold for the rest of the sub-block;
-    // then each later sample only steps the LFO and the tape.
+    // then the later samples only step the LFO and the tape.
     bool hardwareTapDelaysRest() const noexcept;
-    void stepRestingTransport() noexcept;
     void modernTapDelays (double& delayA, double& delayB) noexcept;
     void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
     double nextTapGain (double muteTarget) noexcept;   // the solo and mute ramps' step

@@ -591,11 +591,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
         if (lfoSmoothing)
             loadLfoFromSmoothers();
 
-        if (tapDelaysRest)
-        {
-            stepRestingTransport();
-        }
-        else
+        // Resting, the LFO and the tape move on after the loop: nothing in it reads them then.
+        if (! tapDelaysRest)
         {
             nextTapDelays (controls.delayA, controls.delayB);
 
@@ -627,6 +624,12 @@ void DelayEngine::runInternalLoop (int count) noexcept
         double tapA = 0.0, tapB = 0.0;
         core.queueTick (x, tapA, tapB);
         voiceTaps (i, tapA, tapB, pad, tapGainRests ? restingTapGain : nextTapGain (muteTarget));
+    }
+
+    if (tapDelaysRest)
+    {
+        lfo.skip (count - 1);
+        transport.advanceBy (cachedSpeedWithoutLfo, count - 1);
     }
 
     core.finishTicks();
@@ -813,15 +816,10 @@ inline bool DelayEngine::hardwareTapDelaysRest() const noexcept
 {
     // After a sample of the Hardware delays: no switch can run in this sub-block, ADJUST rests,
     // the LFO has no depth and the tape ran steady, so every later sample takes the same plain
-    // delays (the steady count only grows at one speed) and only the LFO and the tape move on.
+    // delays (the steady count only grows at one speed) and only the LFO and the tape move on,
+    // at ADJUST's speed.
     return appliedEmulation == 0 && transitionState == 0 && ! lfoSmoothing && smoothers[smAdjust].settled
         && cachedAdjustValid && cachedWarped == 0.0 && transportSteadyFor (cachedStretch, (double) clampedMultiply);
-}
-
-inline void DelayEngine::stepRestingTransport() noexcept
-{
-    lfo.tick();
-    transport.advance (cachedSpeedWithoutLfo);
 }
 
 inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept

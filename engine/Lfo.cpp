@@ -13,11 +13,11 @@ void Lfo::setParameters (float newRate, float newDepth, int32_t newShape) noexce
     shape = std::clamp (newShape, (int32_t) ramp, (int32_t) sine);
 }
 
-double Lfo::tick() noexcept
+namespace
 {
-    if (! frozen)
+    inline void stepPhase (double& phase, double step) noexcept
     {
-        phase += (double) rate / sampleRate;
+        phase += step;
 
         if (phase >= 1.0)
         {
@@ -28,6 +28,29 @@ double Lfo::tick() noexcept
                 phase -= std::floor (phase);
         }
     }
+}
+
+void Lfo::skip (int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    if (! frozen)
+    {
+        const double step = (double) rate / sampleRate;
+
+        for (int k = 0; k < n; ++k)
+            stepPhase (phase, step);
+    }
+
+    if (shape == square)
+        lastSquare = phase < 0.5 ? 1.0 : -1.0;
+}
+
+double Lfo::tick() noexcept
+{
+    if (! frozen)
+        stepPhase (phase, (double) rate / sampleRate);
 
     switch (shape)
     {

@@ -21,6 +21,9 @@ struct Lfo
     // Advances the phase by one sample unless frozen and returns the shape's value at the new phase.
     double tick() noexcept;
 
+    // n ticks whose values nobody takes: the same state as n calls of tick().
+    void skip (int n) noexcept;
+
     double sampleRate = internalSampleRate;
     double phase = 0.0;        // 0 <= phase < 1
     double lastSquare = 0.0;   // last square output

@@ -219,6 +219,45 @@ void TapeTransport::advance (double s) noexcept
     }
 }
 
+void TapeTransport::advanceBy (double speed, int n) noexcept
+{
+    // Without history, or at an undefined speed (which never counts as steady), step by step.
+    if (historySize == 0 || std::isnan (speed))
+    {
+        for (; n > 0; --n)
+            advance (speed);
+
+        return;
+    }
+
+    if (n > 0 && (count == 0 || speed != lastSpeed))
+    {
+        advance (speed);
+        --n;
+    }
+
+    if (n <= 0)
+        return;
+
+    // At one speed the counts only grow (to the history size) and each step moves and records
+    // the position.
+    steadyCount = (int32_t) std::min ((int64_t) steadyCount + n, (int64_t) historySize);
+    count = (int32_t) std::min ((int64_t) count + n, (int64_t) historySize);
+
+    for (; n > 0; --n)
+    {
+        position += speed;
+
+        if (position >= positionWrap)
+            position -= positionWrap;
+
+        history[writeIndex] = position;
+
+        if (++writeIndex == historySize)
+            writeIndex = 0;
+    }
+}
+
 double TapeTransport::distanceForAge (int k) const noexcept
 {
     return distanceAt (k);

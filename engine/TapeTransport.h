@@ -43,6 +43,9 @@ public:
     // Advances the tape by one internal sample at the given speed and records the new position.
     void advance (double speed) noexcept;
 
+    // n advances at one speed, as n calls of advance.
+    void advanceBy (double speed, int n) noexcept;
+
     // How far the tape moved over the last `age` internal samples; ages older than the stored
     // history are extrapolated at the speed of the first advance.
     double distanceForAge (int age) const noexcept;

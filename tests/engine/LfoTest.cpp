@@ -143,3 +143,36 @@ TEST (Lfo, SyncedRateRunsOneCyclePerNote)
         EXPECT_EQ (lfo.phase, held);
     }
 }
+
+// Skipping n ticks leaves the LFO exactly where n ticks would: phase and last square, for every
+// shape, frozen or not, also when one tick steps past a whole cycle.
+TEST (Lfo, SkippedTicksLeaveWhatTicksLeave)
+{
+    struct Case { int shape; float rate; double sampleRate; bool frozen; int n; };
+    const Case cases[] = {
+        { Lfo::triangle, 3.7f, 32000.0, false, 340 }, { Lfo::square, 256.0f, 32000.0, false, 300 },
+        { Lfo::square, 40.0f, 32000.0, false, 0 },    { Lfo::ramp, 0.01f, 32000.0, false, 5000 },
+        { Lfo::sine, 100.0f, 32000.0, true, 200 },    { Lfo::square, 200.0f, 50.0, false, 7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Lfo ticked, skipped;
+
+        for (auto* lfo : { &ticked, &skipped })
+        {
+            lfo->setParameters (c.rate, 0.0f, c.shape);
+            lfo->sampleRate = c.sampleRate;
+            lfo->phase = 0.3;
+            lfo->frozen = c.frozen;
+            lfo->tick();
+        }
+
+        for (int k = 0; k < c.n; ++k)
+            ticked.tick();
+
+        skipped.skip (c.n);
+        EXPECT_EQ (skipped.phase, ticked.phase) << "shape " << c.shape << " n " << c.n;
+        EXPECT_EQ (skipped.lastSquare, ticked.lastSquare) << "shape " << c.shape << " n " << c.n;
+    }
+}

@@ -242,6 +242,51 @@ TEST (TapeTransportHistory, SteadyCountFollowsSpeedChanges)
     }
 }
 
+// n advances at one speed at once leave the tape as n single advances: position, history,
+// counts, after a change of speed, from a fresh start, past a full history and the wrap, and
+// without history.
+TEST (TapeTransportHistory, AdvancesAtOneSpeedTogetherGiveWhatSingleAdvancesGive)
+{
+    struct Case { int historySize; double before; double speed; int n; double startPosition; };
+    const Case cases[] = {
+        { 64, 1.25, 1.25, 40, 0.0 },   { 64, 1.25, 1.5, 100, 0.0 },  { 64, -1.0, 1.75, 63, 0.0 },
+        { 16, 2.0, 2.0, 3, 0.0 },      { 4096, 1.0, 1.0, 1, 0.0 },   { 0, 1.25, 1.5, 9, 0.0 },
+        { 32, 1.0, 1.5, 20, TapeTransport::positionWrap - 10.0 },
+        { 32, 1.0, std::numeric_limits<double>::quiet_NaN(), 5, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto single = makeTransport (c.historySize), together = makeTransport (c.historySize);
+
+        for (auto* tape : { single.get(), together.get() })
+        {
+            // A negative speed before means none: the run starts on a fresh transport.
+            if (c.before > 0.0)
+            {
+                tape->advance (c.startPosition > 0.0 ? c.startPosition : c.before);
+                for (int k = 0; k < 5; ++k)
+                    tape->advance (c.before);
+            }
+        }
+
+        for (int k = 0; k < c.n; ++k)
+            single->advance (c.speed);
+
+        together->advanceBy (c.speed, c.n);
+
+        const auto same = [] (double a, double b) { return a == b || (std::isnan (a) && std::isnan (b)); };
+        EXPECT_TRUE (same (together->getPosition(), single->getPosition())) << "history " << c.historySize;
+        EXPECT_EQ (together->getCount(), single->getCount()) << "history " << c.historySize;
+        EXPECT_EQ (together->getSteadyCount(), single->getSteadyCount()) << "history " << c.historySize;
+        EXPECT_TRUE (same (together->getLastSpeed(), single->getLastSpeed())) << "history " << c.historySize;
+
+        for (int age = 0; age <= c.historySize + 2; ++age)
+            EXPECT_TRUE (same (together->distanceForAge (age), single->distanceForAge (age)))
+                << "history " << c.historySize << " age " << age;
+    }
+}
+
 TEST (TapeTransportHistory, SmallOrEmptyHistoriesExtrapolateAtTheFirstSpeed)
 {
     for (int size : { 0, 1, 2 })
