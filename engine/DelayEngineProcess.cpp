@@ -559,6 +559,10 @@ void DelayEngine::runInternalLoop (int count) noexcept
     const double restingTapGain = soloGain.value * muteGain.value;
     bool tapDelaysRest = false;
 
+    // With the delays resting too, every control the core takes per sample (gains, signs, fades,
+    // delays, speed, send, the mute's hold suspension) is what it already holds after the first.
+    const bool coreControlsRepeat = atRest && tapGainRests && ! sendPad && pitchStep == 0.0 && smoothers[smTune].settled;
+
     for (int i = 0; i < count; ++i)
     {
         const bool stepControls = i == 0 || ! atRest;
@@ -616,10 +620,10 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
         // At rest the feedback controls are those of the first sample, so the core compares only
         // the settings that a structural switch or a fading mute can still change.
-        if (i > 0 && atRest)
-            core.prepareSample (controls);
-        else
+        if (i == 0 || ! atRest)
             core.prepareBlock (controls);
+        else if (! (coreControlsRepeat && tapDelaysRest))
+            core.prepareSample (controls);
 
         double tapA = 0.0, tapB = 0.0;
         core.queueTick (x, tapA, tapB);

@@ -282,16 +282,30 @@ TEST (DelayEngineEcho, StructuralChangeMakesOneWetDip)
     }
 }
 
-// While nothing moves them, the Hardware delays stay those of a sub-block's first sample; what
-// starts to move them inside a sub-block (a faded switch of the delay step, ADJUST, the LFO
-// depth rising from 0) reaches the core's delay before that sub-block ends.
-TEST (DelayEngineEcho, HardwareDelaysFollowWhatMovesThemInsideASubBlock)
+// While nothing moves them, the core's per-sample controls (the Hardware delays among them) stay
+// those of a sub-block's first sample; what starts to move them inside a sub-block (a faded
+// switch of the delay step, ADJUST, the LFO depth rising from 0, a pitch glide, a mute) reaches
+// the core before that sub-block ends.
+TEST (DelayEngineEcho, CoreControlsFollowWhatMovesThemInsideASubBlock)
 {
-    struct Case { const char* name; std::function<void (EngineParams&)> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (EngineParams&)> change;
+        std::function<bool (const DelayCore& core, double restingDelay)> followed;
+    };
+
+    const auto delayMoved = [] (const DelayCore& core, double restingDelay) { return core.delayA != restingDelay; };
     const Case cases[] = {
-        { "delay step", [] (EngineParams& p) { p.delayAStep = 40; } },
-        { "adjust", [] (EngineParams& p) { p.adjust = 20.0f; } },
-        { "lfo depth", [] (EngineParams& p) { p.lfoDepth = 0.85f; } },
+        { "delay step", [] (EngineParams& p) { p.delayAStep = 40; }, delayMoved },
+        { "adjust", [] (EngineParams& p) { p.adjust = 20.0f; }, delayMoved },
+        { "lfo depth", [] (EngineParams& p) { p.lfoDepth = 0.85f; }, delayMoved },
+        // The shortest glide (5 ms) ends inside the sub-block, an octave up.
+        { "pitch glide", [] (EngineParams& p) { p.pitch = 12.0f; p.glideMs = 1.0f; },
+          [] (const DelayCore& core, double) { return core.speed == 2.0; } },
+        // The 5 ms mute ramp reaches 0 inside the sub-block and suspends the hold.
+        { "mute", [] (EngineParams& p) { p.mute = 1; },
+          [] (const DelayCore& core, double) { return core.holdSuspended; } },
     };
 
     const double rate = 48000.0;
@@ -302,13 +316,16 @@ TEST (DelayEngineEcho, HardwareDelaysFollowWhatMovesThemInsideASubBlock)
         EngineDriver driver (rate, block);
         driver.params().emulation = 0;
         driver.idle ((long long) rate);   // the tape runs steady at rest
-        const double resting = driver.engine->getCore().delayA;
+        const DelayCore& core = driver.engine->getCore();
+        const double restingDelay = core.delayA;
         driver.idle (block);
-        ASSERT_EQ (driver.engine->getCore().delayA, resting) << c.name;
+        ASSERT_EQ (core.delayA, restingDelay) << c.name;
+        ASSERT_EQ (core.speed, 1.0) << c.name;
+        ASSERT_FALSE (core.holdSuspended) << c.name;
 
         c.change (driver.params());
         driver.idle (block);
-        EXPECT_NE (driver.engine->getCore().delayA, resting) << c.name;
+        EXPECT_TRUE (c.followed (core, restingDelay)) << c.name;
     }
 }
 
