@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // Block processing: grid segments and sub-blocks, the per-block set-up, the input stage at the
 // host rate and the per-sample loop at 32000 Hz that drives the delay core.
@@ -345,35 +346,49 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
     const auto& p = params;
     const double targetIn = p.inGain20dB ? gain20dB : 1.0;
     const double targetAux = p.auxGain20dB ? gain20dB : 1.0;
-    double auxPeak = 0.0;
 
-    for (int i = 0; i < n; ++i)
+    // While the Gain 20dB ramps rest on their targets, their gains are one pair for the sub-block.
+    const auto scrubInputs = [&] (auto rampsMove) noexcept
     {
-        const double gainIn = gain20dBIn.moveToward (targetIn);
-        const double gainAux = gain20dBAux.moveToward (targetAux);
+        double peak = 0.0;
+        double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
 
-        const double l = scrub (io.mainL[i]) * gainIn;
-        const double r = io.mainR != nullptr ? scrub (io.mainR[i]) * gainIn : l;
-        io.mainL[i] = l;
-
-        if (io.mainR != nullptr)
-            io.mainR[i] = r;
-
-        hostMono[(size_t) i] = (l + r) * 0.5;
-
-        double aux = 0.0;
-
-        if (io.auxL != nullptr)
+        for (int i = 0; i < n; ++i)
         {
-            aux = scrub (io.auxL[i]);
+            if constexpr (decltype (rampsMove)::value)
+            {
+                gainIn = gain20dBIn.moveToward (targetIn);
+                gainAux = gain20dBAux.moveToward (targetAux);
+            }
 
-            if (io.auxR != nullptr)
-                aux = (aux + scrub (io.auxR[i])) * 0.5;
+            const double l = scrub (io.mainL[i]) * gainIn;
+            const double r = io.mainR != nullptr ? scrub (io.mainR[i]) * gainIn : l;
+            io.mainL[i] = l;
+
+            if (io.mainR != nullptr)
+                io.mainR[i] = r;
+
+            hostMono[(size_t) i] = (l + r) * 0.5;
+
+            double aux = 0.0;
+
+            if (io.auxL != nullptr)
+            {
+                aux = scrub (io.auxL[i]);
+
+                if (io.auxR != nullptr)
+                    aux = (aux + scrub (io.auxR[i])) * 0.5;
+            }
+
+            peak = greaterOf (peak, std::abs (aux));
+            hostAux[(size_t) i] = aux * gainAux;
         }
 
-        auxPeak = greaterOf (auxPeak, std::abs (aux));
-        hostAux[(size_t) i] = aux * gainAux;
-    }
+        return peak;
+    };
+
+    const bool rampsRest = gain20dBIn.value == targetIn && gain20dBAux.value == targetAux;
+    const double auxPeak = rampsRest ? scrubInputs (std::false_type {}) : scrubInputs (std::true_type {});
 
     // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
     // indicator's release does not depend on the host's block size.

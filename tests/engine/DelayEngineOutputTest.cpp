@@ -229,6 +229,40 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
     EXPECT_EQ (engine.sidechainPresent.load(), 0);
 }
 
+// Each Gain 20dB switch raises what its input puts into the memory by 443 / 43 (20.26 dB), as
+// the tape meter reads it.
+TEST (DelayEngineOutput, Gain20dBSwitchesRaiseWhatTheirInputRecords)
+{
+    struct Case { const char* name; bool aux; };
+    const Case cases[] = { { "main", false }, { "aux", true } };
+
+    std::vector<double> tone (9600), silence (9600, 0.0);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.004 * std::sin (2.0 * 3.14159265358979323846 * 500.0 * (double) i / rate);
+
+    for (const auto& c : cases)
+    {
+        EngineDriver driver (rate, 512);
+        auto& p = driver.params();
+        p.sidechainEnable = c.aux ? 1 : 0;
+        p.inMixAux = c.aux ? 1.0f : 0.0f;
+        p.inMixIn = c.aux ? 0.0f : p.inMixIn;
+
+        float levels[2] {};
+
+        for (int on = 0; on < 2; ++on)
+        {
+            (c.aux ? p.auxGain20dB : p.inGain20dB) = (uint8_t) on;
+            EngineOutput out;
+            driver.run (c.aux ? silence : tone, {}, out, 0, {}, c.aux ? &tone : nullptr);
+            levels[on] = driver.engine->headroomDb.load();
+        }
+
+        EXPECT_GT (levels[0], -80.0f) << c.name;
+        EXPECT_NEAR (levels[1] - levels[0], 20.0 * std::log10 (443.0 / 43.0), 0.5) << c.name;
+    }
+}
+
 // On a mono main bus both taps reach the one channel at their full output mixes (the pans do not
 // apply), and so does the dry signal.
 TEST (DelayEngineOutput, MonoMainBusCarriesBothTaps)
