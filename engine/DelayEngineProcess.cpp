@@ -634,7 +634,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
         controls.inputMaster = gains.master;
 
         // At rest the feedback controls are those of the first sample, so the core compares only
-        // the settings that a structural switch or a fading mute can still change.
+        // the settings that a structural switch or a fading mute can still change; with the
+        // delays resting too, it has them all.
         if (i == 0 || ! atRest)
             core.prepareBlock (controls);
         else if (! (coreControlsRepeat && tapDelaysRest))
@@ -912,7 +913,6 @@ inline double DelayEngine::nextTapGain (double muteTarget) noexcept
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double gain) noexcept
 {
-
     tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
     tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
 

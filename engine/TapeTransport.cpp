@@ -19,7 +19,6 @@ namespace
     // anything further is a jump and goes to bisection.
     constexpr int maxCursorSteps = 8;
     constexpr int maxInverseRounds = 12;
-
 }
 
 TapeTransport::TapeTransport() noexcept
