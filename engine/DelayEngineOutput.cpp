@@ -98,6 +98,7 @@ void DelayEngine::clearEchoChain() noexcept
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
 {
     resampleTaps (internalCount);
+    popTaps (n);
 
     const HostTargets targets = setHostTargets (io, n);
 
@@ -108,14 +109,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     {
         // Every control gives the same value on every sample: the first is taken for all, and the
         // loop over constant controls lets the compiler take their products out of it.
-        const HostControls controls = nextHostControls (targets);
-
-        if (targets.stereo)
-            for (int i = 0; i < n; ++i)
-                mixAndClipSample (io, i, controls, true);
-        else
-            for (int i = 0; i < n; ++i)
-                mixAndClipSample (io, i, controls, false);
+        mixAndClipAtRest (io, n, nextHostControls (targets), targets.stereo);
     }
     else
     {
@@ -139,11 +133,15 @@ void DelayEngine::resampleTaps (int internalCount) noexcept
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
                                 internalA.data(), internalB.data(), internalCount, producedA, producedB);
 
-    for (int k = 0; k < producedA; ++k)
-        ringA.push (resampledA[(size_t) k]);
+    ringA.pushRun (resampledA.data(), producedA);
+    ringB.pushRun (resampledB.data(), producedB);
+}
 
-    for (int k = 0; k < producedB; ++k)
-        ringB.push (resampledB[(size_t) k]);
+void DelayEngine::popTaps (int n) noexcept
+{
+    // The resampled runs are in the rings now: their buffers take the sub-block's taps.
+    ringA.popRun (resampledA.data(), n);
+    ringB.popRun (resampledB.data(), n);
 }
 
 DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) noexcept
@@ -295,8 +293,8 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     const double inR = stereo ? io.mainR[i] : inL;
     const double aux = hostAux[(size_t) i];
     const double mono = hostMono[(size_t) i];
-    double rA = ringA.pop();
-    double rB = ringB.pop();
+    double rA = resampledA[(size_t) i];
+    double rB = resampledB[(size_t) i];
 
     if (c.ditherWeight > 0.0)
     {
@@ -336,28 +334,52 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     return m;
 }
 
+namespace
+{
+    // The overload detector's state on its way through a run of samples, in locals.
+    struct OverloadTrack
+    {
+        double envelope;
+        bool low, high, latchLow, latchHigh;
+
+        void note (double level, double release) noexcept
+        {
+            envelope = greaterOf (envelope - envelope * release, level);
+
+            if (envelope > lowOverloadOn)
+                low = true;
+            else if (envelope < lowOverloadOff)
+                low = false;
+
+            if (envelope > highOverloadOn)
+                high = true;
+            else if (envelope < highOverloadOff)
+                high = false;
+
+            latchLow = latchLow || low;
+            latchHigh = latchHigh || high;
+        }
+    };
+
+    // The negative excursions only, as the emulated output stage clips them first.
+    inline double overloadLevel (double mainL, double mainR) noexcept   { return greaterOf (-mainL, -mainR); }
+
+    inline double overloadLevel (double mainL, double mainR, double echoL, double echoR) noexcept
+    {
+        return greaterOf (overloadLevel (mainL, mainR), greaterOf (-echoL, -echoR));
+    }
+}
+
 __attribute__ ((always_inline)) inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
-    // The negative excursions only, as the emulated output stage clips them first.
-    double level = greaterOf (-m.mainL, -m.mainR);
-
-    if (separate > 0.0)
-        level = greaterOf (level, greaterOf (-m.echoL, -m.echoR));
-
-    overloadEnvelope = greaterOf (overloadEnvelope - overloadEnvelope * overloadRelease, level);
-
-    if (overloadEnvelope > lowOverloadOn)
-        overloadLow = true;
-    else if (overloadEnvelope < lowOverloadOff)
-        overloadLow = false;
-
-    if (overloadEnvelope > highOverloadOn)
-        overloadHigh = true;
-    else if (overloadEnvelope < highOverloadOff)
-        overloadHigh = false;
-
-    latchLow = latchLow || overloadLow;
-    latchHigh = latchHigh || overloadHigh;
+    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    track.note (separate > 0.0 ? overloadLevel (m.mainL, m.mainR, m.echoL, m.echoR) : overloadLevel (m.mainL, m.mainR),
+                overloadRelease);
+    overloadEnvelope = track.envelope;
+    overloadLow = track.low;
+    overloadHigh = track.high;
+    latchLow = track.latchLow;
+    latchHigh = track.latchHigh;
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
@@ -389,6 +411,166 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipSample (const
     const MixedSample mixed = mixSample (io, i, controls, stereo);
     noteOverload (mixed, controls.separate);
     clipSample (io, i, mixed, controls, stereo);
+}
+
+void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, bool stereo) noexcept
+{
+    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1.
+    const bool hardware = c.hardware == 1.0 && c.ditherWeight == 1.0;
+    const bool modern = c.hardware == 0.0 && c.ditherWeight == 0.0;
+    const bool separate = c.separate == 1.0 && io.echoL != nullptr;
+    const bool combined = c.separate == 0.0;
+
+    if ((hardware || modern) && (separate || combined))
+    {
+        using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
+        static constexpr Run runs[2][2][2] {
+            { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
+              { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
+            { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
+              { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } },
+        };
+        (this->*runs[stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        mixAndClipSample (io, i, c, stereo);
+}
+
+namespace
+{
+    // clipBeforeDrives at the Hardware weight 1: the blend toward the first clipper takes all of
+    // it, and softClip (x) * 0, which is a zero of x's sign (softClip keeps the sign; a NaN stays
+    // a NaN either way), is added to the second clipper's output.
+    __attribute__ ((always_inline)) inline double clipBeforeDrivesHardware (double x, AdaaSoftClipper& first,
+                                                                          AdaaSoftClipper& second, double scale) noexcept
+    {
+        x += first.process (x) - x;
+        x *= scale;
+        return std::copysign (0.0, x) + second.process (x);
+    }
+}
+
+// mixSample, noteOverload and clipSample of every sample with the weights that steer their
+// branches known when compiling, and the state carried from sample to sample in locals (the
+// stores into the sub-block's arrays would otherwise have it reloaded on every sample). The
+// arithmetic is that of the general path, operation for operation.
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
+{
+    const double* __restrict inL = io.mainL;
+    const double* __restrict inR = stereo ? io.mainR : io.mainL;
+    const double* __restrict aux = hostAux.data();
+    const double* __restrict mono = hostMono.data();
+    const double* __restrict tapsA = resampledA.data();
+    const double* __restrict tapsB = resampledB.data();
+    auto& d = driven;
+    double* __restrict outL = d.mainL.data();
+    double* __restrict outR = d.mainR.data();
+    double* __restrict outEchoL = d.echoL.data();
+    double* __restrict outEchoR = d.echoR.data();
+
+    DcBlocker dcL = dcMainL, dcR = dcMainR, dcB = dcBypass, dcEL = dcEchoL, dcER = dcEchoR;
+    uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
+    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
+    const double ditherAmplitude = hostDitherAmplitude;
+
+    const double sep = c.separate, b = c.bypass, combined = 1.0 - sep;
+    const double bypassWeight = (1.0 - sep) * b, mainWeight = 1.0 - combined * b, echoWeight = 1.0 - b;
+    const double scale = c.master * outputStageGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double left = inL[i];
+        const double right = inR[i];
+        double rA = tapsA[i];
+        double rB = tapsB[i];
+
+        if constexpr (hardware)
+        {
+            // The dither weight is 1.
+            rA += ConverterModel::nextTriangular (ditherA) * ditherAmplitude;
+            rB += ConverterModel::nextTriangular (ditherB) * ditherAmplitude;
+        }
+
+        const double y = dcB.process ((c.bypassIn * mono[i] + c.bypassAux * aux[i]) * c.bypassMaster, bypassPole);
+        const double bypassSignal = bypassWeight * y * bypassGain;
+
+        const double tA = rA * c.gainA * c.muteA;
+        const double tB = rB * c.gainB * c.muteB;
+
+        double mainL = dcL.process (left * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aLeft * combined * tA
+                                        + c.bLeft * combined * tB,
+                                    mixPole);
+        double mainR = mainL;
+
+        if constexpr (stereo)
+            mainR = dcR.process (right * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aRight * combined * tA
+                                     + c.bRight * combined * tB,
+                                 mixPole);
+
+        mainL = mainL * mainWeight + bypassSignal;
+        mainR = mainR * mainWeight + bypassSignal;
+
+        if constexpr (hardware)
+        {
+            outL[i] = clipBeforeDrivesHardware (mainL, mainChain.first[0], mainChain.second[0], scale);
+            outR[i] = stereo ? clipBeforeDrivesHardware (mainR, mainChain.first[1], mainChain.second[1], scale) : 0.0;
+        }
+        else
+        {
+            outL[i] = softClip (mainL * scale);
+            outR[i] = stereo ? softClip (mainR * scale) : 0.0;
+        }
+
+        if constexpr (separate)
+        {
+            const double echoL = dcEL.process (sep * (c.bLeft * tB + c.aLeft * tA), mixPole) * echoWeight;
+            const double echoR = stereo ? dcER.process (sep * (c.bRight * tB + c.aRight * tA), mixPole) * echoWeight : echoL;
+            track.note (overloadLevel (mainL, mainR, echoL, echoR), release);
+
+            if constexpr (hardware)
+            {
+                outEchoL[i] = clipBeforeDrivesHardware (echoL, echoChain.first[0], echoChain.second[0], scale);
+                outEchoR[i] = stereo ? clipBeforeDrivesHardware (echoR, echoChain.first[1], echoChain.second[1], scale) : echoR;
+            }
+            else
+            {
+                outEchoL[i] = softClip (echoL * scale);
+                outEchoR[i] = stereo ? softClip (echoR * scale) : echoR;
+            }
+        }
+        else
+        {
+            track.note (overloadLevel (mainL, mainR), release);
+        }
+    }
+
+    dcMainL = dcL;
+    dcMainR = dcR;
+    dcBypass = dcB;
+    dcEchoL = dcEL;
+    dcEchoR = dcER;
+    ditherState[2] = ditherA;
+    ditherState[3] = ditherB;
+    overloadEnvelope = track.envelope;
+    overloadLow = track.low;
+    overloadHigh = track.high;
+    latchLow = track.latchLow;
+    latchHigh = track.latchHigh;
+
+    // What clipSample stores on every sample is the same for all of them here.
+    const auto count = (std::ptrdiff_t) n;
+    std::fill_n (d.weight.begin(), count, c.hardware);
+    std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
+
+    if constexpr (! separate)
+    {
+        std::fill_n (d.echoL.begin(), count, 0.0);
+        std::fill_n (d.echoR.begin(), count, 0.0);
+    }
 }
 
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept
