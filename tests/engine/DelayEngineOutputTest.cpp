@@ -381,3 +381,58 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
             ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
     }
 }
+
+// The output rings' runs give what their single pushes and pops give: across the wrap, into a
+// full ring (the oldest samples go) and out of an emptied one (zeros).
+TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
+{
+    struct Step
+    {
+        int push, pop;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int size;
+        std::vector<Step> steps;
+    };
+
+    const std::vector<Case> cases {
+        { "within", 16, { { 5, 3 }, { 4, 6 } } },
+        { "across the wrap", 10, { { 7, 6 }, { 8, 5 }, { 6, 9 } } },
+        { "into a full ring", 8, { { 6, 0 }, { 5, 4 }, { 8, 2 } } },
+        { "more than the ring holds", 6, { { 2, 1 }, { 15, 3 } } },
+        { "out of an empty ring", 8, { { 3, 5 }, { 0, 2 }, { 4, 9 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        RingBuffer single, runs;
+        single.setSize (c.size);
+        runs.setSize (c.size);
+        double next = 1.0;
+
+        for (const auto& step : c.steps)
+        {
+            std::vector<double> pushed ((size_t) step.push);
+
+            for (auto& x : pushed)
+                x = next++;
+
+            for (const double x : pushed)
+                single.push (x);
+
+            runs.pushRun (pushed.data(), step.push);
+
+            std::vector<double> popped ((size_t) step.pop, -1.0);
+            runs.popRun (popped.data(), step.pop);
+
+            for (int i = 0; i < step.pop; ++i)
+                ASSERT_EQ (popped[(size_t) i], single.pop()) << c.name << ", pop " << i;
+        }
+
+        for (int i = 0; i < c.size + 1; ++i)
+            ASSERT_EQ (runs.pop(), single.pop()) << c.name << ", the rest, pop " << i;
+    }
+}
