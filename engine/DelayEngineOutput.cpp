@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 
 // The host-rate output stage: the taps back from 32000 Hz, the main mix with the dry signals,
@@ -698,34 +699,71 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     }
 }
 
+namespace
+{
+    // limitOutput of each lane: the bits it gives, NaN to +0 included.
+    inline DoublePair limitOutputLanes (DoublePair x) noexcept
+    {
+        const PairMask signs = (PairMask) x & (PairMask) splat (-0.0);
+        const auto atLimit = (DoublePair) (signs | (PairMask) splat (2.0));
+        return selectLanes (absOfLanes (x) <= 2.0, x, maskLanes (x == x, atLimit));
+    }
+
+    void limitOutputs (const double* in, double* out, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 1 < n; i += 2)
+        {
+            const DoublePair limited = limitOutputLanes (loadPair (in + i));
+            std::memcpy (out + i, &limited, sizeof (limited));
+        }
+
+        if (i < n)
+            out[i] = limitOutput (in[i]);
+    }
+}
+
 void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
     auto& d = driven;
+    limitOutputs (d.mainL.data(), io.mainL, n);
 
-    for (int i = 0; i < n; ++i)
+    if (stereo)
+        limitOutputs (d.mainR.data(), io.mainR, n);
+
+    if (io.echoL == nullptr)
+        return;
+
+    // Runs of samples with and without the Echo pair's saturation: without it, the Echo pair
+    // carries the mix's silence as it is.
+    for (int i = 0; i < n;)
     {
+        const uint8_t echo = d.echoSaturated[(size_t) i];
+        int end = i + 1;
+
+        while (end < n && d.echoSaturated[(size_t) end] == echo)
+            ++end;
+
         const auto k = (size_t) i;
-        const double mainL = limitOutput (d.mainL[k]);
-        io.mainL[i] = mainL;
+        const int length = end - i;
 
-        if (stereo)
-            io.mainR[i] = limitOutput (d.mainR[k]);
-
-        if (io.echoL == nullptr)
-            continue;
-
-        double echoL = d.echoL[k], echoR = d.echoR[k];
-
-        if (d.echoSaturated[k] != 0)
+        if (echo != 0)
         {
-            echoL = limitOutput (echoL);
-            echoR = stereo ? limitOutput (echoR) : echoL;
+            limitOutputs (&d.echoL[k], io.echoL + i, length);
+
+            if (io.echoR != nullptr)
+                limitOutputs (stereo ? &d.echoR[k] : &d.echoL[k], io.echoR + i, length);
+        }
+        else
+        {
+            std::copy_n (&d.echoL[k], length, io.echoL + i);
+
+            if (io.echoR != nullptr)
+                std::copy_n (&d.echoR[k], length, io.echoR + i);
         }
 
-        io.echoL[i] = echoL;
-
-        if (io.echoR != nullptr)
-            io.echoR[i] = echoR;
+        i = end;
     }
 }
 
