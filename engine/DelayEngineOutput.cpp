@@ -589,8 +589,8 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 
 namespace
 {
-    // cubicsaturation::stage for two stereo samples in one AVX2 register (left, right, left,
-    // right): lane for lane the same operations (the clamp as MINPD of MAXPD, no FMA).
+    // cubicsaturation::stage for two stereo samples in one AVX2 register: lane for lane the same
+    // operations (the clamp as MINPD of MAXPD, no FMA).
     inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
     {
         using namespace cubicsaturation;
@@ -604,47 +604,55 @@ namespace
                               _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));
     }
 
-    inline __m256d forBothSamples (DoublePair pair) noexcept
+    // The per-lane values for two stereo samples held as (left, left, right, right): each
+    // channel's value twice.
+    inline __m256d perChannel (DoublePair pair) noexcept
     {
-        return _mm256_set_pd (pair[1], pair[0], pair[1], pair[0]);
+        return _mm256_set_pd (pair[1], pair[1], pair[0], pair[0]);
     }
 
-    // DelayEngine::driveChain on a stereo pair, for two samples at once.
-    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double& firstLeft, double& firstRight,
-                                       double& secondLeft, double& secondRight, double firstWeight,
-                                       double secondWeight) noexcept
+    // DelayEngine::driveChain on a stereo pair, for two samples at once: the lanes hold the two
+    // left samples, then the two right ones.
+    struct TwoStereoDrives
     {
-        const __m256d q = _mm256_set_pd (secondRight, secondLeft, firstRight, firstLeft);
-        __m256d x = cubicStageWide (cubicStageWide (q, forBothSamples (drives.stageDrives (0))), forBothSamples (drives.stageDrives (1)));
-        x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
+        explicit TwoStereoDrives (const ChannelRampPair& drives) noexcept
+            : first (perChannel (drives.stageDrives (0))), second (perChannel (drives.stageDrives (1)))
+        {
+        }
 
-        // Blended toward the input where the Hardware weight is above 0.
-        const __m256d w = _mm256_set_pd (secondWeight, secondWeight, firstWeight, firstWeight);
-        const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
-        x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+        void apply (double* left, double* right, const double* weights) const noexcept
+        {
+            const __m256d q = _mm256_set_m128d (_mm_loadu_pd (right), _mm_loadu_pd (left));
+            __m256d x = cubicStageWide (cubicStageWide (q, first), second);
+            x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
 
-        alignas (32) double lanes[4];
-        _mm256_store_pd (lanes, x);
-        firstLeft = lanes[0];
-        firstRight = lanes[1];
-        secondLeft = lanes[2];
-        secondRight = lanes[3];
-    }
+            // Blended toward the input where the Hardware weight is above 0.
+            const __m256d w = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (weights));
+            const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
+            x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+
+            _mm_storeu_pd (left, _mm256_castpd256_pd128 (x));
+            _mm_storeu_pd (right, _mm256_extractf128_pd (x, 1));
+        }
+
+        __m256d first, second;
+    };
 }
 
 void DelayEngine::driveStereoBlockWide (int n) noexcept
 {
     auto& d = driven;
+    const TwoStereoDrives mainDrives (mainChain.drives), echoDrives (echoChain.drives);
     int i = 0;
 
     for (; i + 1 < n; i += 2)
     {
         const auto a = (size_t) i, b = a + 1;
-        driveTwoStereoSamples (mainChain.drives, d.mainL[a], d.mainR[a], d.mainL[b], d.mainR[b], d.weight[a], d.weight[b]);
+        mainDrives.apply (&d.mainL[a], &d.mainR[a], &d.weight[a]);
 
         if (d.echoSaturated[a] != 0 && d.echoSaturated[b] != 0)
         {
-            driveTwoStereoSamples (echoChain.drives, d.echoL[a], d.echoR[a], d.echoL[b], d.echoR[b], d.weight[a], d.weight[b]);
+            echoDrives.apply (&d.echoL[a], &d.echoR[a], &d.weight[a]);
             continue;
         }
 
