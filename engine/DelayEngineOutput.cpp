@@ -453,6 +453,21 @@ namespace
     }
 }
 
+namespace
+{
+    // Two channels' DC blockers as one pair of lanes, and back.
+    inline DcBlockerPair asPair (const DcBlocker& left, const DcBlocker& right) noexcept
+    {
+        return { DoublePair { left.x1, right.x1 }, DoublePair { left.y1, right.y1 } };
+    }
+
+    inline void splitPair (const DcBlockerPair& pair, DcBlocker& left, DcBlocker& right) noexcept
+    {
+        left = { pair.x1[0], pair.y1[0] };
+        right = { pair.x1[1], pair.y1[1] };
+    }
+}
+
 // mixSample, noteOverload and clipSample of every sample with the weights that steer their
 // branches known when compiling, and the state carried from sample to sample in locals (the
 // stores into the sub-block's arrays would otherwise have it reloaded on every sample). The
@@ -472,7 +487,9 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     double* __restrict outEchoL = d.echoL.data();
     double* __restrict outEchoR = d.echoR.data();
 
-    DcBlocker dcL = dcMainL, dcR = dcMainR, dcB = dcBypass, dcEL = dcEchoL, dcER = dcEchoR;
+    DcBlocker dcL = dcMainL, dcB = dcBypass, dcEL = dcEchoL;
+    DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
+    const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
     uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
     OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
@@ -502,18 +519,29 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         const double tA = rA * c.gainA * c.muteA;
         const double tB = rB * c.gainB * c.muteB;
 
-        double mainL = dcL.process (left * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aLeft * combined * tA
-                                        + c.bLeft * combined * tB,
-                                    mixPole);
-        double mainR = mainL;
+        double mainL, mainR;
 
         if constexpr (stereo)
-            mainR = dcR.process (right * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aRight * combined * tA
-                                     + c.bRight * combined * tB,
-                                 mixPole);
-
-        mainL = mainL * mainWeight + bypassSignal;
-        mainR = mainR * mainWeight + bypassSignal;
+        {
+            // Both channels side by side, each lane as the one-channel mix below.
+            const DoublePair in { left, right };
+            const DoublePair mixed = dcPair.process (in * c.dryIn * c.inSign + aux[i] * c.dryAux + panA * combined * tA
+                                                         + panB * combined * tB,
+                                                     mixPole)
+                                   * mainWeight
+                                   + bypassSignal;
+            mainL = mixed[0];
+            mainR = mixed[1];
+        }
+        else
+        {
+            mainL = dcL.process (left * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aLeft * combined * tA
+                                     + c.bLeft * combined * tB,
+                                 mixPole)
+                  * mainWeight
+                  + bypassSignal;
+            mainR = mainL;
+        }
 
         if constexpr (hardware)
         {
@@ -528,8 +556,19 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
 
         if constexpr (separate)
         {
-            const double echoL = dcEL.process (sep * (c.bLeft * tB + c.aLeft * tA), mixPole) * echoWeight;
-            const double echoR = stereo ? dcER.process (sep * (c.bRight * tB + c.aRight * tA), mixPole) * echoWeight : echoL;
+            double echoL, echoR;
+
+            if constexpr (stereo)
+            {
+                const DoublePair echo = dcEchoPair.process (sep * (panB * tB + panA * tA), mixPole) * echoWeight;
+                echoL = echo[0];
+                echoR = echo[1];
+            }
+            else
+            {
+                echoL = dcEL.process (sep * (c.bLeft * tB + c.aLeft * tA), mixPole) * echoWeight;
+                echoR = echoL;
+            }
             track.note (overloadLevel (mainL, mainR, echoL, echoR), release);
 
             if constexpr (hardware)
@@ -549,11 +588,18 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         }
     }
 
-    dcMainL = dcL;
-    dcMainR = dcR;
+    if constexpr (stereo)
+    {
+        splitPair (dcPair, dcMainL, dcMainR);
+        splitPair (dcEchoPair, dcEchoL, dcEchoR);
+    }
+    else
+    {
+        dcMainL = dcL;
+        dcEchoL = dcEL;
+    }
+
     dcBypass = dcB;
-    dcEchoL = dcEL;
-    dcEchoR = dcER;
     ditherState[2] = ditherA;
     ditherState[3] = ditherB;
     overloadEnvelope = track.envelope;
