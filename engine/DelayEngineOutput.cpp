@@ -347,18 +347,12 @@ namespace
         {
             envelope = greaterOf (envelope - envelope * release, level);
 
-            if (envelope > lowOverloadOn)
-                low = true;
-            else if (envelope < lowOverloadOff)
-                low = false;
-
-            if (envelope > highOverloadOn)
-                high = true;
-            else if (envelope < highOverloadOff)
-                high = false;
-
-            latchLow = latchLow || low;
-            latchHigh = latchHigh || high;
+            // On above the upper level, off below the lower one, else as it was; as bit operations,
+            // which take fewer instructions than the branches.
+            low = (envelope > lowOverloadOn) | (low & ! (envelope < lowOverloadOff));
+            high = (envelope > highOverloadOn) | (high & ! (envelope < highOverloadOff));
+            latchLow = latchLow | low;
+            latchHigh = latchHigh | high;
         }
     };
 
