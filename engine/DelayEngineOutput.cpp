@@ -489,6 +489,10 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
     const double ditherAmplitude = hostDitherAmplitude;
 
+    // At rest the input's sign is +1 or -1 and each mute 0 or 1: taken into the gains first they
+    // give the same bits ((x g) s = x (g s) for s = +-1, and (x g) m = x (g m) for m = 0 or 1 and
+    // a finite x g, the zeros' signs included).
+    const double dryIn = c.dryIn * c.inSign, gainA = c.gainA * c.muteA, gainB = c.gainB * c.muteB;
     const double sep = c.separate, b = c.bypass, combined = 1.0 - sep;
     const double bypassWeight = (1.0 - sep) * b, mainWeight = 1.0 - combined * b, echoWeight = 1.0 - b;
     const double scale = c.master * outputStageGain;
@@ -510,8 +514,8 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         const double y = dcB.process ((c.bypassIn * mono[i] + c.bypassAux * aux[i]) * c.bypassMaster, bypassPole);
         const double bypassSignal = bypassWeight * y * bypassGain;
 
-        const double tA = rA * c.gainA * c.muteA;
-        const double tB = rB * c.gainB * c.muteB;
+        const double tA = rA * gainA;
+        const double tB = rB * gainB;
 
         double mainL, mainR;
 
@@ -519,7 +523,7 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         {
             // Both channels side by side, each lane as the one-channel mix below.
             const DoublePair in { left, right };
-            const DoublePair mixed = dcPair.process (in * c.dryIn * c.inSign + aux[i] * c.dryAux + panA * combined * tA
+            const DoublePair mixed = dcPair.process (in * dryIn + aux[i] * c.dryAux + panA * combined * tA
                                                          + panB * combined * tB,
                                                      mixPole)
                                    * mainWeight
@@ -529,7 +533,7 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         }
         else
         {
-            mainL = dcL.process (left * c.dryIn * c.inSign + aux[i] * c.dryAux + c.aLeft * combined * tA
+            mainL = dcL.process (left * dryIn + aux[i] * c.dryAux + c.aLeft * combined * tA
                                      + c.bLeft * combined * tB,
                                  mixPole)
                   * mainWeight
