@@ -39,6 +39,27 @@ namespace
         return w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
     }
 
+    // The end of the run of equal flags that starts at i, eight flags at a time while they match.
+    inline int runEnd (const uint8_t* flags, int i, int n) noexcept
+    {
+        const uint8_t flag = flags[i];
+        const uint64_t eight = 0x0101010101010101ull * flag;
+        int end = i + 1;
+
+        for (uint64_t next = 0; end + 8 <= n; end += 8)
+        {
+            std::memcpy (&next, flags + end, sizeof (next));
+
+            if (next != eight)
+                break;
+        }
+
+        while (end < n && flags[end] == flag)
+            ++end;
+
+        return end;
+    }
+
     inline double limitOutput (double x) noexcept
     {
         if (! (std::abs (x) <= 2.0))
@@ -690,23 +711,29 @@ void DelayEngine::driveStereoBlockWide (int n) noexcept
     int i = 0;
 
     for (; i + 1 < n; i += 2)
-    {
-        const auto a = (size_t) i, b = a + 1;
-        mainDrives.apply (&d.mainL[a], &d.mainR[a], &d.weight[a]);
-
-        if (d.echoSaturated[a] != 0 && d.echoSaturated[b] != 0)
-        {
-            echoDrives.apply (&d.echoL[a], &d.echoR[a], &d.weight[a]);
-            continue;
-        }
-
-        for (const auto k : { a, b })
-            if (d.echoSaturated[k] != 0)
-                driveChain (echoChain, true, d.echoL[k], d.echoR[k], d.weight[k]);
-    }
+        mainDrives.apply (&d.mainL[(size_t) i], &d.mainR[(size_t) i], &d.weight[(size_t) i]);
 
     if (i < n)
-        driveSample (i, true);
+        driveChain (mainChain, true, d.mainL[(size_t) i], d.mainR[(size_t) i], d.weight[(size_t) i]);
+
+    // The Echo pair over the runs of samples that saturate it; a run's odd last sample alone.
+    for (int start = 0; start < n;)
+    {
+        const int end = runEnd (d.echoSaturated.data(), start, n);
+
+        if (d.echoSaturated[(size_t) start] != 0)
+        {
+            int k = start;
+
+            for (; k + 1 < end; k += 2)
+                echoDrives.apply (&d.echoL[(size_t) k], &d.echoR[(size_t) k], &d.weight[(size_t) k]);
+
+            if (k < end)
+                driveChain (echoChain, true, d.echoL[(size_t) k], d.echoR[(size_t) k], d.weight[(size_t) k]);
+        }
+
+        start = end;
+    }
 }
 
 #pragma GCC pop_options
@@ -734,11 +761,7 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     for (int i = 0; i < n;)
     {
         const uint8_t echo = d.echoSaturated[(size_t) i];
-        int end = i + 1;
-
-        while (end < n && d.echoSaturated[(size_t) end] == echo)
-            ++end;
-
+        const int end = runEnd (d.echoSaturated.data(), i, n);
         const auto k = (size_t) i;
 
         if (echo != 0)
@@ -792,11 +815,7 @@ void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
     for (int i = 0; i < n;)
     {
         const uint8_t echo = d.echoSaturated[(size_t) i];
-        int end = i + 1;
-
-        while (end < n && d.echoSaturated[(size_t) end] == echo)
-            ++end;
-
+        const int end = runEnd (d.echoSaturated.data(), i, n);
         const auto k = (size_t) i;
         const int length = end - i;
 
