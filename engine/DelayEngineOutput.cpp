@@ -776,12 +776,11 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
 
 namespace
 {
-    // limitOutput of each lane: the bits it gives, NaN to +0 included.
+    // limitOutput of each lane: the bits it gives, NaN to +0 included (the clamp passes a NaN on
+    // and leaves every value within the limits as it is, -0 too).
     inline DoublePair limitOutputLanes (DoublePair x) noexcept
     {
-        const PairMask signs = (PairMask) x & (PairMask) splat (-0.0);
-        const auto atLimit = (DoublePair) (signs | (PairMask) splat (2.0));
-        return selectLanes (absOfLanes (x) <= 2.0, x, maskLanes (x == x, atLimit));
+        return maskLanes (x == x, clampLanes (x, splat (-2.0), splat (2.0)));
     }
 
     void limitOutputs (const double* in, double* out, int n) noexcept
