@@ -67,6 +67,27 @@ namespace
 
         return x;
     }
+
+    // limitOutput of each lane: the bits it gives, NaN to +0 included (the clamp passes a NaN on
+    // and leaves every value within the limits as it is, -0 too).
+    inline DoublePair limitOutputLanes (DoublePair x) noexcept
+    {
+        return maskLanes (x == x, clampLanes (x, splat (-2.0), splat (2.0)));
+    }
+
+    void limitOutputs (const double* in, double* out, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 1 < n; i += 2)
+        {
+            const DoublePair limited = limitOutputLanes (loadPair (in + i));
+            std::memcpy (out + i, &limited, sizeof (limited));
+        }
+
+        if (i < n)
+            out[i] = limitOutput (in[i]);
+    }
 }
 
 inline void DelayEngine::driveChain (const SaturationChain& chain, bool stereo, double& left, double& right,
@@ -736,6 +757,24 @@ void DelayEngine::driveStereoBlockWide (int n) noexcept
     }
 }
 
+namespace
+{
+    // limitOutputs four samples per register, lane for lane the same operations.
+    void limitOutputsWide (const double* in, double* out, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 3 < n; i += 4)
+        {
+            const __m256d x = _mm256_loadu_pd (in + i);
+            const __m256d clamped = _mm256_min_pd (_mm256_set1_pd (2.0), _mm256_max_pd (_mm256_set1_pd (-2.0), x));
+            _mm256_storeu_pd (out + i, _mm256_and_pd (_mm256_cmp_pd (x, x, _CMP_EQ_OQ), clamped));
+        }
+
+        limitOutputs (in + i, out + i, n - i);
+    }
+}
+
 #pragma GCC pop_options
 
 void DelayEngine::solveBlock (int n, bool stereo) noexcept
@@ -774,37 +813,14 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     }
 }
 
-namespace
-{
-    // limitOutput of each lane: the bits it gives, NaN to +0 included (the clamp passes a NaN on
-    // and leaves every value within the limits as it is, -0 too).
-    inline DoublePair limitOutputLanes (DoublePair x) noexcept
-    {
-        return maskLanes (x == x, clampLanes (x, splat (-2.0), splat (2.0)));
-    }
-
-    void limitOutputs (const double* in, double* out, int n) noexcept
-    {
-        int i = 0;
-
-        for (; i + 1 < n; i += 2)
-        {
-            const DoublePair limited = limitOutputLanes (loadPair (in + i));
-            std::memcpy (out + i, &limited, sizeof (limited));
-        }
-
-        if (i < n)
-            out[i] = limitOutput (in[i]);
-    }
-}
-
 void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
     auto& d = driven;
-    limitOutputs (d.mainL.data(), io.mainL, n);
+    const auto limitOutputsOf = widevectors::enabled() ? limitOutputsWide : limitOutputs;
+    limitOutputsOf (d.mainL.data(), io.mainL, n);
 
     if (stereo)
-        limitOutputs (d.mainR.data(), io.mainR, n);
+        limitOutputsOf (d.mainR.data(), io.mainR, n);
 
     if (io.echoL == nullptr)
         return;
@@ -820,10 +836,10 @@ void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 
         if (echo != 0)
         {
-            limitOutputs (&d.echoL[k], io.echoL + i, length);
+            limitOutputsOf (&d.echoL[k], io.echoL + i, length);
 
             if (io.echoR != nullptr)
-                limitOutputs (stereo ? &d.echoR[k] : &d.echoL[k], io.echoR + i, length);
+                limitOutputsOf (stereo ? &d.echoR[k] : &d.echoL[k], io.echoR + i, length);
         }
         else
         {
