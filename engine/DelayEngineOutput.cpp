@@ -648,16 +648,11 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     latchLow = track.latchLow;
     latchHigh = track.latchHigh;
 
-    // What clipSample stores on every sample is the same for all of them here.
+    // What clipSample stores on every sample is the same for all of them here; the Echo pair's
+    // silence while it is not saturated is not read (see writeOutputs).
     const auto count = (std::ptrdiff_t) n;
     std::fill_n (d.weight.begin(), count, c.hardware);
     std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
-
-    if constexpr (! separate)
-    {
-        std::fill_n (d.echoL.begin(), count, 0.0);
-        std::fill_n (d.echoR.begin(), count, 0.0);
-    }
 }
 
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept
@@ -825,8 +820,9 @@ void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
     if (io.echoL == nullptr)
         return;
 
-    // Runs of samples with and without the Echo pair's saturation: without it, the Echo pair
-    // carries the mix's silence as it is.
+    // Runs of samples with and without the Echo pair's saturation. Without it the Echo pair
+    // carries the mix's silence, +0: with an Echo output, only the separate fade at 0 leaves the
+    // pair unsaturated, and the mix gives the pair nothing then.
     for (int i = 0; i < n;)
     {
         const uint8_t echo = d.echoSaturated[(size_t) i];
@@ -843,10 +839,10 @@ void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
         }
         else
         {
-            std::copy_n (&d.echoL[k], length, io.echoL + i);
+            std::fill_n (io.echoL + i, length, 0.0);
 
             if (io.echoR != nullptr)
-                std::copy_n (&d.echoR[k], length, io.echoR + i);
+                std::fill_n (io.echoR + i, length, 0.0);
         }
 
         i = end;

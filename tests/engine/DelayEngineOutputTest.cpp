@@ -436,3 +436,38 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
             ASSERT_EQ (runs.pop(), single.pop()) << c.name << ", the rest, pop " << i;
     }
 }
+
+// With the Echo bus present and the outputs combined, the Echo pair is written with silence,
+// whatever the host's buffer held there, with the controls at rest and while one moves.
+TEST (DelayEngineOutput, CombinedOutputsSilenceTheEchoBus)
+{
+    constexpr int block = 128;
+
+    for (const bool moving : { false, true })
+    {
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        auto& p = engine->params;
+        useShortDelays (p);
+        p.echoFirstChannel = 2;
+        p.echoNumChannels = 2;
+        p.echoBusEnabled = 0;
+        juce::AudioBuffer<double> buffer (4, block);
+
+        for (int b = 0; b < 30; ++b)
+        {
+            p.outMixA = moving && b % 2 == 1 ? 0.5f : 0.8f;
+
+            for (int ch = 0; ch < 4; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, ch < 2 ? 0.5 * std::sin (0.01 * (b * block + i)) : 0.25);
+
+            engine->process (buffer, nullptr, nullptr, block, 2);
+
+            for (int ch = 2; ch < 4; ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_EQ (std::bit_cast<uint64_t> (buffer.getSample (ch, i)), std::bit_cast<uint64_t> (0.0))
+                        << (moving ? "moving" : "at rest") << ", block " << b << ", channel " << ch << ", sample " << i;
+        }
+    }
+}
