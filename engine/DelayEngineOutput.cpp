@@ -506,8 +506,8 @@ namespace
 
 // mixSample, noteOverload and clipSample of every sample with the weights that steer their
 // branches known when compiling, and the state carried from sample to sample in locals (the
-// stores into the sub-block's arrays would otherwise have it reloaded on every sample). The
-// arithmetic is that of the general path, operation for operation.
+// stores into the sub-block's arrays would otherwise have it reloaded on every sample). It gives
+// the general path's bits: where an operation differs in form, its comment says why.
 template <bool stereo, bool hardware, bool separate>
 void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
 {
