@@ -59,12 +59,14 @@ namespace
     // takes sample t - k, which the filter before it finished in step t - 1, so the filters of
     // one step do not wait for each other and neighbouring samples' work overlaps. Each filter
     // still takes its samples in order: the results are those of the chain sample by sample.
+    // Only the first and last depth - 1 steps have filters without a sample; the steps between
+    // run every filter without testing.
     template <typename... Filters>
     __attribute__ ((always_inline)) inline void runSkewed (DoublePair* samples, int count, Filters&&... filters) noexcept
     {
         constexpr int depth = (int) sizeof...(Filters);
 
-        for (int step = 0; step < count + depth - 1; ++step)
+        const auto stepWithTests = [&] (int step) noexcept
         {
             int stage = 0;
             const auto run = [samples, count, step, &stage] (auto& filter) noexcept
@@ -76,7 +78,29 @@ namespace
             };
 
             (run (filters), ...);
+        };
+
+        const int steps = count + depth - 1;
+        int step = 0;
+
+        for (; step < std::min (depth - 1, steps); ++step)
+            stepWithTests (step);
+
+        for (; step < count; ++step)
+        {
+            DoublePair* const at = samples + step;
+            int stage = 0;
+            const auto run = [at, &stage] (auto& filter) noexcept
+            {
+                DoublePair& sample = at[-(stage++)];
+                sample = filter (sample);
+            };
+
+            (run (filters), ...);
         }
+
+        for (; step < steps; ++step)
+            stepWithTests (step);
     }
 
     inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
