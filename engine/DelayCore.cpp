@@ -536,6 +536,36 @@ __attribute__ ((always_inline)) inline bool DelayCore::readTwoWithOneKernelWith 
     return true;
 }
 
+__attribute__ ((always_inline)) inline bool DelayCore::twoReadsShareInsideKernel (double delay, double otherDelay, int& n,
+                                                                                 int& otherN, double& f) const noexcept
+{
+    // The common case of two reads between samples, as readTwoWithOneKernel finds it: positions
+    // that one add or subtract brings into the memory, one fraction for both, and both kernel
+    // windows inside the memory.
+    const int size = memorySize;
+    const double sizeAsDouble = (double) size;
+    const auto wrapOnce = [sizeAsDouble] (double position) noexcept
+    {
+        return position < 0.0 ? position + sizeAsDouble : (position >= sizeAsDouble ? position - sizeAsDouble : position);
+    };
+    const double p = wrapOnce ((double) writePos - delay);
+    const double otherP = wrapOnce ((double) writePos - otherDelay);
+
+    if (! ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0 && p >= 0.0 && p < sizeAsDouble
+           && otherP >= 0.0 && otherP < sizeAsDouble))
+        return false;
+
+    n = std::min ((int) p, size - 1);
+    otherN = std::min ((int) otherP, size - 1);
+    f = p - (double) n;
+    const auto inside = [size] (int sample) noexcept
+    {
+        return sample - kernelCentre >= 0 && sample - kernelCentre + interpolationTaps <= size;
+    };
+
+    return f != 0.0 && f == otherP - (double) otherN && inside (n) && inside (otherN);
+}
+
 #pragma GCC push_options
 #pragma GCC target ("avx2")
 
@@ -569,6 +599,25 @@ namespace
             const __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
             return _mm_cvtsd_f64 (sum) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
         }
+
+        // apply on two windows, the two sums reduced together in the same order.
+        void applyTwo (const double* window, const double* otherWindow, double& sum, double& otherSum) const noexcept
+        {
+            __m256d sums = _mm256_setzero_pd(), otherSums = _mm256_setzero_pd();
+
+            for (size_t k = 0; k < registers; ++k)
+            {
+                sums = _mm256_add_pd (sums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (window + 4 * k)));
+                otherSums = _mm256_add_pd (otherSums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (otherWindow + 4 * k)));
+            }
+
+            // {low half of each} + {high half of each}, then the two lanes of each half.
+            const __m256d halves = _mm256_add_pd (_mm256_permute2f128_pd (sums, otherSums, 0x20),
+                                                  _mm256_permute2f128_pd (sums, otherSums, 0x31));
+            const __m256d totals = _mm256_hadd_pd (halves, halves);
+            sum = _mm256_cvtsd_f64 (totals);
+            otherSum = _mm_cvtsd_f64 (_mm256_extractf128_pd (totals, 1));
+        }
     };
 }
 
@@ -581,6 +630,23 @@ bool DelayCore::readTwoWithOneKernelWide (int channel, double delay, double othe
                                           double& otherRead) const noexcept
 {
     return readTwoWithOneKernelWith<QuadKernel> (channel, delay, otherDelay, read, otherRead);
+}
+
+void DelayCore::readTwoAtWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
+    int n, otherN;
+    double f;
+
+    if (! twoReadsShareInsideKernel (delay, otherDelay, n, otherN, f))
+    {
+        readTwoAtGeneral (channel, delay, otherDelay, read, otherRead);
+        return;
+    }
+
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    QuadKernel kernel;
+    blendKernel (f, kernel);
+    kernel.applyTwo (ch + (n - kernelCentre), ch + (otherN - kernelCentre), read, otherRead);
 }
 
 #pragma GCC pop_options
@@ -603,6 +669,14 @@ bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDel
 }
 
 inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
+    if (widevectors::enabled())
+        readTwoAtWide (channel, delay, otherDelay, read, otherRead);
+    else
+        readTwoAtGeneral (channel, delay, otherDelay, read, otherRead);
+}
+
+void DelayCore::readTwoAtGeneral (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
 {
     // Two kernel reads a whole number of ticks apart (a tap's feedback and output reads) have the
     // same fraction of a sample, and so the same kernel: it is blended once.

@@ -310,8 +310,13 @@ private:
     void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
     double readAt (int channel, double delay) const noexcept;               // readInterpolated, inline
     double readBetweenSamples (int channel, double delay) const noexcept;   // its path for other delays
-    // Both reads of a channel at once, exactly as two readAt calls.
+    // Both reads of a channel at once, exactly as two readAt calls: the wide form's shortcut for
+    // two reads between samples with one kernel inside the memory, else readTwoAtGeneral.
     void readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    void readTwoAtGeneral (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    void readTwoAtWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    // Whether the shortcut applies; then the two samples the reads are centred on and the fraction.
+    bool twoReadsShareInsideKernel (double delay, double otherDelay, int& n, int& otherN, double& f) const noexcept;
     // Its shared-kernel path for two reads between samples; false (nothing read) when their
     // fractions differ.
     bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
