@@ -1033,44 +1033,62 @@ void DelayCore::recordQueued (int count) noexcept
                [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
     recordPaths = path;
 
-    for (int i = 0; i < count; ++i)
-        convertAndWrite (i, q.toMemory[(size_t) i]);
+    convertAndWrite (count);
 }
 
-inline void DelayCore::convertAndWrite (int index, DoublePair recorded) noexcept
+inline void DelayCore::convertAndWrite (int count) noexcept
 {
-    recordPeak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
-    recordLevel.envelope = greaterOf (recordPeak, recordLevel.envelope * recordLevel.decay);
+    // The converters and the level follower work on copies over the run, so that their state
+    // stays in registers from sample to sample rather than going through the core's members.
+    auto first = converter[0], second = converter[1];
+    auto level = recordLevel;
+    double peak = recordPeak;
+    const bool hardwareQuantiser = hardware;
+    const bool sharedDither = algorithm == classic || algorithm == reverb;
+    double* const channel0 = memory[0].data();
+    double* const channel1 = memory[1].data();
 
-    if (recordPeak >= 1.0)
-        recordLevel.clipped = true;
-
-    // The converters run on every internal sample, also between memory ticks. The core's own
-    // emulation flag picks the quantiser, so the converters cannot disagree with it.
-    double quantised0, quantised1;
-
-    if (hardware)
+    for (int i = 0; i < count; ++i)
     {
-        quantised0 = converter[0].quantise (recorded[0]);
+        const DoublePair recorded = queued.toMemory[(size_t) i];
+        peak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
+        level.envelope = greaterOf (peak, level.envelope * level.decay);
 
-        if (algorithm == classic || algorithm == reverb)
-            converter[1].handOverDither (converter[0].lastDither);
+        if (peak >= 1.0)
+            level.clipped = true;
 
-        quantised1 = converter[1].quantise (recorded[1]);
+        // The converters run on every internal sample, also between memory ticks. The core's own
+        // emulation flag picks the quantiser, so the converters cannot disagree with it.
+        double quantised0, quantised1;
+
+        if (hardwareQuantiser)
+        {
+            quantised0 = first.quantise (recorded[0]);
+
+            if (sharedDither)
+                second.handOverDither (first.lastDither);
+
+            quantised1 = second.quantise (recorded[1]);
+        }
+        else
+        {
+            quantised0 = first.quantiseModern (recorded[0]);
+            quantised1 = second.quantiseModern (recorded[1]);
+        }
+
+        const int32_t at = queued.writeAt[(size_t) i];
+
+        if (at >= 0)
+        {
+            channel0[at] = quantised0;
+            channel1[at] = quantised1;
+        }
     }
-    else
-    {
-        quantised0 = converter[0].quantiseModern (recorded[0]);
-        quantised1 = converter[1].quantiseModern (recorded[1]);
-    }
 
-    const int32_t at = queued.writeAt[(size_t) index];
-
-    if (at >= 0)
-    {
-        memory[0][(size_t) at] = quantised0;
-        memory[1][(size_t) at] = quantised1;
-    }
+    converter[0] = first;
+    converter[1] = second;
+    recordLevel = level;
+    recordPeak = peak;
 }
 
 double DelayCore::heldSample (int channel, double delay, double window, double base) const noexcept

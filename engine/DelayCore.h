@@ -279,7 +279,7 @@ private:
     void runQueuedFeedback (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
-    void convertAndWrite (int index, DoublePair recorded) noexcept;
+    void convertAndWrite (int count) noexcept;   // the queued samples through the converters into the memory
 
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
