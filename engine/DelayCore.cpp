@@ -999,6 +999,14 @@ inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
 
 void DelayCore::recordQueued (int count) noexcept
 {
+    if (widevectors::enabled())
+        recordQueuedWide (count);
+    else
+        recordQueuedWith (count);
+}
+
+__attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int count) noexcept
+{
     auto& q = queued;
 
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
@@ -1036,7 +1044,7 @@ void DelayCore::recordQueued (int count) noexcept
     convertAndWrite (count);
 }
 
-inline void DelayCore::convertAndWrite (int count) noexcept
+__attribute__ ((always_inline)) inline void DelayCore::convertAndWrite (int count) noexcept
 {
     // The converters and the level follower work on copies over the run, so that their state
     // stays in registers from sample to sample rather than going through the core's members.
@@ -1090,6 +1098,18 @@ inline void DelayCore::convertAndWrite (int count) noexcept
     recordLevel = level;
     recordPeak = peak;
 }
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+// The same operations in VEX encoding (three-operand forms, fewer register copies): the same
+// results bit for bit.
+void DelayCore::recordQueuedWide (int count) noexcept
+{
+    recordQueuedWith (count);
+}
+
+#pragma GCC pop_options
 
 double DelayCore::heldSample (int channel, double delay, double window, double base) const noexcept
 {

@@ -279,6 +279,8 @@ private:
     void runQueuedFeedback (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
+    void recordQueuedWith (int count) noexcept;   // its steps, for the encoding of the caller
+    void recordQueuedWide (int count) noexcept;   // compiled for AVX2 (WideVectors.h)
     void convertAndWrite (int count) noexcept;   // the queued samples through the converters into the memory
 
     void loadMultiplyFilters (int forMultiply) noexcept;
