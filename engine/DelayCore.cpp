@@ -997,14 +997,129 @@ inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
     queued.toMemory[i] = DoublePair { channel[0], channel[1] };
 }
 
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // Two biquad sections of a chain side by side in one AVX2 register (the earlier one in the
+    // low half), each half exactly a BiquadSectionPair's process.
+    struct SectionQuad
+    {
+        __m256d b0, b1, b2, a1, a2, z1, z2;
+
+        static __m256d join (DoublePair low, DoublePair high) noexcept
+        {
+            return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
+        }
+
+        SectionQuad (const BiquadSectionPair& low, const BiquadSectionPair& high) noexcept
+            : b0 (join (low.b0, high.b0)), b1 (join (low.b1, high.b1)), b2 (join (low.b2, high.b2)),
+              a1 (join (low.a1, high.a1)), a2 (join (low.a2, high.a2)), z1 (join (low.z1, high.z1)),
+              z2 (join (low.z2, high.z2))
+        {
+        }
+
+        void storeStates (BiquadSectionPair& low, BiquadSectionPair& high) const noexcept
+        {
+            low.z1 = (DoublePair) _mm256_castpd256_pd128 (z1);
+            high.z1 = (DoublePair) _mm256_extractf128_pd (z1, 1);
+            low.z2 = (DoublePair) _mm256_castpd256_pd128 (z2);
+            high.z2 = (DoublePair) _mm256_extractf128_pd (z2, 1);
+        }
+
+        __m256d process (__m256d x) noexcept
+        {
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (x, b0), z1);
+            z1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (x, b1), _mm256_mul_pd (y, a1)), z2);
+            z2 = _mm256_sub_pd (_mm256_mul_pd (x, b2), _mm256_mul_pd (y, a2));
+            return y;
+        }
+
+        // process, keeping the state of a half whose section has no sample in this step.
+        __m256d processHalves (__m256d x, bool lowHasSample, bool highHasSample) noexcept
+        {
+            const __m256d keep = _mm256_castsi256_pd (_mm256_set_epi64x (highHasSample ? -1 : 0, highHasSample ? -1 : 0,
+                                                                         lowHasSample ? -1 : 0, lowHasSample ? -1 : 0));
+            const __m256d oldZ1 = z1, oldZ2 = z2;
+            const __m256d y = process (x);
+            z1 = _mm256_blendv_pd (oldZ1, z1, keep);
+            z2 = _mm256_blendv_pd (oldZ2, z2, keep);
+            return y;
+        }
+    };
+
+    // The record path's five sections over count samples in place, skewed as runSkewed runs them
+    // (in step t section k takes sample t - k), two sections to a register: the same results.
+    void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
+    {
+        constexpr int depth = 5;
+        SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
+        SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
+        BiquadSectionPair multiply = path.multiplyFilter;
+        __m256d out01 = _mm256_setzero_pd(), out23 = _mm256_setzero_pd();
+
+        // Each section takes what the one before it gave in the step before.
+        const auto inputs = [&out01, &out23] (__m128d x, __m256d& in01, __m256d& in23, DoublePair& in4) noexcept
+        {
+            in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), out01, 0x20);
+            in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
+            in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
+        };
+
+        const auto stepWithTests = [&] (int step) noexcept
+        {
+            bool has[depth];
+
+            for (int k = 0; k < depth; ++k)
+                has[k] = step - k >= 0 && step - k < count;
+
+            __m256d in01, in23;
+            DoublePair in4;
+            inputs (has[0] ? (__m128d) samples[step] : _mm_setzero_pd(), in01, in23, in4);
+            out01 = voicing01.processHalves (in01, has[0], has[1]);
+            out23 = voicing2Record.processHalves (in23, has[2], has[3]);
+
+            if (has[4])
+                samples[step - 4] = multiply.process (in4);
+        };
+
+        const int steps = count + depth - 1;
+        int step = 0;
+
+        for (; step < std::min (depth - 1, steps); ++step)
+            stepWithTests (step);
+
+        for (; step < count; ++step)
+        {
+            __m256d in01, in23;
+            DoublePair in4;
+            inputs ((__m128d) samples[step], in01, in23, in4);
+            out01 = voicing01.process (in01);
+            out23 = voicing2Record.process (in23);
+            samples[step - 4] = multiply.process (in4);
+        }
+
+        for (; step < steps; ++step)
+            stepWithTests (step);
+
+        voicing01.storeStates (path.voicing.sections[0], path.voicing.sections[1]);
+        voicing2Record.storeStates (path.voicing.sections[2], path.recordFilter);
+        path.multiplyFilter = multiply;
+    }
+}
+
+#pragma GCC pop_options
+
 void DelayCore::recordQueued (int count) noexcept
 {
     if (widevectors::enabled())
         recordQueuedWide (count);
     else
-        recordQueuedWith (count);
+        recordQueuedWith<false> (count);
 }
 
+template <bool sectionsTwoToARegister>
 __attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int count) noexcept
 {
     auto& q = queued;
@@ -1034,11 +1149,16 @@ __attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int cou
     }
 
     auto path = recordPaths;
-    runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
-               [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
-               [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
-               [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
-               [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
+
+    if constexpr (sectionsTwoToARegister)
+        runRecordSectionsWide (path, q.toMemory.data(), count);
+    else
+        runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
+                   [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
+
     recordPaths = path;
 
     convertAndWrite (count);
@@ -1106,7 +1226,7 @@ __attribute__ ((always_inline)) inline void DelayCore::convertAndWrite (int coun
 // results bit for bit.
 void DelayCore::recordQueuedWide (int count) noexcept
 {
-    recordQueuedWith (count);
+    recordQueuedWith<true> (count);
 }
 
 #pragma GCC pop_options

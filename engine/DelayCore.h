@@ -279,7 +279,10 @@ private:
     void runQueuedFeedback (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
-    void recordQueuedWith (int count) noexcept;   // its steps, for the encoding of the caller
+    // Its steps, in the encoding of the caller; the AVX2 form runs the record sections two to a
+    // register.
+    template <bool sectionsTwoToARegister>
+    void recordQueuedWith (int count) noexcept;
     void recordQueuedWide (int count) noexcept;   // compiled for AVX2 (WideVectors.h)
     void convertAndWrite (int count) noexcept;   // the queued samples through the converters into the memory
 
