@@ -695,7 +695,7 @@ DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
     plan.latency = latencyTicks;
     plan.size = memorySize;
     plan.made = true;
-    plan.outDelay = std::max (delay - latencyTicks, 1.0);
+    plan.outDelay = outputDelay (delay);
 
     // The test readAt makes before its one-sample read.
     const auto wholeInside = [this] (double d) noexcept
@@ -709,7 +709,7 @@ DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
     return plan;
 }
 
-inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+inline void DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
 {
     // The delays and the latency stay the same for long stretches, and whole delays read one
     // sample each: the samples readAt would read, without its test on every tick.
@@ -722,13 +722,13 @@ inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan,
         const auto wrapped = [size] (int index) noexcept { return index < 0 ? index + size : index; };
         read = ch[wrapped (writePos - plan.feedbackOffset)];
         outRead = plan.outDelay == delay ? read : ch[wrapped (writePos - plan.outputOffset)];
-        return plan.outDelay;
+        return;
     }
 
-    return readChannelWithoutPlan (channel, delay, plan, read, outRead);
+    readChannelWithoutPlan (channel, delay, plan, read, outRead);
 }
 
-double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+void DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
 {
     const bool sameDelay = delay == plan.delay && latencyTicks == plan.latency && memorySize == plan.size;
 
@@ -746,9 +746,8 @@ double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& p
         plan.made = plan.whole = false;
     }
 
-    const double outDelay = plan.made ? plan.outDelay : std::max (delay - latencyTicks, 1.0);
+    const double outDelay = plan.made ? plan.outDelay : outputDelay (delay);
     readBoth (channel, delay, outDelay, read, outRead);
-    return outDelay;
 }
 
 inline void DelayCore::readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept
@@ -762,11 +761,11 @@ inline void DelayCore::readBoth (int channel, double delay, double outDelay, dou
 
 inline void DelayCore::readLive() noexcept
 {
-    const double outDelayA = readChannel (0, delayA, readPlans[0], readA, outReadA);
-    const double outDelayB = readChannel (1, delayB, readPlans[1], readB, outReadB);
+    readChannel (0, delayA, readPlans[0], readA, outReadA);
+    readChannel (1, delayB, readPlans[1], readB, outReadB);
 
     if (releaseFadeCount > 0 || playOut)
-        blendHeldLoopIntoReads (outDelayA, outDelayB);
+        blendHeldLoopIntoReads (outputDelay (delayA), outputDelay (delayB));
 }
 
 void DelayCore::blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept
@@ -1269,8 +1268,8 @@ void DelayCore::tickHeldLoop (double base, double& feedbackA, double& feedbackB,
     if (! (loopPhase >= 0.0 && loopPhase < window))
         loopPhase = wrapInto (loopPhase, window);
 
-    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
-    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
+    const double outDelayA = outputDelay (delayA);
+    const double outDelayB = outputDelay (delayB);
 
     feedbackA = heldSample (0, delayA, window, base);
     feedbackB = heldSample (1, delayB, window, base);

@@ -305,10 +305,11 @@ private:
     std::array<ReadPlan, 2> readPlans;
 
     ReadPlan planReads (double delay) const noexcept;
-    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both); answers
-    // the output read's delay.
-    double readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
-    double readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both), the
+    // output read at outputDelay (delay).
+    void readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    void readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    double outputDelay (double delay) const noexcept   { return std::max (delay - latencyTicks, 1.0); }
     void readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept;
     void readLive() noexcept;
     // After a release: the held loop faded out of the live reads, or played out at each tap.
