@@ -66,7 +66,8 @@ namespace
     {
         constexpr int depth = (int) sizeof...(Filters);
 
-        const auto stepWithTests = [&] (int step) noexcept
+        // Inlined into both loops, so that the filters' states stay in registers.
+        const auto stepWithTests = [&] (int step) __attribute__ ((always_inline))
         {
             int stage = 0;
             const auto run = [samples, count, step, &stage] (auto& filter) noexcept
@@ -1048,6 +1049,8 @@ namespace
         }
     };
 
+    constexpr int shortestRunForJoinedSections = 8;
+
     // The record path's five sections over count samples in place, skewed as runSkewed runs them
     // (in step t section k takes sample t - k), two sections to a register: the same results.
     void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
@@ -1066,7 +1069,8 @@ namespace
             in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
         };
 
-        const auto stepWithTests = [&] (int step) noexcept
+        // Inlined into both loops, so that the filters' states stay in registers.
+        const auto stepWithTests = [&] (int step) __attribute__ ((always_inline))
         {
             bool has[depth];
 
@@ -1147,18 +1151,22 @@ __attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int cou
         }
     }
 
-    auto path = recordPaths;
-
-    if constexpr (sectionsTwoToARegister)
-        runRecordSectionsWide (path, q.toMemory.data(), count);
+    // Short runs (a hold reads every tick, so its queue holds one) keep the sections in their
+    // own registers: joining and splitting them would cost more than the run saves.
+    if (sectionsTwoToARegister && count >= shortestRunForJoinedSections)
+    {
+        runRecordSectionsWide (recordPaths, q.toMemory.data(), count);
+    }
     else
+    {
+        auto path = recordPaths;
         runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
                    [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
                    [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
                    [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
                    [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
-
-    recordPaths = path;
+        recordPaths = path;
+    }
 
     convertAndWrite (count);
 }
