@@ -56,44 +56,53 @@ namespace
 
     constexpr int kernelReachAhead = DelayCore::interpolationTaps - 1 - kernelCentre;
 
-    // One step of runSkewed: the k-th filter takes sample step - k; at the chain's ends (inRange)
-    // only the filters whose sample lies inside the run.
-    template <bool inRange, typename... Filters>
-    __attribute__ ((always_inline)) inline void runSkewedStep (DoublePair* samples, int count, int step,
-                                                               Filters&... filters) noexcept
-    {
-        int stage = 0;
-        const auto run = [samples, count, step, &stage] (auto& filter) noexcept
-        {
-            const int i = step - stage++;
-
-            if (! inRange || (i >= 0 && i < count))
-                samples[i] = filter (samples[i]);
-        };
-
-        (run (filters), ...);
-    }
-
     // Runs a chain of filters over count samples in place, skewed: in step t the k-th filter
     // takes sample t - k, which the filter before it finished in step t - 1, so the filters of
     // one step do not wait for each other and neighbouring samples' work overlaps. Each filter
     // still takes its samples in order: the results are those of the chain sample by sample.
-    // Between the first depth - 1 steps and the last, every filter has its sample, unchecked.
+    // Only the first and last depth - 1 steps have filters without a sample; the steps between
+    // run every filter without testing.
     template <typename... Filters>
     __attribute__ ((always_inline)) inline void runSkewed (DoublePair* samples, int count, Filters&&... filters) noexcept
     {
         constexpr int depth = (int) sizeof...(Filters);
+
+        // Inlined into both loops, so that the filters' states stay in registers.
+        const auto stepWithTests = [&] (int step) __attribute__ ((always_inline))
+        {
+            int stage = 0;
+            const auto run = [samples, count, step, &stage] (auto& filter) noexcept
+            {
+                const int i = step - stage++;
+
+                if (i >= 0 && i < count)
+                    samples[i] = filter (samples[i]);
+            };
+
+            (run (filters), ...);
+        };
+
         const int steps = count + depth - 1;
         int step = 0;
 
         for (; step < std::min (depth - 1, steps); ++step)
-            runSkewedStep<true> (samples, count, step, filters...);
+            stepWithTests (step);
 
         for (; step < count; ++step)
-            runSkewedStep<false> (samples, count, step, filters...);
+        {
+            DoublePair* const at = samples + step;
+            int stage = 0;
+            const auto run = [at, &stage] (auto& filter) noexcept
+            {
+                DoublePair& sample = at[-(stage++)];
+                sample = filter (sample);
+            };
+
+            (run (filters), ...);
+        }
 
         for (; step < steps; ++step)
-            runSkewedStep<true> (samples, count, step, filters...);
+            stepWithTests (step);
     }
 
     inline DoublePair runLowCut (DelayCore::FeedbackFilters& f, DoublePair x) noexcept
@@ -529,6 +538,36 @@ __attribute__ ((always_inline)) inline bool DelayCore::readTwoWithOneKernelWith 
     return true;
 }
 
+__attribute__ ((always_inline)) inline bool DelayCore::twoReadsShareInsideKernel (double delay, double otherDelay, int& n,
+                                                                                 int& otherN, double& f) const noexcept
+{
+    // The common case of two reads between samples, as readTwoWithOneKernel finds it: positions
+    // that one add or subtract brings into the memory, one fraction for both, and both kernel
+    // windows inside the memory.
+    const int size = memorySize;
+    const double sizeAsDouble = (double) size;
+    const auto wrapOnce = [sizeAsDouble] (double position) noexcept
+    {
+        return position < 0.0 ? position + sizeAsDouble : (position >= sizeAsDouble ? position - sizeAsDouble : position);
+    };
+    const double p = wrapOnce ((double) writePos - delay);
+    const double otherP = wrapOnce ((double) writePos - otherDelay);
+
+    if (! ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0 && p >= 0.0 && p < sizeAsDouble
+           && otherP >= 0.0 && otherP < sizeAsDouble))
+        return false;
+
+    n = std::min ((int) p, size - 1);
+    otherN = std::min ((int) otherP, size - 1);
+    f = p - (double) n;
+    const auto inside = [size] (int sample) noexcept
+    {
+        return sample - kernelCentre >= 0 && sample - kernelCentre + interpolationTaps <= size;
+    };
+
+    return f != 0.0 && f == otherP - (double) otherN && inside (n) && inside (otherN);
+}
+
 #pragma GCC push_options
 #pragma GCC target ("avx2")
 
@@ -562,6 +601,25 @@ namespace
             const __m128d sum = _mm_add_pd (_mm256_castpd256_pd128 (sums), _mm256_extractf128_pd (sums, 1));
             return _mm_cvtsd_f64 (sum) + _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
         }
+
+        // apply on two windows, the two sums reduced together in the same order.
+        void applyTwo (const double* window, const double* otherWindow, double& sum, double& otherSum) const noexcept
+        {
+            __m256d sums = _mm256_setzero_pd(), otherSums = _mm256_setzero_pd();
+
+            for (size_t k = 0; k < registers; ++k)
+            {
+                sums = _mm256_add_pd (sums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (window + 4 * k)));
+                otherSums = _mm256_add_pd (otherSums, _mm256_mul_pd (taps[k], _mm256_loadu_pd (otherWindow + 4 * k)));
+            }
+
+            // {low half of each} + {high half of each}, then the two lanes of each half.
+            const __m256d halves = _mm256_add_pd (_mm256_permute2f128_pd (sums, otherSums, 0x20),
+                                                  _mm256_permute2f128_pd (sums, otherSums, 0x31));
+            const __m256d totals = _mm256_hadd_pd (halves, halves);
+            sum = _mm256_cvtsd_f64 (totals);
+            otherSum = _mm_cvtsd_f64 (_mm256_extractf128_pd (totals, 1));
+        }
     };
 }
 
@@ -574,6 +632,23 @@ bool DelayCore::readTwoWithOneKernelWide (int channel, double delay, double othe
                                           double& otherRead) const noexcept
 {
     return readTwoWithOneKernelWith<QuadKernel> (channel, delay, otherDelay, read, otherRead);
+}
+
+void DelayCore::readTwoAtWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
+    int n, otherN;
+    double f;
+
+    if (! twoReadsShareInsideKernel (delay, otherDelay, n, otherN, f))
+    {
+        readTwoAtGeneral (channel, delay, otherDelay, read, otherRead);
+        return;
+    }
+
+    const double* ch = memory[(size_t) (channel & 1)].data();
+    QuadKernel kernel;
+    blendKernel (f, kernel);
+    kernel.applyTwo (ch + (n - kernelCentre), ch + (otherN - kernelCentre), read, otherRead);
 }
 
 #pragma GCC pop_options
@@ -597,6 +672,14 @@ bool DelayCore::readTwoWithOneKernel (int channel, double delay, double otherDel
 
 inline void DelayCore::readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
 {
+    if (widevectors::enabled())
+        readTwoAtWide (channel, delay, otherDelay, read, otherRead);
+    else
+        readTwoAtGeneral (channel, delay, otherDelay, read, otherRead);
+}
+
+void DelayCore::readTwoAtGeneral (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept
+{
     // Two kernel reads a whole number of ticks apart (a tap's feedback and output reads) have the
     // same fraction of a sample, and so the same kernel: it is blended once.
     if ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0
@@ -614,7 +697,7 @@ DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
     plan.latency = latencyTicks;
     plan.size = memorySize;
     plan.made = true;
-    plan.outDelay = std::max (delay - latencyTicks, 1.0);
+    plan.outDelay = outputDelay (delay);
 
     // The test readAt makes before its one-sample read.
     const auto wholeInside = [this] (double d) noexcept
@@ -628,7 +711,7 @@ DelayCore::ReadPlan DelayCore::planReads (double delay) const noexcept
     return plan;
 }
 
-inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+inline void DelayCore::readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
 {
     // The delays and the latency stay the same for long stretches, and whole delays read one
     // sample each: the samples readAt would read, without its test on every tick.
@@ -641,13 +724,13 @@ inline double DelayCore::readChannel (int channel, double delay, ReadPlan& plan,
         const auto wrapped = [size] (int index) noexcept { return index < 0 ? index + size : index; };
         read = ch[wrapped (writePos - plan.feedbackOffset)];
         outRead = plan.outDelay == delay ? read : ch[wrapped (writePos - plan.outputOffset)];
-        return plan.outDelay;
+        return;
     }
 
-    return readChannelWithoutPlan (channel, delay, plan, read, outRead);
+    readChannelWithoutPlan (channel, delay, plan, read, outRead);
 }
 
-double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
+void DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
 {
     const bool sameDelay = delay == plan.delay && latencyTicks == plan.latency && memorySize == plan.size;
 
@@ -665,9 +748,8 @@ double DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& p
         plan.made = plan.whole = false;
     }
 
-    const double outDelay = plan.made ? plan.outDelay : std::max (delay - latencyTicks, 1.0);
+    const double outDelay = plan.made ? plan.outDelay : outputDelay (delay);
     readBoth (channel, delay, outDelay, read, outRead);
-    return outDelay;
 }
 
 inline void DelayCore::readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept
@@ -681,11 +763,11 @@ inline void DelayCore::readBoth (int channel, double delay, double outDelay, dou
 
 inline void DelayCore::readLive() noexcept
 {
-    const double outDelayA = readChannel (0, delayA, readPlans[0], readA, outReadA);
-    const double outDelayB = readChannel (1, delayB, readPlans[1], readB, outReadB);
+    readChannel (0, delayA, readPlans[0], readA, outReadA);
+    readChannel (1, delayB, readPlans[1], readB, outReadB);
 
     if (releaseFadeCount > 0 || playOut)
-        blendHeldLoopIntoReads (outDelayA, outDelayB);
+        blendHeldLoopIntoReads (outputDelay (delayA), outputDelay (delayB));
 }
 
 void DelayCore::blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept
@@ -957,7 +1039,133 @@ inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
     queued.toMemory[i] = DoublePair { channel[0], channel[1] };
 }
 
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+namespace
+{
+    // Two biquad sections of a chain side by side in one AVX2 register (the earlier one in the
+    // low half), each half exactly a BiquadSectionPair's process.
+    struct SectionQuad
+    {
+        __m256d b0, b1, b2, a1, a2, z1, z2;
+
+        static __m256d join (DoublePair low, DoublePair high) noexcept
+        {
+            return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
+        }
+
+        SectionQuad (const BiquadSectionPair& low, const BiquadSectionPair& high) noexcept
+            : b0 (join (low.b0, high.b0)), b1 (join (low.b1, high.b1)), b2 (join (low.b2, high.b2)),
+              a1 (join (low.a1, high.a1)), a2 (join (low.a2, high.a2)), z1 (join (low.z1, high.z1)),
+              z2 (join (low.z2, high.z2))
+        {
+        }
+
+        void storeStates (BiquadSectionPair& low, BiquadSectionPair& high) const noexcept
+        {
+            low.z1 = (DoublePair) _mm256_castpd256_pd128 (z1);
+            high.z1 = (DoublePair) _mm256_extractf128_pd (z1, 1);
+            low.z2 = (DoublePair) _mm256_castpd256_pd128 (z2);
+            high.z2 = (DoublePair) _mm256_extractf128_pd (z2, 1);
+        }
+
+        __m256d process (__m256d x) noexcept
+        {
+            const __m256d y = _mm256_add_pd (_mm256_mul_pd (x, b0), z1);
+            z1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (x, b1), _mm256_mul_pd (y, a1)), z2);
+            z2 = _mm256_sub_pd (_mm256_mul_pd (x, b2), _mm256_mul_pd (y, a2));
+            return y;
+        }
+
+        // process, keeping the state of a half whose section has no sample in this step.
+        __m256d processHalves (__m256d x, bool lowHasSample, bool highHasSample) noexcept
+        {
+            const __m256d keep = _mm256_castsi256_pd (_mm256_set_epi64x (highHasSample ? -1 : 0, highHasSample ? -1 : 0,
+                                                                         lowHasSample ? -1 : 0, lowHasSample ? -1 : 0));
+            const __m256d oldZ1 = z1, oldZ2 = z2;
+            const __m256d y = process (x);
+            z1 = _mm256_blendv_pd (oldZ1, z1, keep);
+            z2 = _mm256_blendv_pd (oldZ2, z2, keep);
+            return y;
+        }
+    };
+
+    constexpr int shortestRunForJoinedSections = 8;
+
+    // The record path's five sections over count samples in place, skewed as runSkewed runs them
+    // (in step t section k takes sample t - k), two sections to a register: the same results.
+    void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
+    {
+        constexpr int depth = 5;
+        SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
+        SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
+        BiquadSectionPair multiply = path.multiplyFilter;
+        __m256d out01 = _mm256_setzero_pd(), out23 = _mm256_setzero_pd();
+
+        // Each section takes what the one before it gave in the step before.
+        const auto inputs = [&out01, &out23] (__m128d x, __m256d& in01, __m256d& in23, DoublePair& in4) noexcept
+        {
+            in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), out01, 0x20);
+            in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
+            in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
+        };
+
+        // Inlined into both loops, so that the filters' states stay in registers.
+        const auto stepWithTests = [&] (int step) __attribute__ ((always_inline))
+        {
+            bool has[depth];
+
+            for (int k = 0; k < depth; ++k)
+                has[k] = step - k >= 0 && step - k < count;
+
+            __m256d in01, in23;
+            DoublePair in4;
+            inputs (has[0] ? (__m128d) samples[step] : _mm_setzero_pd(), in01, in23, in4);
+            out01 = voicing01.processHalves (in01, has[0], has[1]);
+            out23 = voicing2Record.processHalves (in23, has[2], has[3]);
+
+            if (has[4])
+                samples[step - 4] = multiply.process (in4);
+        };
+
+        const int steps = count + depth - 1;
+        int step = 0;
+
+        for (; step < std::min (depth - 1, steps); ++step)
+            stepWithTests (step);
+
+        for (; step < count; ++step)
+        {
+            __m256d in01, in23;
+            DoublePair in4;
+            inputs ((__m128d) samples[step], in01, in23, in4);
+            out01 = voicing01.process (in01);
+            out23 = voicing2Record.process (in23);
+            samples[step - 4] = multiply.process (in4);
+        }
+
+        for (; step < steps; ++step)
+            stepWithTests (step);
+
+        voicing01.storeStates (path.voicing.sections[0], path.voicing.sections[1]);
+        voicing2Record.storeStates (path.voicing.sections[2], path.recordFilter);
+        path.multiplyFilter = multiply;
+    }
+}
+
+#pragma GCC pop_options
+
 void DelayCore::recordQueued (int count) noexcept
+{
+    if (widevectors::enabled())
+        recordQueuedWide (count);
+    else
+        recordQueuedWith<false> (count);
+}
+
+template <bool sectionsTwoToARegister>
+__attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int count) noexcept
 {
     auto& q = queued;
 
@@ -985,53 +1193,92 @@ void DelayCore::recordQueued (int count) noexcept
         }
     }
 
-    auto path = recordPaths;
-    runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
-               [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
-               [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
-               [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
-               [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
-    recordPaths = path;
-
-    for (int i = 0; i < count; ++i)
-        convertAndWrite (i, q.toMemory[(size_t) i]);
-}
-
-inline void DelayCore::convertAndWrite (int index, DoublePair recorded) noexcept
-{
-    recordPeak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
-    recordLevel.envelope = greaterOf (recordPeak, recordLevel.envelope * recordLevel.decay);
-
-    if (recordPeak >= 1.0)
-        recordLevel.clipped = true;
-
-    // The converters run on every internal sample, also between memory ticks. The core's own
-    // emulation flag picks the quantiser, so the converters cannot disagree with it.
-    double quantised0, quantised1;
-
-    if (hardware)
+    // Short runs (a hold reads every tick, so its queue holds one) keep the sections in their
+    // own registers: joining and splitting them would cost more than the run saves.
+    if (sectionsTwoToARegister && count >= shortestRunForJoinedSections)
     {
-        quantised0 = converter[0].quantise (recorded[0]);
-
-        if (algorithm == classic || algorithm == reverb)
-            converter[1].handOverDither (converter[0].lastDither);
-
-        quantised1 = converter[1].quantise (recorded[1]);
+        runRecordSectionsWide (recordPaths, q.toMemory.data(), count);
     }
     else
     {
-        quantised0 = converter[0].quantiseModern (recorded[0]);
-        quantised1 = converter[1].quantiseModern (recorded[1]);
+        auto path = recordPaths;
+        runSkewed (q.toMemory.data(), count, [&path] (DoublePair x) noexcept { return path.voicing.sections[0].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.voicing.sections[1].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.voicing.sections[2].process (x); },
+                   [&path] (DoublePair x) noexcept { return path.recordFilter.process (x); },
+                   [&path] (DoublePair x) noexcept { return path.multiplyFilter.process (x); });
+        recordPaths = path;
     }
 
-    const int32_t at = queued.writeAt[(size_t) index];
-
-    if (at >= 0)
-    {
-        memory[0][(size_t) at] = quantised0;
-        memory[1][(size_t) at] = quantised1;
-    }
+    convertAndWrite (count);
 }
+
+__attribute__ ((always_inline)) inline void DelayCore::convertAndWrite (int count) noexcept
+{
+    // The converters and the level follower work on copies over the run, so that their state
+    // stays in registers from sample to sample rather than going through the core's members.
+    auto first = converter[0], second = converter[1];
+    auto level = recordLevel;
+    double peak = recordPeak;
+    const bool hardwareQuantiser = hardware;
+    const bool sharedDither = algorithm == classic || algorithm == reverb;
+    double* const channel0 = memory[0].data();
+    double* const channel1 = memory[1].data();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair recorded = queued.toMemory[(size_t) i];
+        peak = greaterOf (std::abs (recorded[0]), std::abs (recorded[1]));
+        level.envelope = greaterOf (peak, level.envelope * level.decay);
+
+        if (peak >= 1.0)
+            level.clipped = true;
+
+        // The converters run on every internal sample, also between memory ticks. The core's own
+        // emulation flag picks the quantiser, so the converters cannot disagree with it.
+        double quantised0, quantised1;
+
+        if (hardwareQuantiser)
+        {
+            quantised0 = first.quantise (recorded[0]);
+
+            if (sharedDither)
+                second.handOverDither (first.lastDither);
+
+            quantised1 = second.quantise (recorded[1]);
+        }
+        else
+        {
+            quantised0 = first.quantiseModern (recorded[0]);
+            quantised1 = second.quantiseModern (recorded[1]);
+        }
+
+        const int32_t at = queued.writeAt[(size_t) i];
+
+        if (at >= 0)
+        {
+            channel0[at] = quantised0;
+            channel1[at] = quantised1;
+        }
+    }
+
+    converter[0] = first;
+    converter[1] = second;
+    recordLevel = level;
+    recordPeak = peak;
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+// The same operations in VEX encoding (three-operand forms, fewer register copies): the same
+// results bit for bit.
+void DelayCore::recordQueuedWide (int count) noexcept
+{
+    recordQueuedWith<true> (count);
+}
+
+#pragma GCC pop_options
 
 double DelayCore::heldSample (int channel, double delay, double window, double base) const noexcept
 {
@@ -1071,8 +1318,8 @@ void DelayCore::tickHeldLoop (double base, double& feedbackA, double& feedbackB,
     if (! (loopPhase >= 0.0 && loopPhase < window))
         loopPhase = wrapInto (loopPhase, window);
 
-    const double outDelayA = std::max (delayA - latencyTicks, 1.0);
-    const double outDelayB = std::max (delayB - latencyTicks, 1.0);
+    const double outDelayA = outputDelay (delayA);
+    const double outDelayB = outputDelay (delayB);
 
     feedbackA = heldSample (0, delayA, window, base);
     feedbackB = heldSample (1, delayB, window, base);

@@ -287,7 +287,12 @@ private:
     void shapeAndRouteQueued (int count) noexcept;
     void routeQueued (int count) noexcept;
     void recordQueued (int count) noexcept;
-    void convertAndWrite (int index, DoublePair recorded) noexcept;
+    // Its steps, in the encoding of the caller; the AVX2 form runs the record sections two to a
+    // register.
+    template <bool sectionsTwoToARegister>
+    void recordQueuedWith (int count) noexcept;
+    void recordQueuedWide (int count) noexcept;   // compiled for AVX2 (WideVectors.h)
+    void convertAndWrite (int count) noexcept;   // the queued samples through the converters into the memory
 
     void loadMultiplyFilters (int forMultiply) noexcept;
     void designLowCut (int tap, float lowCutHz, float rolloffHz) noexcept;
@@ -308,18 +313,24 @@ private:
     std::array<ReadPlan, 2> readPlans;
 
     ReadPlan planReads (double delay) const noexcept;
-    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both); answers
-    // the output read's delay.
-    double readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
-    double readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    // A channel's feedback and output reads (readAt, or readTwoAt one kernel for both), the
+    // output read at outputDelay (delay).
+    void readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    void readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    double outputDelay (double delay) const noexcept   { return std::max (delay - latencyTicks, 1.0); }
     void readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept;
     void readLive() noexcept;
     // After a release: the held loop faded out of the live reads, or played out at each tap.
     void blendHeldLoopIntoReads (double outDelayA, double outDelayB) noexcept;
     double readAt (int channel, double delay) const noexcept;               // readInterpolated, inline
     double readBetweenSamples (int channel, double delay) const noexcept;   // its path for other delays
-    // Both reads of a channel at once, exactly as two readAt calls.
+    // Both reads of a channel at once, exactly as two readAt calls: the wide form's shortcut for
+    // two reads between samples with one kernel inside the memory, else readTwoAtGeneral.
     void readTwoAt (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    void readTwoAtGeneral (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    void readTwoAtWide (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;
+    // Whether the shortcut applies; then the two samples the reads are centred on and the fraction.
+    bool twoReadsShareInsideKernel (double delay, double otherDelay, int& n, int& otherN, double& f) const noexcept;
     // Its shared-kernel path for two reads between samples; false (nothing read) when their
     // fractions differ.
     bool readTwoWithOneKernel (int channel, double delay, double otherDelay, double& read, double& otherRead) const noexcept;

@@ -15,6 +15,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -89,6 +90,51 @@ public:
 
         --fill;
         return x;
+    }
+
+    // push of each of the count samples in turn, as one or two copies.
+    void pushRun (const double* x, int count) noexcept
+    {
+        if (count > size)
+        {
+            for (int i = 0; i < count; ++i)
+                push (x[i]);
+
+            return;
+        }
+
+        const int first = std::min (count, size - writeIndex);
+        std::copy (x, x + first, samples.data() + writeIndex);
+        std::copy (x + first, x + count, samples.data());
+        writeIndex = first < count ? count - first : writeIndex + first;
+
+        if (writeIndex == size)
+            writeIndex = 0;
+
+        // Full, the buffer keeps the newest size samples and reads from the oldest of them.
+        fill += count;
+
+        if (fill >= size)
+        {
+            fill = size;
+            readIndex = writeIndex;
+        }
+    }
+
+    // count pops in turn into out: the stored samples, then 0 for each pop of an empty buffer.
+    void popRun (double* out, int count) noexcept
+    {
+        const int taken = std::min (count, fill);
+        const int first = std::min (taken, size - readIndex);
+        std::copy (samples.data() + readIndex, samples.data() + readIndex + first, out);
+        std::copy (samples.data(), samples.data() + (taken - first), out + first);
+        std::fill (out + taken, out + count, 0.0);
+        readIndex = first < taken ? taken - first : readIndex + first;
+
+        if (readIndex == size)
+            readIndex = 0;
+
+        fill -= taken;
     }
 
 private:
@@ -407,6 +453,7 @@ private:
 
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
+    void popTaps (int n) noexcept;   // the sub-block's taps from the rings into resampledA and B
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
     HostControls nextHostControls (const HostTargets& targets) noexcept;
     // True when no host-rate control can change during the sub-block: every smoother settled,
@@ -418,6 +465,10 @@ private:
     // then the hysteresis with the output limit; the main pair, and the Echo pair while it is in use.
     void clipSample (const BlockIo& io, int i, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     void mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
+    // mixAndClipSample over the sub-block with controls that do not change in it.
+    void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, bool stereo) noexcept;
+    template <bool stereo, bool hardware, bool separate>
+    void mixAndClipRun (const BlockIo& io, int n, const HostControls& controls) noexcept;
     static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
     void driveSample (int i, bool stereo) noexcept;
     // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 
 // The host-rate output stage: the taps back from 32000 Hz, the main mix with the dry signals,
@@ -38,12 +39,54 @@ namespace
         return w > 0.0 ? softClip (x) * (1.0 - w) + second.process (x) * w : softClip (x);
     }
 
+    // The end of the run of equal flags that starts at i, eight flags at a time while they match.
+    inline int runEnd (const uint8_t* flags, int i, int n) noexcept
+    {
+        const uint8_t flag = flags[i];
+        const uint64_t eight = 0x0101010101010101ull * flag;
+        int end = i + 1;
+
+        for (uint64_t next = 0; end + 8 <= n; end += 8)
+        {
+            std::memcpy (&next, flags + end, sizeof (next));
+
+            if (next != eight)
+                break;
+        }
+
+        while (end < n && flags[end] == flag)
+            ++end;
+
+        return end;
+    }
+
     inline double limitOutput (double x) noexcept
     {
         if (! (std::abs (x) <= 2.0))
             x = std::isnan (x) ? 0.0 : std::copysign (2.0, x);
 
         return x;
+    }
+
+    // limitOutput of each lane: the bits it gives, NaN to +0 included (the clamp passes a NaN on
+    // and leaves every value within the limits as it is, -0 too).
+    inline DoublePair limitOutputLanes (DoublePair x) noexcept
+    {
+        return maskLanes (x == x, clampLanes (x, splat (-2.0), splat (2.0)));
+    }
+
+    void limitOutputs (const double* in, double* out, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 1 < n; i += 2)
+        {
+            const DoublePair limited = limitOutputLanes (loadPair (in + i));
+            std::memcpy (out + i, &limited, sizeof (limited));
+        }
+
+        if (i < n)
+            out[i] = limitOutput (in[i]);
     }
 }
 
@@ -98,6 +141,7 @@ void DelayEngine::clearEchoChain() noexcept
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
 {
     resampleTaps (internalCount);
+    popTaps (n);
 
     const HostTargets targets = setHostTargets (io, n);
 
@@ -108,14 +152,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     {
         // Every control gives the same value on every sample: the first is taken for all, and the
         // loop over constant controls lets the compiler take their products out of it.
-        const HostControls controls = nextHostControls (targets);
-
-        if (targets.stereo)
-            for (int i = 0; i < n; ++i)
-                mixAndClipSample (io, i, controls, true);
-        else
-            for (int i = 0; i < n; ++i)
-                mixAndClipSample (io, i, controls, false);
+        mixAndClipAtRest (io, n, nextHostControls (targets), targets.stereo);
     }
     else
     {
@@ -139,11 +176,15 @@ void DelayEngine::resampleTaps (int internalCount) noexcept
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
                                 internalA.data(), internalB.data(), internalCount, producedA, producedB);
 
-    for (int k = 0; k < producedA; ++k)
-        ringA.push (resampledA[(size_t) k]);
+    ringA.pushRun (resampledA.data(), producedA);
+    ringB.pushRun (resampledB.data(), producedB);
+}
 
-    for (int k = 0; k < producedB; ++k)
-        ringB.push (resampledB[(size_t) k]);
+void DelayEngine::popTaps (int n) noexcept
+{
+    // The resampled runs are in the rings now: their buffers take the sub-block's taps.
+    ringA.popRun (resampledA.data(), n);
+    ringB.popRun (resampledB.data(), n);
 }
 
 DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) noexcept
@@ -295,8 +336,8 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     const double inR = stereo ? io.mainR[i] : inL;
     const double aux = hostAux[(size_t) i];
     const double mono = hostMono[(size_t) i];
-    double rA = ringA.pop();
-    double rB = ringB.pop();
+    double rA = resampledA[(size_t) i];
+    double rB = resampledB[(size_t) i];
 
     if (c.ditherWeight > 0.0)
     {
@@ -336,28 +377,46 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     return m;
 }
 
+namespace
+{
+    // The overload detector's state on its way through a run of samples, in locals.
+    struct OverloadTrack
+    {
+        double envelope;
+        bool low, high, latchLow, latchHigh;
+
+        void note (double level, double release) noexcept
+        {
+            envelope = greaterOf (envelope - envelope * release, level);
+
+            // On above the upper level, off below the lower one, else as it was; as bit operations,
+            // which take fewer instructions than the branches.
+            low = (envelope > lowOverloadOn) | (low & ! (envelope < lowOverloadOff));
+            high = (envelope > highOverloadOn) | (high & ! (envelope < highOverloadOff));
+            latchLow = latchLow | low;
+            latchHigh = latchHigh | high;
+        }
+    };
+
+    // The negative excursions only, as the emulated output stage clips them first.
+    inline double overloadLevel (double mainL, double mainR) noexcept   { return greaterOf (-mainL, -mainR); }
+
+    inline double overloadLevel (double mainL, double mainR, double echoL, double echoR) noexcept
+    {
+        return greaterOf (overloadLevel (mainL, mainR), greaterOf (-echoL, -echoR));
+    }
+}
+
 __attribute__ ((always_inline)) inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
-    // The negative excursions only, as the emulated output stage clips them first.
-    double level = greaterOf (-m.mainL, -m.mainR);
-
-    if (separate > 0.0)
-        level = greaterOf (level, greaterOf (-m.echoL, -m.echoR));
-
-    overloadEnvelope = greaterOf (overloadEnvelope - overloadEnvelope * overloadRelease, level);
-
-    if (overloadEnvelope > lowOverloadOn)
-        overloadLow = true;
-    else if (overloadEnvelope < lowOverloadOff)
-        overloadLow = false;
-
-    if (overloadEnvelope > highOverloadOn)
-        overloadHigh = true;
-    else if (overloadEnvelope < highOverloadOff)
-        overloadHigh = false;
-
-    latchLow = latchLow || overloadLow;
-    latchHigh = latchHigh || overloadHigh;
+    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    track.note (separate > 0.0 ? overloadLevel (m.mainL, m.mainR, m.echoL, m.echoR) : overloadLevel (m.mainL, m.mainR),
+                overloadRelease);
+    overloadEnvelope = track.envelope;
+    overloadLow = track.low;
+    overloadHigh = track.high;
+    latchLow = track.latchLow;
+    latchHigh = track.latchHigh;
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
@@ -391,6 +450,211 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipSample (const
     clipSample (io, i, mixed, controls, stereo);
 }
 
+void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, bool stereo) noexcept
+{
+    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1.
+    const bool hardware = c.hardware == 1.0 && c.ditherWeight == 1.0;
+    const bool modern = c.hardware == 0.0 && c.ditherWeight == 0.0;
+    const bool separate = c.separate == 1.0 && io.echoL != nullptr;
+    const bool combined = c.separate == 0.0;
+
+    if ((hardware || modern) && (separate || combined))
+    {
+        using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
+        static constexpr Run runs[2][2][2] {
+            { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
+              { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
+            { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
+              { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } },
+        };
+        (this->*runs[stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        mixAndClipSample (io, i, c, stereo);
+}
+
+namespace
+{
+    // clipBeforeDrives at the Hardware weight 1: the blend toward the first clipper takes all of
+    // it, and softClip (x) * 0, which is a zero of x's sign (softClip keeps the sign; a NaN stays
+    // a NaN either way), is added to the second clipper's output.
+    __attribute__ ((always_inline)) inline double clipBeforeDrivesHardware (double x, AdaaSoftClipper& first,
+                                                                          AdaaSoftClipper& second, double scale) noexcept
+    {
+        x += first.process (x) - x;
+        x *= scale;
+        return std::copysign (0.0, x) + second.process (x);
+    }
+}
+
+namespace
+{
+    // Two channels' DC blockers as one pair of lanes, and back.
+    inline DcBlockerPair asPair (const DcBlocker& left, const DcBlocker& right) noexcept
+    {
+        return { DoublePair { left.x1, right.x1 }, DoublePair { left.y1, right.y1 } };
+    }
+
+    inline void splitPair (const DcBlockerPair& pair, DcBlocker& left, DcBlocker& right) noexcept
+    {
+        left = { pair.x1[0], pair.y1[0] };
+        right = { pair.x1[1], pair.y1[1] };
+    }
+}
+
+// mixSample, noteOverload and clipSample of every sample with the weights that steer their
+// branches known when compiling, and the state carried from sample to sample in locals (the
+// stores into the sub-block's arrays would otherwise have it reloaded on every sample). It gives
+// the general path's bits: where an operation differs in form, its comment says why.
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
+{
+    const double* __restrict inL = io.mainL;
+    const double* __restrict inR = stereo ? io.mainR : io.mainL;
+    const double* __restrict aux = hostAux.data();
+    const double* __restrict mono = hostMono.data();
+    const double* __restrict tapsA = resampledA.data();
+    const double* __restrict tapsB = resampledB.data();
+    auto& d = driven;
+    double* __restrict outL = d.mainL.data();
+    double* __restrict outR = d.mainR.data();
+    double* __restrict outEchoL = d.echoL.data();
+    double* __restrict outEchoR = d.echoR.data();
+
+    DcBlocker dcL = dcMainL, dcB = dcBypass, dcEL = dcEchoL;
+    DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
+    const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
+    uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
+    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
+    const double ditherAmplitude = hostDitherAmplitude;
+
+    // At rest the input's sign is +1 or -1 and each mute 0 or 1: taken into the gains first they
+    // give the same bits ((x g) s = x (g s) for s = +-1, and (x g) m = x (g m) for m = 0 or 1 and
+    // a finite x g, the zeros' signs included).
+    const double dryIn = c.dryIn * c.inSign, gainA = c.gainA * c.muteA, gainB = c.gainB * c.muteB;
+    const double sep = c.separate, b = c.bypass, combined = 1.0 - sep;
+    const double bypassWeight = (1.0 - sep) * b, mainWeight = 1.0 - combined * b, echoWeight = 1.0 - b;
+    const double scale = c.master * outputStageGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double left = inL[i];
+        const double right = inR[i];
+        double rA = tapsA[i];
+        double rB = tapsB[i];
+
+        if constexpr (hardware)
+        {
+            // The dither weight is 1.
+            rA += ConverterModel::nextTriangular (ditherA) * ditherAmplitude;
+            rB += ConverterModel::nextTriangular (ditherB) * ditherAmplitude;
+        }
+
+        const double y = dcB.process ((c.bypassIn * mono[i] + c.bypassAux * aux[i]) * c.bypassMaster, bypassPole);
+        const double bypassSignal = bypassWeight * y * bypassGain;
+
+        const double tA = rA * gainA;
+        const double tB = rB * gainB;
+
+        double mainL, mainR;
+
+        if constexpr (stereo)
+        {
+            // Both channels side by side, each lane as the one-channel mix below.
+            const DoublePair in { left, right };
+            const DoublePair mixed = dcPair.process (in * dryIn + aux[i] * c.dryAux + panA * combined * tA
+                                                         + panB * combined * tB,
+                                                     mixPole)
+                                   * mainWeight
+                                   + bypassSignal;
+            mainL = mixed[0];
+            mainR = mixed[1];
+        }
+        else
+        {
+            mainL = dcL.process (left * dryIn + aux[i] * c.dryAux + c.aLeft * combined * tA
+                                     + c.bLeft * combined * tB,
+                                 mixPole)
+                  * mainWeight
+                  + bypassSignal;
+            mainR = mainL;
+        }
+
+        if constexpr (hardware)
+        {
+            outL[i] = clipBeforeDrivesHardware (mainL, mainChain.first[0], mainChain.second[0], scale);
+            outR[i] = stereo ? clipBeforeDrivesHardware (mainR, mainChain.first[1], mainChain.second[1], scale) : 0.0;
+        }
+        else
+        {
+            outL[i] = softClip (mainL * scale);
+            outR[i] = stereo ? softClip (mainR * scale) : 0.0;
+        }
+
+        if constexpr (separate)
+        {
+            double echoL, echoR;
+
+            if constexpr (stereo)
+            {
+                const DoublePair echo = dcEchoPair.process (sep * (panB * tB + panA * tA), mixPole) * echoWeight;
+                echoL = echo[0];
+                echoR = echo[1];
+            }
+            else
+            {
+                echoL = dcEL.process (sep * (c.bLeft * tB + c.aLeft * tA), mixPole) * echoWeight;
+                echoR = echoL;
+            }
+            track.note (overloadLevel (mainL, mainR, echoL, echoR), release);
+
+            if constexpr (hardware)
+            {
+                outEchoL[i] = clipBeforeDrivesHardware (echoL, echoChain.first[0], echoChain.second[0], scale);
+                outEchoR[i] = stereo ? clipBeforeDrivesHardware (echoR, echoChain.first[1], echoChain.second[1], scale) : echoR;
+            }
+            else
+            {
+                outEchoL[i] = softClip (echoL * scale);
+                outEchoR[i] = stereo ? softClip (echoR * scale) : echoR;
+            }
+        }
+        else
+        {
+            track.note (overloadLevel (mainL, mainR), release);
+        }
+    }
+
+    if constexpr (stereo)
+    {
+        splitPair (dcPair, dcMainL, dcMainR);
+        splitPair (dcEchoPair, dcEchoL, dcEchoR);
+    }
+    else
+    {
+        dcMainL = dcL;
+        dcEchoL = dcEL;
+    }
+
+    dcBypass = dcB;
+    ditherState[2] = ditherA;
+    ditherState[3] = ditherB;
+    overloadEnvelope = track.envelope;
+    overloadLow = track.low;
+    overloadHigh = track.high;
+    latchLow = track.latchLow;
+    latchHigh = track.latchHigh;
+
+    // What clipSample stores on every sample is the same for all of them here; the Echo pair's
+    // silence while it is not saturated is not read (see writeOutputs).
+    const auto count = (std::ptrdiff_t) n;
+    std::fill_n (d.weight.begin(), count, c.hardware);
+    std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
+}
+
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 {
     auto& d = driven;
@@ -406,8 +670,8 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 
 namespace
 {
-    // cubicsaturation::stage for two stereo samples in one AVX2 register (left, right, left,
-    // right): lane for lane the same operations (the clamp as MINPD of MAXPD, no FMA).
+    // cubicsaturation::stage for two stereo samples in one AVX2 register: lane for lane the same
+    // operations (the clamp as MINPD of MAXPD, no FMA).
     inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
     {
         using namespace cubicsaturation;
@@ -421,57 +685,89 @@ namespace
                               _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));
     }
 
-    inline __m256d forBothSamples (DoublePair pair) noexcept
+    // The per-lane values for two stereo samples held as (left, left, right, right): each
+    // channel's value twice.
+    inline __m256d perChannel (DoublePair pair) noexcept
     {
-        return _mm256_set_pd (pair[1], pair[0], pair[1], pair[0]);
+        return _mm256_set_pd (pair[1], pair[1], pair[0], pair[0]);
     }
 
-    // DelayEngine::driveChain on a stereo pair, for two samples at once.
-    inline void driveTwoStereoSamples (const ChannelRampPair& drives, double& firstLeft, double& firstRight,
-                                       double& secondLeft, double& secondRight, double firstWeight,
-                                       double secondWeight) noexcept
+    // DelayEngine::driveChain on a stereo pair, for two samples at once: the lanes hold the two
+    // left samples, then the two right ones.
+    struct TwoStereoDrives
     {
-        const __m256d q = _mm256_set_pd (secondRight, secondLeft, firstRight, firstLeft);
-        __m256d x = cubicStageWide (cubicStageWide (q, forBothSamples (drives.stageDrives (0))), forBothSamples (drives.stageDrives (1)));
-        x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
+        explicit TwoStereoDrives (const ChannelRampPair& drives) noexcept
+            : first (perChannel (drives.stageDrives (0))), second (perChannel (drives.stageDrives (1)))
+        {
+        }
 
-        // Blended toward the input where the Hardware weight is above 0.
-        const __m256d w = _mm256_set_pd (secondWeight, secondWeight, firstWeight, firstWeight);
-        const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
-        x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+        void apply (double* left, double* right, const double* weights) const noexcept
+        {
+            const __m256d q = _mm256_set_m128d (_mm_loadu_pd (right), _mm_loadu_pd (left));
+            __m256d x = cubicStageWide (cubicStageWide (q, first), second);
+            x = _mm256_mul_pd (x, _mm256_set1_pd (cubicsaturation::makeUp));
 
-        alignas (32) double lanes[4];
-        _mm256_store_pd (lanes, x);
-        firstLeft = lanes[0];
-        firstRight = lanes[1];
-        secondLeft = lanes[2];
-        secondRight = lanes[3];
-    }
+            // Blended toward the input where the Hardware weight is above 0.
+            const __m256d w = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (weights));
+            const __m256d blended = _mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (q, x), w));
+            x = _mm256_blendv_pd (x, blended, _mm256_cmp_pd (w, _mm256_setzero_pd(), _CMP_GT_OQ));
+
+            _mm_storeu_pd (left, _mm256_castpd256_pd128 (x));
+            _mm_storeu_pd (right, _mm256_extractf128_pd (x, 1));
+        }
+
+        __m256d first, second;
+    };
 }
 
 void DelayEngine::driveStereoBlockWide (int n) noexcept
 {
     auto& d = driven;
+    const TwoStereoDrives mainDrives (mainChain.drives), echoDrives (echoChain.drives);
     int i = 0;
 
     for (; i + 1 < n; i += 2)
-    {
-        const auto a = (size_t) i, b = a + 1;
-        driveTwoStereoSamples (mainChain.drives, d.mainL[a], d.mainR[a], d.mainL[b], d.mainR[b], d.weight[a], d.weight[b]);
-
-        if (d.echoSaturated[a] != 0 && d.echoSaturated[b] != 0)
-        {
-            driveTwoStereoSamples (echoChain.drives, d.echoL[a], d.echoR[a], d.echoL[b], d.echoR[b], d.weight[a], d.weight[b]);
-            continue;
-        }
-
-        for (const auto k : { a, b })
-            if (d.echoSaturated[k] != 0)
-                driveChain (echoChain, true, d.echoL[k], d.echoR[k], d.weight[k]);
-    }
+        mainDrives.apply (&d.mainL[(size_t) i], &d.mainR[(size_t) i], &d.weight[(size_t) i]);
 
     if (i < n)
-        driveSample (i, true);
+        driveChain (mainChain, true, d.mainL[(size_t) i], d.mainR[(size_t) i], d.weight[(size_t) i]);
+
+    // The Echo pair over the runs of samples that saturate it; a run's odd last sample alone.
+    for (int start = 0; start < n;)
+    {
+        const int end = runEnd (d.echoSaturated.data(), start, n);
+
+        if (d.echoSaturated[(size_t) start] != 0)
+        {
+            int k = start;
+
+            for (; k + 1 < end; k += 2)
+                echoDrives.apply (&d.echoL[(size_t) k], &d.echoR[(size_t) k], &d.weight[(size_t) k]);
+
+            if (k < end)
+                driveChain (echoChain, true, d.echoL[(size_t) k], d.echoR[(size_t) k], d.weight[(size_t) k]);
+        }
+
+        start = end;
+    }
+}
+
+namespace
+{
+    // limitOutputs four samples per register, lane for lane the same operations.
+    void limitOutputsWide (const double* in, double* out, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 3 < n; i += 4)
+        {
+            const __m256d x = _mm256_loadu_pd (in + i);
+            const __m256d clamped = _mm256_min_pd (_mm256_set1_pd (2.0), _mm256_max_pd (_mm256_set1_pd (-2.0), x));
+            _mm256_storeu_pd (out + i, _mm256_and_pd (_mm256_cmp_pd (x, x, _CMP_EQ_OQ), clamped));
+        }
+
+        limitOutputs (in + i, out + i, n - i);
+    }
 }
 
 #pragma GCC pop_options
@@ -499,11 +795,7 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     for (int i = 0; i < n;)
     {
         const uint8_t echo = d.echoSaturated[(size_t) i];
-        int end = i + 1;
-
-        while (end < n && d.echoSaturated[(size_t) end] == echo)
-            ++end;
-
+        const int end = runEnd (d.echoSaturated.data(), i, n);
         const auto k = (size_t) i;
 
         if (echo != 0)
@@ -519,31 +811,41 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
 void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
     auto& d = driven;
+    const auto limitOutputsOf = widevectors::enabled() ? limitOutputsWide : limitOutputs;
+    limitOutputsOf (d.mainL.data(), io.mainL, n);
 
-    for (int i = 0; i < n; ++i)
+    if (stereo)
+        limitOutputsOf (d.mainR.data(), io.mainR, n);
+
+    if (io.echoL == nullptr)
+        return;
+
+    // Runs of samples with and without the Echo pair's saturation. Without it the Echo pair
+    // carries the mix's silence, +0: with an Echo output, only the separate fade at 0 leaves the
+    // pair unsaturated, and the mix gives the pair nothing then.
+    for (int i = 0; i < n;)
     {
+        const uint8_t echo = d.echoSaturated[(size_t) i];
+        const int end = runEnd (d.echoSaturated.data(), i, n);
         const auto k = (size_t) i;
-        const double mainL = limitOutput (d.mainL[k]);
-        io.mainL[i] = mainL;
+        const int length = end - i;
 
-        if (stereo)
-            io.mainR[i] = limitOutput (d.mainR[k]);
-
-        if (io.echoL == nullptr)
-            continue;
-
-        double echoL = d.echoL[k], echoR = d.echoR[k];
-
-        if (d.echoSaturated[k] != 0)
+        if (echo != 0)
         {
-            echoL = limitOutput (echoL);
-            echoR = stereo ? limitOutput (echoR) : echoL;
+            limitOutputsOf (&d.echoL[k], io.echoL + i, length);
+
+            if (io.echoR != nullptr)
+                limitOutputsOf (stereo ? &d.echoR[k] : &d.echoL[k], io.echoR + i, length);
+        }
+        else
+        {
+            std::fill_n (io.echoL + i, length, 0.0);
+
+            if (io.echoR != nullptr)
+                std::fill_n (io.echoR + i, length, 0.0);
         }
 
-        io.echoL[i] = echoL;
-
-        if (io.echoR != nullptr)
-            io.echoR[i] = echoR;
+        i = end;
     }
 }
 

@@ -362,8 +362,8 @@ struct LaneAccess
         s.startStep = gather (&Model::startStep);
         s.reciprocal = gather (&Model::reciprocal);
 
-        for (size_t k = 0; k < s.play.size(); ++k)
-            s.play[k] = eachLane ([k] (const HysteresisModel& m, int ch) { return m.lanes.play[k][ch]; });
+        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+            s.setPlay (k, eachLane ([k] (const HysteresisModel& m, int ch) { return m.lanes.play[k][ch]; }));
 
         return s;
     }
@@ -380,8 +380,8 @@ struct LaneAccess
             lanes.startStep[ch] = s.startStep[l];
             lanes.reciprocal[ch] = s.reciprocal[l];
 
-            for (size_t k = 0; k < s.play.size(); ++k)
-                lanes.play[k][ch] = s.play[k][l];
+            for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+                lanes.play[k][ch] = s.playAt (k)[l];
         }
     }
 
@@ -407,6 +407,7 @@ struct LaneAccess
         c.restartB = constant ([] (const Channel& ch) { return ch.restartB; });
 
         c.silence = eachLane ([] (const HysteresisModel& m, int) { return m.silenceThreshold; });
+        hysteresissolve::packPlayConstants (c);
 
         return c;
     }
@@ -458,10 +459,11 @@ namespace
 
 namespace
 {
-    // The same solve in VEX encoding (three-operand forms, fewer register copies).
+    // The same solve in VEX encoding (three-operand forms, fewer register copies), the plays two
+    // to a 256-bit register.
     void processPairsWide (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
-        using Ops = hysteresissolve::PairOps;
+        using Ops = hysteresissolve::PairOpsPlaysTwoToARegister;
         solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
     }
 

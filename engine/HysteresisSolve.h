@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 // The per-sample solve of the hysteresis model (HysteresisModel.h), written once for any number of
 // lanes side by side: the two channels of one model in an SSE2 register (PairOps), or the two
@@ -55,6 +56,7 @@ namespace hysteresissolve
         using V = DoublePair;
         using Mask = PairMask;
         static constexpr int count = 2;
+        static constexpr bool playsTwoToARegister = false;
 
         static V splat (double x) noexcept                  { return ::splat (x); }
         static V abs (V x) noexcept                         { return absOfLanes (x); }
@@ -86,6 +88,7 @@ namespace hysteresissolve
         using V = DoubleQuad;
         using Mask = QuadMask;
         static constexpr int count = 4;
+        static constexpr bool playsTwoToARegister = false;
 
         // A broadcast (GCC builds a list of four by a lane move that valgrind cannot decode).
         static V splat (double x) noexcept                  { return __builtin_shuffle (V { x }, Mask {}); }
@@ -106,6 +109,22 @@ namespace hysteresissolve
         }
     };
 
+    // The pair form with the four plays two to a 256-bit register (plays 0 and 2 in one, 1 and 3
+    // in the other, each half a pair of channels), for a function compiled for AVX2: every play
+    // runs the pair form's operations, and the plays' sums add in the same order.
+    struct PairOpsPlaysTwoToARegister : PairOps
+    {
+        static constexpr bool playsTwoToARegister = true;
+
+        static DoubleQuad join (DoublePair low, DoublePair high) noexcept   { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
+        static DoublePair low (DoubleQuad x) noexcept                        { return __builtin_shufflevector (x, x, 0, 1); }
+        static DoublePair high (DoubleQuad x) noexcept                       { return __builtin_shufflevector (x, x, 2, 3); }
+    };
+
+    // Which register and half hold play k in that form.
+    constexpr size_t packedRegister (size_t play) noexcept   { return play & 1; }
+    constexpr int packedHalf (size_t play) noexcept          { return (int) (play >> 1); }
+
     //==============================================================================
     // A solve's state in registers, what the next sample needs of the last solution b: the
     // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
@@ -117,8 +136,35 @@ namespace hysteresissolve
     {
         using V = typename Ops::V;
         V targetBase, startBase, startStep, reciprocal;
-        std::array<V, numPlays> play;
+        std::conditional_t<Ops::playsTwoToARegister, std::array<DoubleQuad, 2>, std::array<V, numPlays>> play;
         typename Ops::Mask lastPieces {};
+
+        // Play k of every lane, in whichever way the form holds it.
+        V playAt (size_t k) const noexcept
+        {
+            if constexpr (Ops::playsTwoToARegister)
+            {
+                const DoubleQuad& q = play[packedRegister (k)];
+                return packedHalf (k) == 0 ? Ops::low (q) : Ops::high (q);
+            }
+            else
+            {
+                return play[k];
+            }
+        }
+
+        void setPlay (size_t k, V value) noexcept
+        {
+            if constexpr (Ops::playsTwoToARegister)
+            {
+                for (int l = 0; l < Ops::count; ++l)
+                    play[packedRegister (k)][packedHalf (k) * Ops::count + l] = value[l];
+            }
+            else
+            {
+                play[k] = value;
+            }
+        }
     };
 
     // Every lane's constants, one register each (in memory, a whole register per operand), and
@@ -131,7 +177,26 @@ namespace hysteresissolve
         std::array<V, numPlays> playAlpha, playBeta, playTau, width, negativeWidth;
         std::array<V, numPieces - 1> knots;
         V inputToDrive, tolerance, outputScale, silence, restartB, one, signBit;
+        // The plays' constants as the form with two plays to a register holds them.
+        std::array<DoubleQuad, 2> packedAlpha, packedBeta, packedTau, packedWidth, packedNegativeWidth;
     };
+
+    // Fills the packed constants from the per-play ones (for that form only).
+    template <typename Ops>
+    [[gnu::always_inline]] inline void packPlayConstants (Constants<Ops>& c) noexcept
+    {
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            for (size_t r = 0; r < 2; ++r)
+            {
+                c.packedAlpha[r] = Ops::join (c.playAlpha[r], c.playAlpha[r + 2]);
+                c.packedBeta[r] = Ops::join (c.playBeta[r], c.playBeta[r + 2]);
+                c.packedTau[r] = Ops::join (c.playTau[r], c.playTau[r + 2]);
+                c.packedWidth[r] = Ops::join (c.width[r], c.width[r + 2]);
+                c.packedNegativeWidth[r] = Ops::join (c.negativeWidth[r], c.negativeWidth[r + 2]);
+            }
+        }
+    }
 
     template <typename Ops>
     [[gnu::always_inline]] inline void setSharedConstants (Constants<Ops>& c) noexcept
@@ -192,21 +257,46 @@ namespace hysteresissolve
         const V signedCurve = (V) ((Mask) curve ^ ((Mask) b0 & (Mask) c.signBit));   // odd in b
 
         // The plays: each lags b by at most its width and pulls V along with its distance.
-        V playValue[numPlays], playSlope[numPlays];
+        V plays, playsSlope;
 
-        for (size_t k = 0; k < (size_t) numPlays; ++k)
+        if constexpr (Ops::playsTwoToARegister)
         {
-            const V distance = b0 - s.play[k];
-            const V y = Ops::lesser (c.width[k], Ops::greater (c.negativeWidth[k], distance));
-            const V y2 = y * y;
-            const Mask moving = (V) ((Mask) distance & ~(Mask) c.signBit) < c.width[k];
-            playValue[k] = y * (c.playAlpha[k] - c.playBeta[k] * y2);
-            // A moving play's y is its distance itself: the slope need not wait for the clamp.
-            playSlope[k] = Ops::masked (moving, c.playAlpha[k] - c.playTau[k] * (distance * distance));
-        }
+            const DoubleQuad b = Ops::join (b0, b0);
+            DoubleQuad playValue[2], playSlope[2];
 
-        const V plays = (playValue[0] + playValue[1]) + (playValue[2] + playValue[3]);
-        const V playsSlope = (playSlope[0] + playSlope[1]) + (playSlope[2] + playSlope[3]);
+            for (size_t r = 0; r < 2; ++r)
+            {
+                const DoubleQuad distance = b - s.play[r];
+                const DoubleQuad y = QuadOps::lesser (c.packedWidth[r], QuadOps::greater (c.packedNegativeWidth[r], distance));
+                const DoubleQuad y2 = y * y;
+                const QuadMask moving = QuadOps::abs (distance) < c.packedWidth[r];
+                playValue[r] = y * (c.packedAlpha[r] - c.packedBeta[r] * y2);
+                playSlope[r] = QuadOps::masked (moving, c.packedAlpha[r] - c.packedTau[r] * (distance * distance));
+            }
+
+            // Halves {0 + 1, 2 + 3}, then the two halves: the per-play form's order.
+            const DoubleQuad values = playValue[0] + playValue[1], slopes = playSlope[0] + playSlope[1];
+            plays = Ops::low (values) + Ops::high (values);
+            playsSlope = Ops::low (slopes) + Ops::high (slopes);
+        }
+        else
+        {
+            V playValue[numPlays], playSlope[numPlays];
+
+            for (size_t k = 0; k < (size_t) numPlays; ++k)
+            {
+                const V distance = b0 - s.play[k];
+                const V y = Ops::lesser (c.width[k], Ops::greater (c.negativeWidth[k], distance));
+                const V y2 = y * y;
+                const Mask moving = (V) ((Mask) distance & ~(Mask) c.signBit) < c.width[k];
+                playValue[k] = y * (c.playAlpha[k] - c.playBeta[k] * y2);
+                // A moving play's y is its distance itself: the slope need not wait for the clamp.
+                playSlope[k] = Ops::masked (moving, c.playAlpha[k] - c.playTau[k] * (distance * distance));
+            }
+
+            plays = (playValue[0] + playValue[1]) + (playValue[2] + playValue[3]);
+            playsSlope = (playSlope[0] + playSlope[1]) + (playSlope[2] + playSlope[3]);
+        }
 
         // 1 + W summed so that the division waits on as few steps as possible (the plays' slope, the
         // longest chain, comes last); W itself is only needed after it.
@@ -275,8 +365,18 @@ namespace hysteresissolve
         s.startStep = step.u * ((step.slope + step.slope) * r);
         s.reciprocal = r;
 
-        for (size_t k = 0; k < (size_t) numPlays; ++k)
-            s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            const DoubleQuad b = Ops::join (step.b, step.b);
+
+            for (size_t pair = 0; pair < 2; ++pair)
+                s.play[pair] = QuadOps::lesser (QuadOps::greater (b - c.packedWidth[pair], s.play[pair]), b + c.packedWidth[pair]);
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) numPlays; ++k)
+                s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
+        }
 
         V out = rate * c.outputScale;
         const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
@@ -289,8 +389,8 @@ namespace hysteresissolve
             s.startStep = Ops::masked (good, s.startStep);
             s.reciprocal = Ops::select (good, s.reciprocal, c.one);
 
-            for (auto& play : s.play)
-                play = Ops::select (good, play, c.restartB);
+            for (size_t k = 0; k < (size_t) numPlays; ++k)
+                s.setPlay (k, Ops::select (good, s.playAt (k), c.restartB));
 
             out = Ops::masked (good, out);
         }

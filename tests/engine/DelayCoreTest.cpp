@@ -620,69 +620,100 @@ TEST (DelayCore, WideKernelReadsMatchTheReference)
         ASSERT_EQ (std::bit_cast<uint64_t> (wide[i]), std::bit_cast<uint64_t> (reference[i])) << i;
 }
 
+namespace
+{
+    struct QueueCase { int multiply; int algorithm; bool hardware; double latency; bool hold; };
+
+    // Down to a delay of 9 ticks and up to 160, the short one whole or between samples, the
+    // queue finished now and then; the taps, the record level and the whole memory after it.
+    std::vector<double> renderQueueCase (const QueueCase& c, bool queued)
+    {
+        auto core = makePreparedCore (c.hardware);
+        core->setCalibration (designedCalibrationTable());
+        core->recordLevel.decay = 0.999;
+        CoreSettings settings;
+        settings.multiply = c.multiply;
+        settings.algorithm = c.algorithm;
+        settings.latencyTicks = c.latency;
+        settings.recircA = settings.recircB = 1.0f;
+        settings.rolloffHzA = 6000.0f;
+        settings.lowCutHzA = settings.lowCutHzB = 120.0f;
+        std::vector<double> out;
+
+        for (int i = 0; i < 6000; ++i)
+        {
+            settings.delayA = 9.0 + 75.0 * (1.0 + std::sin (0.002 * i));
+            settings.delayB = i % 3000 < 1500 ? std::floor (settings.delayA) + 1.0 : 12.5 + 0.25 * std::sin (0.01 * i);
+            settings.hold = c.hold && i >= 2500 && i < 4000;
+            settings.applyTo (*core);
+            const double x = std::sin (0.05 * i) * std::sin (0.0007 * i) + (i % 997 == 0 ? 0.9 : 0.0);
+            double a = 0.0, b = 0.0;
+
+            if (queued)
+                core->queueTick (x, a, b);
+            else
+                core->tick (x, a, b);
+
+            if (queued && i % 512 == 511)
+                core->finishTicks();
+
+            out.push_back (a);
+            out.push_back (b);
+        }
+
+        core->finishTicks();
+        out.push_back (core->recordPeak);
+        out.push_back (core->recordLevel.envelope);
+
+        for (const auto& channel : core->memory)
+            out.insert (out.end(), channel.begin(), channel.end());
+
+        return out;
+    }
+
+    const QueueCase queueCases[] = { { 1, DelayCore::classic, false, 0.0, false }, { 1, DelayCore::series, true, 3.0, false },
+                                     { 3, DelayCore::pingPong, false, 2.0, false }, { 2, DelayCore::reverb, true, 0.0, true },
+                                     { 1, DelayCore::crissX, false, 5.0, true } };
+}
+
 // Queued ticks (the filters run over many samples at once) give what ticks one at a time give,
 // bit for bit, also where the delays come near the queue's length, the memory clock divides,
 // the output reads ahead, the routing crosses the channels, and a hold starts and ends.
 TEST (DelayCoreQueue, QueuedTicksGiveWhatSingleTicksGive)
 {
-    struct Case { int multiply; int algorithm; bool hardware; double latency; bool hold; };
-    const Case cases[] = { { 1, DelayCore::classic, false, 0.0, false }, { 1, DelayCore::series, true, 3.0, false },
-                           { 3, DelayCore::pingPong, false, 2.0, false }, { 2, DelayCore::reverb, true, 0.0, true },
-                           { 1, DelayCore::crissX, false, 5.0, true } };
-
-    for (const auto& c : cases)
+    for (const auto& c : queueCases)
     {
-        const auto render = [&c] (bool queued)
-        {
-            auto core = makePreparedCore (c.hardware);
-            core->setCalibration (designedCalibrationTable());
-            core->recordLevel.decay = 0.999;
-            CoreSettings settings;
-            settings.multiply = c.multiply;
-            settings.algorithm = c.algorithm;
-            settings.latencyTicks = c.latency;
-            settings.recircA = settings.recircB = 1.0f;
-            settings.rolloffHzA = 6000.0f;
-            settings.lowCutHzA = settings.lowCutHzB = 120.0f;
-            std::vector<double> out;
-
-            for (int i = 0; i < 6000; ++i)
-            {
-                // Down to a delay of 9 ticks and up to 160, the short one whole or between samples.
-                settings.delayA = 9.0 + 75.0 * (1.0 + std::sin (0.002 * i));
-                settings.delayB = i % 3000 < 1500 ? std::floor (settings.delayA) + 1.0 : 12.5 + 0.25 * std::sin (0.01 * i);
-                settings.hold = c.hold && i >= 2500 && i < 4000;
-                settings.applyTo (*core);
-                const double x = std::sin (0.05 * i) * std::sin (0.0007 * i) + (i % 997 == 0 ? 0.9 : 0.0);
-                double a = 0.0, b = 0.0;
-
-                if (queued)
-                    core->queueTick (x, a, b);
-                else
-                    core->tick (x, a, b);
-
-                if (queued && i % 512 == 511)
-                    core->finishTicks();
-
-                out.push_back (a);
-                out.push_back (b);
-            }
-
-            core->finishTicks();
-            out.push_back (core->recordPeak);
-            out.push_back (core->recordLevel.envelope);
-
-            for (const auto& channel : core->memory)
-                out.insert (out.end(), channel.begin(), channel.end());
-
-            return out;
-        };
-
+        const auto render = [&c] (bool queued) { return renderQueueCase (c, queued); };
         const auto single = render (false), queued = render (true);
         ASSERT_EQ (single.size(), queued.size());
 
         for (size_t i = 0; i < single.size(); ++i)
             ASSERT_EQ (std::bit_cast<uint64_t> (queued[i]), std::bit_cast<uint64_t> (single[i]))
                 << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm;
+    }
+}
+
+// The AVX2 form of the queued record path (its sections two to a register, each run's first and
+// last steps with sections that have no sample) gives the SSE2 form's memory and taps bit for
+// bit, for runs of every length down to single ticks.
+TEST (DelayCoreQueue, WideRecordPathMatchesTheReference)
+{
+    if (! widevectors::available())
+        GTEST_SKIP() << "the processor has no AVX2";
+
+    for (const auto& c : queueCases)
+    {
+        for (const bool queued : { true, false })
+        {
+            widevectors::setAllowed (false);
+            const auto reference = renderQueueCase (c, queued);
+            widevectors::setAllowed (true);
+            const auto wide = renderQueueCase (c, queued);
+            ASSERT_EQ (wide.size(), reference.size());
+
+            for (size_t i = 0; i < wide.size(); ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (wide[i]), std::bit_cast<uint64_t> (reference[i]))
+                    << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm << ", queued " << queued;
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -335,5 +336,172 @@ TEST (DelayEngineOutput, WideDrivesMatchTheReference)
 
         for (size_t i = 0; i < (reference.*channel).size(); ++i)
             ASSERT_EQ (std::bit_cast<uint64_t> ((wide.*channel)[i]), std::bit_cast<uint64_t> ((reference.*channel)[i])) << i;
+    }
+}
+
+// With every output control at rest the output stage runs its own loop over constant controls.
+// The outputs (and the overload counts) must be those of the loop for moving controls: the
+// moving run changes the sidechain's dry level on every block while the sidechain is off, which
+// keeps the controls moving without changing what any of them gives.
+TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
+{
+    struct Case
+    {
+        const char* name;
+        int mainChannels;
+        std::function<void (EngineParams&)> setUp;
+    };
+
+    const std::vector<Case> cases {
+        { "hardware", 2, [] (EngineParams& p) { p.emulation = 0; } },
+        { "modern", 2, [] (EngineParams& p) { p.emulation = 1; } },
+        { "hardware, separate", 2, [] (EngineParams& p) { p.emulation = 0; p.echoBusEnabled = 1; p.panA = -0.4f; } },
+        { "modern, separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; p.panB = 0.7f; } },
+        { "bypass", 2, [] (EngineParams& p) { p.emulation = 0; p.delayBypass = 1; p.inMixMaster = 0.9f; } },
+        { "phase, mutes", 2, [] (EngineParams& p) { p.phaseIn = 1; p.muteOutA = 1; p.panB = -0.5f; } },
+        { "separate, bypass, mute", 2, [] (EngineParams& p) { p.echoBusEnabled = 1; p.delayBypass = 1; p.muteOutB = 1; } },
+        { "one channel, hardware", 1, [] (EngineParams& p) { p.emulation = 0; } },
+        { "one channel, modern, separate", 1, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; } },
+    };
+
+    constexpr int block = 256, blocks = 40;
+
+    const auto render = [] (const Case& c, bool moving)
+    {
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        auto& p = engine->params;
+        useShortDelays (p);
+        p.recircA = p.recircB = 0.8f;
+        p.outMixMaster = 1.0f;
+        p.echoFirstChannel = 2;
+        p.echoNumChannels = 2;
+        c.setUp (p);
+
+        juce::AudioBuffer<double> buffer (4, block);
+        std::vector<double> out;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            p.outMixAux = moving && b % 2 == 1 ? 0.7f : 0.3f;
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i)
+            {
+                const double t = (double) (b * block + i);
+                // The right channel alone reaches the overload levels on the main pair.
+                buffer.setSample (0, i, 0.9 * std::sin (0.021 * t));
+                buffer.setSample (1, i, 1.9 * std::sin (0.017 * t + 1.0) * std::sin (0.0013 * t));
+            }
+
+            engine->process (buffer, nullptr, nullptr, block, c.mainChannels);
+
+            for (int ch = 0; ch < 4; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
+        }
+
+        out.push_back ((double) engine->overloadCountLow.load());
+        out.push_back ((double) engine->overloadCountHigh.load());
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resting = render (c, false), moving = render (c, true);
+        ASSERT_EQ (resting.size(), moving.size()) << c.name;
+        EXPECT_GT (resting.back() + resting[resting.size() - 2], 0.0) << c.name << ": the overload detector never fired";
+
+        for (size_t i = 0; i < resting.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
+    }
+}
+
+// The output rings' runs give what their single pushes and pops give: across the wrap, into a
+// full ring (the oldest samples go) and out of an emptied one (zeros).
+TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
+{
+    struct Step
+    {
+        int push, pop;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int size;
+        std::vector<Step> steps;
+    };
+
+    const std::vector<Case> cases {
+        { "within", 16, { { 5, 3 }, { 4, 6 } } },
+        { "across the wrap", 10, { { 7, 6 }, { 8, 5 }, { 6, 9 } } },
+        { "into a full ring", 8, { { 6, 0 }, { 5, 4 }, { 8, 2 } } },
+        { "more than the ring holds", 6, { { 2, 1 }, { 15, 3 } } },
+        { "out of an empty ring", 8, { { 3, 5 }, { 0, 2 }, { 4, 9 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        RingBuffer single, runs;
+        single.setSize (c.size);
+        runs.setSize (c.size);
+        double next = 1.0;
+
+        for (const auto& step : c.steps)
+        {
+            std::vector<double> pushed ((size_t) step.push);
+
+            for (auto& x : pushed)
+                x = next++;
+
+            for (const double x : pushed)
+                single.push (x);
+
+            runs.pushRun (pushed.data(), step.push);
+
+            std::vector<double> popped ((size_t) step.pop, -1.0);
+            runs.popRun (popped.data(), step.pop);
+
+            for (int i = 0; i < step.pop; ++i)
+                ASSERT_EQ (popped[(size_t) i], single.pop()) << c.name << ", pop " << i;
+        }
+
+        for (int i = 0; i < c.size + 1; ++i)
+            ASSERT_EQ (runs.pop(), single.pop()) << c.name << ", the rest, pop " << i;
+    }
+}
+
+// With the Echo bus present and the outputs combined, the Echo pair is written with silence,
+// whatever the host's buffer held there, with the controls at rest and while one moves.
+TEST (DelayEngineOutput, CombinedOutputsSilenceTheEchoBus)
+{
+    constexpr int block = 128;
+
+    for (const bool moving : { false, true })
+    {
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        auto& p = engine->params;
+        useShortDelays (p);
+        p.echoFirstChannel = 2;
+        p.echoNumChannels = 2;
+        p.echoBusEnabled = 0;
+        juce::AudioBuffer<double> buffer (4, block);
+
+        for (int b = 0; b < 30; ++b)
+        {
+            p.outMixA = moving && b % 2 == 1 ? 0.5f : 0.8f;
+
+            for (int ch = 0; ch < 4; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, ch < 2 ? 0.5 * std::sin (0.01 * (b * block + i)) : 0.25);
+
+            engine->process (buffer, nullptr, nullptr, block, 2);
+
+            for (int ch = 2; ch < 4; ++ch)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_EQ (std::bit_cast<uint64_t> (buffer.getSample (ch, i)), std::bit_cast<uint64_t> (0.0))
+                        << (moving ? "moving" : "at rest") << ", block " << b << ", channel " << ch << ", sample " << i;
+        }
     }
 }
