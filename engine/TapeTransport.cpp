@@ -287,27 +287,65 @@ inline double TapeTransport::distanceAt (int k) const noexcept
     return (double) (k - count + 1) * nominalStep + unwrapDistance (position - history[oldest]);
 }
 
-double TapeTransport::ageByWalk (double x, int tap) noexcept
+__attribute__ ((always_inline)) inline bool TapeTransport::walkInsideHistory (double x, int& c, double& d0, double& d1) const noexcept
 {
-    auto& tapCursor = cursor[(size_t) tap];
-    const int hi = std::max (historySize - 2, 0);
-    int c = std::clamp (tapCursor, 0, hi);
-    bool bracketed = true;
+    // walkFrom's steps, for a cursor whose every probe lies inside the stored history and away
+    // from its ends: the ring is read directly, one slot further per step.
+    int index = writeIndex - c - 1;
+
+    if (index < 0)
+        index += historySize;
+
+    const auto distanceAtIndex = [this] (int i) noexcept { return unwrapDistance (position - history[(size_t) i]); };
+    d0 = distanceAtIndex (index);
+
+    if (x < d0)
+    {
+        for (int steps = 0; steps < maxCursorSteps; ++steps)
+        {
+            index = index + 1 < historySize ? index + 1 : 0;
+            --c;
+            d1 = d0;
+            d0 = distanceAtIndex (index);
+
+            if (! (x < d0))
+                return true;
+        }
+
+        return false;
+    }
+
+    index = index > 0 ? index - 1 : historySize - 1;
+    d1 = distanceAtIndex (index);
+
+    for (int steps = 0; d1 <= x; ++steps)
+    {
+        if (steps == maxCursorSteps)
+            return false;
+
+        index = index > 0 ? index - 1 : historySize - 1;
+        ++c;
+        d0 = d1;
+        d1 = distanceAtIndex (index);
+    }
+
+    return true;
+}
+
+__attribute__ ((always_inline)) inline bool TapeTransport::walkFrom (double x, int& c, int hi, double& d0, double& d1) const noexcept
+{
     int steps = 0;
 
     // d0 and d1 track the distances at ages c and c + 1, so each age is probed only once.
-    double d0 = distanceAt (c);
-    double d1 = 0.0;
+    d0 = distanceAt (c);
+    d1 = 0.0;
 
     if (c >= 1 && x < d0)
     {
         do
         {
             if (steps == maxCursorSteps)
-            {
-                bracketed = false;
-                break;
-            }
+                return false;
 
             ++steps;
             --c;
@@ -315,25 +353,34 @@ double TapeTransport::ageByWalk (double x, int tap) noexcept
             d0 = distanceAt (c);
         }
         while (c >= 1 && x < d0);
+
+        return true;
     }
-    else
+
+    d1 = distanceAt (c + 1);
+
+    while (c < hi && d1 <= x)
     {
+        if (steps == maxCursorSteps)
+            return false;
+
+        ++steps;
+        ++c;
+        d0 = d1;
         d1 = distanceAt (c + 1);
-
-        while (c < hi && d1 <= x)
-        {
-            if (steps == maxCursorSteps)
-            {
-                bracketed = false;
-                break;
-            }
-
-            ++steps;
-            ++c;
-            d0 = d1;
-            d1 = distanceAt (c + 1);
-        }
     }
+
+    return true;
+}
+
+double TapeTransport::ageByWalk (double x, int tap) noexcept
+{
+    auto& tapCursor = cursor[(size_t) tap];
+    const int hi = std::max (historySize - 2, 0);
+    int c = std::clamp (tapCursor, 0, hi);
+    double d0 = 0.0, d1 = 0.0;
+    const bool farFromTheEnds = c > maxCursorSteps && c + maxCursorSteps + 1 < std::min (hi, (int) count);
+    const bool bracketed = farFromTheEnds ? walkInsideHistory (x, c, d0, d1) : walkFrom (x, c, hi, d0, d1);
 
     // The walk did not reach the target in either direction: the delay jumped, so search the
     // whole history instead of answering from a stale neighbourhood.

@@ -52,14 +52,15 @@ public:
 
     // The (fractional) age at which the tape had travelled `distance`, searched from the tap's
     // last answer (tap 0 = A, 1 = B) and limited to the stored history. Inline for its common
-    // case: the distance still lies between the two ages around the tap's last answer, both
-    // inside the stored history (the same two distances the walk would start from).
+    // cases, all inside the stored history: the distance still lies between the two ages around
+    // the tap's last answer (the same two distances the walk would start from), or one age
+    // further either way (where the walk's first step ends while the LFO bends the speed).
     double ageForDistance (double distance, int tap) noexcept
     {
         const int t = tap != 0 ? 1 : 0;
         const int c = cursor[(size_t) t];
 
-        if (c >= 1 && c <= historySize - 2 && c + 1 < count)
+        if (c >= 2 && c <= historySize - 3 && c + 2 < count)
         {
             int index = writeIndex - c - 1;
 
@@ -70,8 +71,32 @@ public:
             const double d0 = unwrapDistance (position - history[(size_t) index]);
             const double d1 = unwrapDistance (position - history[(size_t) next]);
 
-            if (! (distance < d0) && ! (d1 <= distance))
+            if (distance < d0)
+            {
+                const int previous = index + 1 < historySize ? index + 1 : 0;
+                const double dPrevious = unwrapDistance (position - history[(size_t) previous]);
+
+                if (! (distance < dPrevious))
+                {
+                    cursor[(size_t) t] = c - 1;
+                    return fractionalAge (c - 1, dPrevious, d0, distance);
+                }
+            }
+            else if (! (d1 <= distance))
+            {
                 return fractionalAge (c, d0, d1, distance);
+            }
+            else
+            {
+                const int following = next > 0 ? next - 1 : historySize - 1;
+                const double dFollowing = unwrapDistance (position - history[(size_t) following]);
+
+                if (dFollowing > distance)
+                {
+                    cursor[(size_t) t] = c + 1;
+                    return fractionalAge (c + 1, d1, dFollowing, distance);
+                }
+            }
         }
 
         return ageByWalk (distance, t);
@@ -92,6 +117,11 @@ private:
     static double endpointSlope (double a, double b) noexcept;
     // Walks the tap's cursor to the distance (bisecting after a jump); ageForDistance's answer.
     double ageByWalk (double distance, int tap) noexcept;
+    // The walk's steps from age c: false when it did not reach the distance within its steps;
+    // else c, d0 and d1 bracket it. walkInsideHistory is walkFrom for a cursor far from both ends
+    // of the stored history.
+    bool walkFrom (double distance, int& c, int hi, double& d0, double& d1) const noexcept;
+    bool walkInsideHistory (double distance, int& c, double& d0, double& d1) const noexcept;
 
     static double unwrapDistance (double d) noexcept   { return d < 0.0 ? d + positionWrap : d; }
 

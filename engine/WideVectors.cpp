@@ -16,20 +16,16 @@ namespace
 
     // Asked once, when the library loads, so that no audio call ever waits on a first-use guard.
     const bool hasAvx2 = processorHasAvx2();
-    std::atomic<bool> allowed { true };
 }
+
+std::atomic<bool> widevectors::detail::wideEnabled { hasAvx2 };
 
 bool widevectors::available() noexcept
 {
     return hasAvx2;
 }
 
-bool widevectors::enabled() noexcept
-{
-    return hasAvx2 && allowed.load (std::memory_order_relaxed);
-}
-
 void widevectors::setAllowed (bool shouldBeAllowed) noexcept
 {
-    allowed.store (shouldBeAllowed, std::memory_order_relaxed);
+    detail::wideEnabled.store (hasAvx2 && shouldBeAllowed, std::memory_order_relaxed);
 }

@@ -205,6 +205,55 @@ TEST (TapeTransportHistory, AgeSearchFindsTargetsFarFromTheCursor)
             << "tap " << q.tap << " distance " << q.distance;
 }
 
+// A tap whose distance moves every sample (the LFO bending the speed, a delay being turned)
+// answers from its last cursor by the shortcuts: one age either way, a walk over the ring, a
+// jump. Each answer must be what a scan of the stored distances gives, bit for bit, also where
+// the ring wraps and near both ends of the history.
+TEST (TapeTransportHistory, MovingDistancesGiveWhatAScanOfTheHistoryGives)
+{
+    constexpr int size = 1024;
+    struct Sweep { const char* name; double start; double step; int queries; };
+    const Sweep sweeps[] = {
+        { "resting", 400.0, 0.0, 300 },
+        { "slow upwards", 300.0, 0.35, 300 },
+        { "slow downwards", 700.0, -0.35, 300 },
+        { "one age per sample up", 200.0, 1.3, 300 },
+        { "one age per sample down", 900.0, -1.3, 300 },
+        { "walking up", 20.0, 6.5, 150 },
+        { "walking down", 1500.0, -6.5, 150 },
+        { "jumping", 50.0, 37.0, 40 },
+        { "near the newest ages", 0.5, 0.2, 200 },
+        { "near the oldest ages", 1700.0, 0.5, 200 },
+    };
+
+    for (const auto& sweep : sweeps)
+    {
+        auto tape = makeTransport (size);
+
+        // Fill the ring more than once, so that its write index wraps under the queries.
+        for (int n = 0; n < 2 * size + 77; ++n)
+            tape->advance (tape->speedForControl (0.5 + 0.45 * std::sin (n * 0.021)));
+
+        double distance = sweep.start;
+
+        for (int q = 0; q < sweep.queries; ++q, distance += sweep.step)
+        {
+            tape->advance (tape->speedForControl (0.5 + 0.45 * std::sin (q * 0.05)));
+
+            // The scan: the last age whose distance does not pass the target, within the history.
+            int c = 0;
+            while (c < size - 2 && tape->distanceForAge (c + 1) <= distance)
+                ++c;
+
+            const double d0 = tape->distanceForAge (c), d1 = tape->distanceForAge (c + 1);
+            const double f = (distance - d0) / (d1 - d0);
+            const double expected = (double) c + (f > 0.0 ? (f < 1.0 ? f : 1.0) : 0.0);
+
+            ASSERT_EQ (tape->ageForDistance (distance, 0), expected) << sweep.name << ", query " << q;
+        }
+    }
+}
+
 TEST (TapeTransportHistory, PositionWrapIsInvisibleToDistances)
 {
     constexpr int size = 4096;
