@@ -12,9 +12,6 @@ namespace
         1.879876796714579, 2.0
     };
 
-    constexpr double knotSpacing = 0.1;
-    constexpr double lowestSpeed = 0.25;
-
     // The linear walk of ageForDistance covers the few samples a tap's delay moves per sample;
     // anything further is a jump and goes to bisection.
     constexpr int maxCursorSteps = 8;
@@ -95,28 +92,6 @@ void TapeTransport::computeSlopes() noexcept
 
     knotSlopes[0] = endpointSlope (secant[0], secant[1]);
     knotSlopes[numKnots - 1] = endpointSlope (secant[numKnots - 2], secant[numKnots - 3]);
-}
-
-double TapeTransport::speedForControl (double x) const noexcept
-{
-    if (std::isnan (x))
-        return knots[0];   // an undefined control must not poison the tape position
-
-    if (x <= 0.0)
-        return std::max (x * knotSlopes[0] + knots[0], lowestSpeed);
-
-    if (x >= 1.0)
-        return knots[numKnots - 1];
-
-    const double u = x * 10.0;
-    const int i = std::min ((int) u, numKnots - 2);
-    const double t = u - (double) i;
-    const double t2 = t * t, t3 = t2 * t;
-
-    return (t3 - 2.0 * t2 + t) * knotSpacing * knotSlopes[(size_t) i]
-         + (2.0 * t3 - 3.0 * t2 + 1.0) * knots[(size_t) i]
-         + (3.0 * t2 - 2.0 * t3) * knots[(size_t) i + 1]
-         + (t3 - t2) * knotSpacing * knotSlopes[(size_t) i + 1];
 }
 
 double TapeTransport::controlForSpeed (double s) const noexcept

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -33,8 +35,29 @@ public:
     void restart() noexcept;
 
     // Tape speed for a control value: 1.0 at 0 up to 2.0 at 1; below 0 the curve continues in a
-    // straight line but never drops under 0.25; at or above 1 it stays at 2.0.
-    double speedForControl (double control) const noexcept;
+    // straight line but never drops under 0.25; at or above 1 it stays at 2.0. Inline: the LFO
+    // asks it every internal sample.
+    double speedForControl (double x) const noexcept
+    {
+        if (std::isnan (x))
+            return knots[0];   // an undefined control must not poison the tape position
+
+        if (x <= 0.0)
+            return std::max (x * knotSlopes[0] + knots[0], lowestSpeed);
+
+        if (x >= 1.0)
+            return knots[numKnots - 1];
+
+        const double u = x * 10.0;
+        const int i = std::min ((int) u, numKnots - 2);
+        const double t = u - (double) i;
+        const double t2 = t * t, t3 = t2 * t;
+
+        return (t3 - 2.0 * t2 + t) * knotSpacing * knotSlopes[(size_t) i]
+             + (2.0 * t3 - 3.0 * t2 + 1.0) * knots[(size_t) i]
+             + (3.0 * t2 - 2.0 * t3) * knots[(size_t) i + 1]
+             + (t3 - t2) * knotSpacing * knotSlopes[(size_t) i + 1];
+    }
 
     // Control value for a tape speed: the inverse of speedForControl (negative below 1.0 on the
     // straight extension, 1 at 2.0 and above).
@@ -112,6 +135,9 @@ public:
     int getSteadyCount() const noexcept  { return steadyCount; }
 
 private:
+    static constexpr double knotSpacing = 0.1;
+    static constexpr double lowestSpeed = 0.25;
+
     void computeSlopes() noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
