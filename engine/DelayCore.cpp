@@ -727,7 +727,29 @@ inline void DelayCore::readChannel (int channel, double delay, ReadPlan& plan, d
         return;
     }
 
+    // A delay that moves every tick (the LFO), with output latency, on the wide path: what
+    // readChannelWithoutPlan does then, without its call.
+    if (delay != plan.delay && widevectors::enabled())
+    {
+        const double outDelay = outputDelay (delay);
+
+        if (outDelay != delay)
+        {
+            forgetPlan (plan, delay);
+            readTwoAtWide (channel, delay, outDelay, read, outRead);
+            return;
+        }
+    }
+
     readChannelWithoutPlan (channel, delay, plan, read, outRead);
+}
+
+inline void DelayCore::forgetPlan (ReadPlan& plan, double delay) const noexcept
+{
+    plan.delay = delay;
+    plan.latency = latencyTicks;
+    plan.size = memorySize;
+    plan.made = plan.whole = false;
 }
 
 void DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept
@@ -742,10 +764,7 @@ void DelayCore::readChannelWithoutPlan (int channel, double delay, ReadPlan& pla
     {
         // A delay that moves (modulation) is read without a plan; one that stays gets its plan on
         // its second tick.
-        plan.delay = delay;
-        plan.latency = latencyTicks;
-        plan.size = memorySize;
-        plan.made = plan.whole = false;
+        forgetPlan (plan, delay);
     }
 
     const double outDelay = plan.made ? plan.outDelay : outputDelay (delay);

@@ -317,6 +317,8 @@ private:
     // output read at outputDelay (delay).
     void readChannel (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
     void readChannelWithoutPlan (int channel, double delay, ReadPlan& plan, double& read, double& outRead) noexcept;
+    // Keeps the delay that a plan is not yet made for: a second tick at the same delay makes it.
+    void forgetPlan (ReadPlan& plan, double delay) const noexcept;
     double outputDelay (double delay) const noexcept   { return std::max (delay - latencyTicks, 1.0); }
     void readBoth (int channel, double delay, double outDelay, double& read, double& outRead) const noexcept;
     void readLive() noexcept;
