@@ -1161,7 +1161,9 @@ namespace
     {
         SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
         SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
-        runSectionsJoined<5> (voicing01, voicing2Record, path.multiplyFilter, samples, count);
+        BiquadSectionPair multiply = path.multiplyFilter;   // a copy, so that its state stays in registers
+        runSectionsJoined<5> (voicing01, voicing2Record, multiply, samples, count);
+        path.multiplyFilter = multiply;
         voicing01.storeStates (path.voicing.sections[0], path.voicing.sections[1]);
         voicing2Record.storeStates (path.voicing.sections[2], path.recordFilter);
     }
