@@ -937,29 +937,30 @@ inline bool DelayCore::advanceMemoryClock() noexcept
 
 void DelayCore::runQueuedFeedback (int count) noexcept
 {
-    auto& f = feedbackFilters;
-    auto& q = queued;
-
     // As on the record path, short runs keep the sections in their own registers.
     if (count >= shortestRunForJoinedSections && widevectors::enabled())
     {
-        runFeedbackSectionsWide (f, q.feedbackIn.data(), count);
-    }
-    else
-    {
-        auto playback = f.playback;
-        auto voicing = f.voicing;
-        runSkewed (q.feedbackIn.data(), count, [&playback] (DoublePair x) noexcept { return playback.process (x); },
-                   [&voicing] (DoublePair x) noexcept { return voicing.sections[0].process (x); },
-                   [&voicing] (DoublePair x) noexcept { return voicing.sections[1].process (x); },
-                   [&voicing] (DoublePair x) noexcept { return voicing.sections[2].process (x); });
-        f.playback = playback;
-        f.voicing = voicing;
+        runQueuedFeedbackWide (count);
+        return;
     }
 
+    auto& f = feedbackFilters;
+    auto playback = f.playback;
+    auto voicing = f.voicing;
+    runSkewed (queued.feedbackIn.data(), count, [&playback] (DoublePair x) noexcept { return playback.process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[0].process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[1].process (x); },
+               [&voicing] (DoublePair x) noexcept { return voicing.sections[2].process (x); });
+    f.playback = playback;
+    f.voicing = voicing;
+    shapeAndRouteAll (count);
+}
+
+__attribute__ ((always_inline)) inline void DelayCore::shapeAndRouteAll (int count) noexcept
+{
     // The routing is one for the whole queue, and the low cut's blend moves only while it fades
     // in or out (mostly it rests off): each case gets a loop of its own.
-    const auto withRouting = [this, count] (auto blend) noexcept
+    const auto withRouting = [this, count] (auto blend) __attribute__ ((always_inline))
     {
         switch (algorithm)
         {
@@ -981,7 +982,7 @@ void DelayCore::runQueuedFeedback (int count) noexcept
 }
 
 template <int routing, int lowCutBlend>
-inline void DelayCore::shapeAndRouteQueued (int count) noexcept
+__attribute__ ((always_inline)) inline void DelayCore::shapeAndRouteQueued (int count) noexcept
 {
     auto& f = feedbackFilters;
     auto& q = queued;
@@ -1016,7 +1017,7 @@ inline void DelayCore::shapeAndRouteQueued (int count) noexcept
 }
 
 template <int routing>
-inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
+__attribute__ ((always_inline)) inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
 {
     const auto i = (size_t) index;
     const double master = queued.master[i], pad = queued.pad[i], fade = queued.fade[i], x = queued.x[i];
@@ -1302,6 +1303,13 @@ __attribute__ ((always_inline)) inline void DelayCore::convertAndWrite (int coun
 void DelayCore::recordQueuedWide (int count) noexcept
 {
     recordQueuedWith<true> (count);
+}
+
+// The feedback's sections two to a register, its shaping and routing in VEX encoding.
+void DelayCore::runQueuedFeedbackWide (int count) noexcept
+{
+    runFeedbackSectionsWide (feedbackFilters, queued.feedbackIn.data(), count);
+    shapeAndRouteAll (count);
 }
 
 #pragma GCC pop_options
