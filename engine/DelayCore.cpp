@@ -56,6 +56,11 @@ namespace
 
     constexpr int kernelReachAhead = DelayCore::interpolationTaps - 1 - kernelCentre;
 
+    // Compiled for AVX2 (further below); runs of shortestRunForJoinedSections or more.
+    __attribute__ ((target ("avx2"))) void runFeedbackSectionsWide (DelayCore::FeedbackFilters& f, DoublePair* samples,
+                                                                   int count) noexcept;
+    constexpr int shortestRunForJoinedSections = 8;
+
     // Runs a chain of filters over count samples in place, skewed: in step t the k-th filter
     // takes sample t - k, which the filter before it finished in step t - 1, so the filters of
     // one step do not wait for each other and neighbouring samples' work overlaps. Each filter
@@ -951,20 +956,30 @@ inline bool DelayCore::advanceMemoryClock() noexcept
 
 void DelayCore::runQueuedFeedback (int count) noexcept
 {
+    // As on the record path, short runs keep the sections in their own registers.
+    if (count >= shortestRunForJoinedSections && widevectors::enabled())
+    {
+        runQueuedFeedbackWide (count);
+        return;
+    }
+
     auto& f = feedbackFilters;
-    auto& q = queued;
     auto playback = f.playback;
     auto voicing = f.voicing;
-    runSkewed (q.feedbackIn.data(), count, [&playback] (DoublePair x) noexcept { return playback.process (x); },
+    runSkewed (queued.feedbackIn.data(), count, [&playback] (DoublePair x) noexcept { return playback.process (x); },
                [&voicing] (DoublePair x) noexcept { return voicing.sections[0].process (x); },
                [&voicing] (DoublePair x) noexcept { return voicing.sections[1].process (x); },
                [&voicing] (DoublePair x) noexcept { return voicing.sections[2].process (x); });
     f.playback = playback;
     f.voicing = voicing;
+    shapeAndRouteAll (count);
+}
 
+__attribute__ ((always_inline)) inline void DelayCore::shapeAndRouteAll (int count) noexcept
+{
     // The routing is one for the whole queue, and the low cut's blend moves only while it fades
     // in or out (mostly it rests off): each case gets a loop of its own.
-    const auto withRouting = [this, count] (auto blend) noexcept
+    const auto withRouting = [this, count] (auto blend) __attribute__ ((always_inline))
     {
         switch (algorithm)
         {
@@ -986,7 +1001,7 @@ void DelayCore::runQueuedFeedback (int count) noexcept
 }
 
 template <int routing, int lowCutBlend>
-inline void DelayCore::shapeAndRouteQueued (int count) noexcept
+__attribute__ ((always_inline)) inline void DelayCore::shapeAndRouteQueued (int count) noexcept
 {
     auto& f = feedbackFilters;
     auto& q = queued;
@@ -1021,7 +1036,7 @@ inline void DelayCore::shapeAndRouteQueued (int count) noexcept
 }
 
 template <int routing>
-inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
+__attribute__ ((always_inline)) inline void DelayCore::routeIntoMemory (int index, DoublePair feedback) noexcept
 {
     const auto i = (size_t) index;
     const double master = queued.master[i], pad = queued.pad[i], fade = queued.fade[i], x = queued.x[i];
@@ -1110,66 +1125,78 @@ namespace
         }
     };
 
-    constexpr int shortestRunForJoinedSections = 8;
-
-    // The record path's five sections over count samples in place, skewed as runSkewed runs them
-    // (in step t section k takes sample t - k), two sections to a register: the same results.
-    void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
+    // A chain of four or five biquad sections over count samples in place, skewed as runSkewed
+    // runs them (in step t section k takes sample t - k), sections 0 to 3 two to a register and a
+    // fifth in a register of its own: the same results.
+    template <int depth>
+    __attribute__ ((always_inline)) inline void runSectionsJoined (SectionQuad& sections01, SectionQuad& sections23,
+                                                                 BiquadSectionPair& section4, DoublePair* samples,
+                                                                 int count) noexcept
     {
-        constexpr int depth = 5;
-        SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
-        SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
-        BiquadSectionPair multiply = path.multiplyFilter;
+        static_assert (depth == 4 || depth == 5);
         __m256d out01 = _mm256_setzero_pd(), out23 = _mm256_setzero_pd();
 
-        // Each section takes what the one before it gave in the step before.
-        const auto inputs = [&out01, &out23] (__m128d x, __m256d& in01, __m256d& in23, DoublePair& in4) noexcept
-        {
-            in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), out01, 0x20);
-            in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
-            in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
-        };
-
-        // Inlined into both loops, so that the filters' states stay in registers.
-        const auto stepWithTests = [&] (int step) __attribute__ ((always_inline))
+        // Each section takes what the one before it gave in the step before. Inlined into all
+        // three loops, so that the filters' states stay in registers.
+        const auto runStep = [&] (int step, auto withTests) __attribute__ ((always_inline))
         {
             bool has[depth];
 
             for (int k = 0; k < depth; ++k)
-                has[k] = step - k >= 0 && step - k < count;
+                has[k] = ! withTests.value || (step - k >= 0 && step - k < count);
 
-            __m256d in01, in23;
-            DoublePair in4;
-            inputs (has[0] ? (__m128d) samples[step] : _mm_setzero_pd(), in01, in23, in4);
-            out01 = voicing01.processHalves (in01, has[0], has[1]);
-            out23 = voicing2Record.processHalves (in23, has[2], has[3]);
+            const __m128d x = has[0] ? (__m128d) samples[step] : _mm_setzero_pd();
+            const __m256d in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), out01, 0x20);
+            const __m256d in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
+            const DoublePair in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
+            out01 = withTests.value ? sections01.processHalves (in01, has[0], has[1]) : sections01.process (in01);
+            out23 = withTests.value ? sections23.processHalves (in23, has[2], has[3]) : sections23.process (in23);
 
-            if (has[4])
-                samples[step - 4] = multiply.process (in4);
+            if constexpr (depth == 5)
+            {
+                if (has[4])
+                    samples[step - 4] = section4.process (in4);
+            }
+            else if (has[3])
+            {
+                samples[step - 3] = (DoublePair) _mm256_extractf128_pd (out23, 1);
+            }
         };
 
         const int steps = count + depth - 1;
         int step = 0;
 
         for (; step < std::min (depth - 1, steps); ++step)
-            stepWithTests (step);
+            runStep (step, std::true_type {});
 
         for (; step < count; ++step)
-        {
-            __m256d in01, in23;
-            DoublePair in4;
-            inputs ((__m128d) samples[step], in01, in23, in4);
-            out01 = voicing01.process (in01);
-            out23 = voicing2Record.process (in23);
-            samples[step - 4] = multiply.process (in4);
-        }
+            runStep (step, std::false_type {});
 
         for (; step < steps; ++step)
-            stepWithTests (step);
+            runStep (step, std::true_type {});
+    }
 
+    // The record path's five sections.
+    void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
+    {
+        SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
+        SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
+        BiquadSectionPair multiply = path.multiplyFilter;   // a copy, so that its state stays in registers
+        runSectionsJoined<5> (voicing01, voicing2Record, multiply, samples, count);
+        path.multiplyFilter = multiply;
         voicing01.storeStates (path.voicing.sections[0], path.voicing.sections[1]);
         voicing2Record.storeStates (path.voicing.sections[2], path.recordFilter);
-        path.multiplyFilter = multiply;
+    }
+
+    // The feedback's playback filter and voicing sections.
+    void runFeedbackSectionsWide (DelayCore::FeedbackFilters& f, DoublePair* samples, int count) noexcept
+    {
+        SectionQuad playbackVoicing0 (f.playback, f.voicing.sections[0]);
+        SectionQuad voicing12 (f.voicing.sections[1], f.voicing.sections[2]);
+        BiquadSectionPair unused;
+        runSectionsJoined<4> (playbackVoicing0, voicing12, unused, samples, count);
+        playbackVoicing0.storeStates (f.playback, f.voicing.sections[0]);
+        voicing12.storeStates (f.voicing.sections[1], f.voicing.sections[2]);
     }
 }
 
@@ -1295,6 +1322,13 @@ __attribute__ ((always_inline)) inline void DelayCore::convertAndWrite (int coun
 void DelayCore::recordQueuedWide (int count) noexcept
 {
     recordQueuedWith<true> (count);
+}
+
+// The feedback's sections two to a register, its shaping and routing in VEX encoding.
+void DelayCore::runQueuedFeedbackWide (int count) noexcept
+{
+    runFeedbackSectionsWide (feedbackFilters, queued.feedbackIn.data(), count);
+    shapeAndRouteAll (count);
 }
 
 #pragma GCC pop_options

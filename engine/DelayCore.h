@@ -278,6 +278,8 @@ private:
 
     bool readsClearOfQueue() const noexcept;
     void runQueuedFeedback (int count) noexcept;
+    void runQueuedFeedbackWide (int count) noexcept;   // compiled for AVX2 (WideVectors.h)
+    void shapeAndRouteAll (int count) noexcept;         // shapeAndRouteQueued for the routing and blend in force
     // The roll-off, low cut, gains and routing of the queued feedback (routing: classic also
     // stands for reverb, crissX for any other value), for a low-cut blend that moves, rests or
     // rests at 0 in both taps.

@@ -238,6 +238,7 @@ void HysteresisModel::foldSolveConstants (int channel) noexcept
         folded.den0 = 1.0 + k * piece.d0;
         folded.w1 = k * piece.d1 * inverse;
         folded.w2 = k * piece.d2 * inverse * inverse;
+        hysteresissolve::setPieceBounds (folded, (int) i);
     }
 
     auto& vacuum = solve.pieces.back();
@@ -246,6 +247,7 @@ void HysteresisModel::foldSolveConstants (int channel) noexcept
     vacuum.a0 = k * saturationH;
     vacuum.a1 = k * inverseMu0;
     vacuum.den0 = 1.0 + k * inverseMu0;
+    hysteresissolve::setPieceBounds (vacuum, hysteresissolve::numPieces - 1);
 
     // A play's term c f (3 - f^2) with f = y / r, and its slope (3c / r) (1 - f^2).
     for (size_t p = 0; p < (size_t) numPlays; ++p)

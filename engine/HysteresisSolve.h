@@ -3,6 +3,8 @@
 #include "engine/DoublePair.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <type_traits>
 
@@ -28,13 +30,31 @@ namespace hysteresissolve
     constexpr double playWidths[numPlays] { 0.04, 0.12, 0.3, 0.6 };
 
     // One piece of the scaled curve in powers of z = |b| - knot: V = sign (b) (a0 + a1 z + a2 z^2
-    // + a3 z^3), and the Newton step's denominator 1 + W = den0 + w1 z + w2 z^2. One cache line.
+    // + a3 z^3), and the Newton step's denominator 1 + W = den0 + w1 z + w2 z^2. Beside them the
+    // open interval below < |b| < above that holds exactly the |b| piecesPassed puts on this piece
+    // (the knots' own sides taken by the next double; an infinite |b| is on none), so that one
+    // test tells whether a guessed piece is the right one. Two cache lines.
     struct alignas (64) Piece
     {
         double knot = 0.0, a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, den0 = 1.0, w1 = 0.0, w2 = 0.0;
+        double below = 0.0, above = 0.0;
     };
 
-    static_assert (sizeof (Piece) == 64);
+    static_assert (sizeof (Piece) == 128);
+
+    // The bounds of piece i (as piecesPassed counts: a knot below 1.58 belongs to the piece it
+    // ends, 1.58 to the one it starts).
+    inline void setPieceBounds (Piece& piece, int i) noexcept
+    {
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        const int last = numPieces - 1;
+        piece.below = i == 0 ? -infinity
+                    : i == last ? std::nextafter (pieceKnots[last - 1], -infinity)
+                    : pieceKnots[i - 1];
+        piece.above = i == last ? infinity
+                    : i == last - 1 ? pieceKnots[i]
+                    : std::nextafter (pieceKnots[i], infinity);
+    }
 
     // What one channel's solve is made of: its curve, its plays' scaled weights (a play at
     // distance y adds y (alpha - beta y^2) to V and, while it moves, alpha - tau y^2 to W), and the
@@ -235,6 +255,27 @@ namespace hysteresissolve
         return (k01 + k23) + (k45 + (m >= c.knots[6]));
     }
 
+    // Every lane's piece, as a piecesPassed count names it.
+    template <typename Ops>
+    [[gnu::always_inline]] inline void piecesNamed (const Constants<Ops>& c, typename Ops::Mask passed,
+                                                    const Piece* (&p)[Ops::count]) noexcept
+    {
+        for (int lane = 0; lane < Ops::count; ++lane)
+            p[lane] = c.pieces[lane] - passed[lane];
+    }
+
+    // Whether every lane's b lies on the piece a piecesPassed count names: the count is b's own.
+    template <typename Ops>
+    [[gnu::always_inline]] inline bool onPieces (const Constants<Ops>& c, typename Ops::V b, typename Ops::Mask passed) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+        const V m = (V) ((Mask) b & ~(Mask) c.signBit);
+        const Piece* p[Ops::count];
+        piecesNamed<Ops> (c, passed, p);
+        return Ops::all ((m > Ops::gather (p, &Piece::below)) & (m < Ops::gather (p, &Piece::above)));
+    }
+
     // One Newton step from b0 toward b + V(b) = target, on the pieces a piecesPassed count names.
     template <typename Ops>
     [[gnu::always_inline]] inline Step<typename Ops::V> newtonStepOn (const Lanes<Ops>& s, const Constants<Ops>& c,
@@ -246,8 +287,7 @@ namespace hysteresissolve
         const V m = (V) ((Mask) b0 & ~(Mask) c.signBit);
 
         const Piece* p[Ops::count];
-        for (int lane = 0; lane < Ops::count; ++lane)
-            p[lane] = c.pieces[lane] - passed[lane];
+        piecesNamed<Ops> (c, passed, p);
 
         const V z = m - Ops::gather (p, &Piece::knot);
         const V z2 = z * z;
@@ -334,13 +374,14 @@ namespace hysteresissolve
         // The first step runs on the pieces of the last start, so that its curve's constants are read
         // before the start is known; it is taken again on the start's own pieces when a lane moved
         // to another (rarely: the results are those of the start's pieces either way).
-        const Mask startPieces = piecesPassed<Ops> (c, start);
         Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.lastPieces);
 
-        if (__builtin_expect (! Ops::same (startPieces, s.lastPieces), 0))
+        if (__builtin_expect (! onPieces<Ops> (c, start, s.lastPieces), 0))
+        {
+            const Mask startPieces = piecesPassed<Ops> (c, start);
             step = newtonStepOn<Ops> (s, c, start, target, startPieces);
-
-        s.lastPieces = startPieces;
+            s.lastPieces = startPieces;
+        }
         Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
 
         // The tangent start nearly always lands within the tolerance at once.

@@ -1,9 +1,11 @@
 #include "engine/HysteresisModel.h"
+#include "engine/HysteresisSolve.h"
 #include "engine/WideVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -312,6 +314,40 @@ TEST (HysteresisCurve, PreparedSlopeAtRestGivesTheLoopGain)
             const auto p = model.evaluate (ch, 0.0);
             EXPECT_NEAR (p.value, 0.0, 1e-18);
             EXPECT_NEAR (p.slope, 1.0 / 2.6761326396121774, 1e-12);
+        }
+    }
+}
+
+TEST (HysteresisCurve, PieceBoundsHoldExactlyWhatThePieceCountPutsOnEachPiece)
+{
+    // The solve takes a guessed piece when b lies within its bounds, and counts b's piece
+    // otherwise: the two must agree at every knot and a double either side of it (an infinite b,
+    // whose lane is silenced, is always counted afresh).
+    using namespace hysteresissolve;
+    Constants<PairOps> c;
+    setSharedConstants (c);
+    std::array<Piece, numPieces> pieces {};
+
+    for (int i = 0; i < numPieces; ++i)
+        setPieceBounds (pieces[(size_t) i], i);
+
+    c.pieces[0] = c.pieces[1] = pieces.data();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> magnitudes { 0.0, 4.9e-324, 1.0e-300, 0.01, 1.0, 1.6, 2.0, 1.0e300, std::numeric_limits<double>::max() };
+
+    for (const double knot : pieceKnots)
+        for (const double m : { std::nextafter (knot, 0.0), knot, std::nextafter (knot, infinity) })
+            magnitudes.push_back (m);
+
+    for (const double m : magnitudes)
+    {
+        for (const double b : { m, -m })
+        {
+            const int counted = (int) -piecesPassed<PairOps> (c, splat (b))[0];
+
+            for (int guess = 0; guess < numPieces; ++guess)
+                EXPECT_EQ (onPieces<PairOps> (c, splat (b), PairMask { -guess, -guess }), guess == counted)
+                    << "b " << b << ", piece " << guess << ", counted " << counted;
         }
     }
 }
