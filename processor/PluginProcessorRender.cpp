@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "engine/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,18 +227,30 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
     const int n = piece.getNumSamples();
     const int numChannels = piece.getNumChannels();
 
-    // x * 0 is 0 for every finite sample, so one sum finds any bad one.
+    // x * 0 is 0 for every finite sample and NaN for any other, so one sum finds any bad one. A
+    // sum of zeros is finite in any order: it runs four samples at a time in two pairs of lanes.
+    constexpr int stride = 4;
+    DoublePair probeLow = splat (0.0), probeHigh = splat (0.0);
     double probe = 0.0;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const double* x = piece.getReadPointer (ch);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        for (; i + stride <= n; i += stride)
+        {
+            probeLow += loadPair (x + i) * 0.0;
+            probeHigh += loadPair (x + i + 2) * 0.0;
+        }
+
+        for (; i < n; ++i)
             probe += x[i] * 0.0;
     }
 
-    if (std::isfinite (probe))
+    const DoublePair probes = probeLow + probeHigh;
+
+    if (std::isfinite (probe + probes[0] + probes[1]))
         return;
 
     for (int ch = 0; ch < numChannels; ++ch)
