@@ -227,11 +227,12 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
     const int n = piece.getNumSamples();
     const int numChannels = piece.getNumChannels();
 
-    // x * 0 is 0 for every finite sample and NaN for any other, so one sum finds any bad one. A
-    // sum of zeros is finite in any order: it runs four samples at a time in two pairs of lanes.
-    constexpr int stride = 4;
-    DoublePair probeLow = splat (0.0), probeHigh = splat (0.0);
-    double probe = 0.0;
+    // One sample that is not finite makes the sum of all of them not finite, in any order of
+    // adding: eight samples at a time in four pairs of lanes. Where the sum is not finite (huge
+    // finite samples can overflow it too), each sample is looked at.
+    constexpr int stride = 8;
+    DoublePair sums[4] { splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    double sum = 0.0;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -239,18 +240,16 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
         int i = 0;
 
         for (; i + stride <= n; i += stride)
-        {
-            probeLow += loadPair (x + i) * 0.0;
-            probeHigh += loadPair (x + i + 2) * 0.0;
-        }
+            for (int lane = 0; lane < 4; ++lane)
+                sums[lane] += loadPair (x + i + 2 * lane);
 
         for (; i < n; ++i)
-            probe += x[i] * 0.0;
+            sum += x[i];
     }
 
-    const DoublePair probes = probeLow + probeHigh;
+    const DoublePair total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
 
-    if (std::isfinite (probe + probes[0] + probes[1]))
+    if (std::isfinite (sum + total[0] + total[1]))
         return;
 
     for (int ch = 0; ch < numChannels; ++ch)
