@@ -398,6 +398,24 @@ namespace
         }
     };
 
+    // OverloadTrack with both switches side by side (low in lane 0, high in lane 1), each lane
+    // with the same comparisons and bit operations, for runs of samples.
+    struct OverloadLanes
+    {
+        double envelope;
+        PairMask on, latched;
+
+        static PairMask fromSwitches (bool low, bool high) noexcept   { return PairMask { low ? -1 : 0, high ? -1 : 0 }; }
+
+        void note (double level, double release) noexcept
+        {
+            envelope = greaterOf (envelope - envelope * release, level);
+            const DoublePair e = splat (envelope);
+            on = (e > DoublePair { lowOverloadOn, highOverloadOn }) | (on & ~(e < DoublePair { lowOverloadOff, highOverloadOff }));
+            latched = latched | on;
+        }
+    };
+
     // The negative excursions only, as the emulated output stage clips them first.
     inline double overloadLevel (double mainL, double mainR) noexcept   { return greaterOf (-mainL, -mainR); }
 
@@ -556,7 +574,8 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
     const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
     uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
-    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    OverloadLanes track { overloadEnvelope, OverloadLanes::fromSwitches (overloadLow, overloadHigh),
+                          OverloadLanes::fromSwitches (latchLow, latchHigh) };
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
     const double ditherAmplitude = hostDitherAmplitude;
 
@@ -700,10 +719,10 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     ditherState[2] = ditherA;
     ditherState[3] = ditherB;
     overloadEnvelope = track.envelope;
-    overloadLow = track.low;
-    overloadHigh = track.high;
-    latchLow = track.latchLow;
-    latchHigh = track.latchHigh;
+    overloadLow = track.on[0] != 0;
+    overloadHigh = track.on[1] != 0;
+    latchLow = track.latched[0] != 0;
+    latchHigh = track.latched[1] != 0;
 
     // What clipSample stores on every sample is the same for all of them here; the Echo pair's
     // silence while it is not saturated is not read (see writeOutputs).
