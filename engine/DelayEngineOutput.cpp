@@ -398,6 +398,24 @@ namespace
         }
     };
 
+    // OverloadTrack with both switches side by side (low in lane 0, high in lane 1), each lane
+    // with the same comparisons and bit operations, for runs of samples.
+    struct OverloadLanes
+    {
+        double envelope;
+        PairMask on, latched;
+
+        static PairMask fromSwitches (bool low, bool high) noexcept   { return PairMask { low ? -1 : 0, high ? -1 : 0 }; }
+
+        void note (double level, double release) noexcept
+        {
+            envelope = greaterOf (envelope - envelope * release, level);
+            const DoublePair e = splat (envelope);
+            on = (e > DoublePair { lowOverloadOn, highOverloadOn }) | (on & ~(e < DoublePair { lowOverloadOff, highOverloadOff }));
+            latched = latched | on;
+        }
+    };
+
     // The negative excursions only, as the emulated output stage clips them first.
     inline double overloadLevel (double mainL, double mainR) noexcept   { return greaterOf (-mainL, -mainR); }
 
@@ -487,6 +505,21 @@ namespace
         x *= scale;
         return std::copysign (0.0, x) + second.process (x);
     }
+
+    // The same for both channels of a pair, the clippers' history in locals.
+    __attribute__ ((always_inline)) inline DoublePair clipBeforeDrivesHardware (DoublePair x, SoftClipperLanes& first,
+                                                                              SoftClipperLanes& second, double scale) noexcept
+    {
+        x += first.process (x) - x;
+        x *= scale;
+        const DoublePair zeroOfSign = (DoublePair) ((PairMask) x & (PairMask) splat (-0.0));
+        return zeroOfSign + second.process (x);
+    }
+
+    bool anyStartsFresh (const std::array<AdaaSoftClipper, 2>& first, const std::array<AdaaSoftClipper, 2>& second) noexcept
+    {
+        return first[0].startsFresh() || first[1].startsFresh() || second[0].startsFresh() || second[1].startsFresh();
+    }
 }
 
 namespace
@@ -511,6 +544,20 @@ namespace
 template <bool stereo, bool hardware, bool separate>
 void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
 {
+    // The paired clippers carry a history the first sample after a reset has yet to start: that
+    // sample takes the general path, which starts it.
+    int start = 0;
+
+    if constexpr (hardware && stereo)
+    {
+        if (n > 0 && (anyStartsFresh (mainChain.first, mainChain.second)
+                      || (separate && anyStartsFresh (echoChain.first, echoChain.second))))
+        {
+            mixAndClipSample (io, 0, c, stereo);
+            start = 1;
+        }
+    }
+
     const double* __restrict inL = io.mainL;
     const double* __restrict inR = stereo ? io.mainR : io.mainL;
     const double* __restrict aux = hostAux.data();
@@ -527,7 +574,8 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
     const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
     uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
-    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    OverloadLanes track { overloadEnvelope, OverloadLanes::fromSwitches (overloadLow, overloadHigh),
+                          OverloadLanes::fromSwitches (latchLow, latchHigh) };
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
     const double ditherAmplitude = hostDitherAmplitude;
 
@@ -538,8 +586,10 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     const double sep = c.separate, b = c.bypass, combined = 1.0 - sep;
     const double bypassWeight = (1.0 - sep) * b, mainWeight = 1.0 - combined * b, echoWeight = 1.0 - b;
     const double scale = c.master * outputStageGain;
+    SoftClipperLanes mainFirst (mainChain.first[0], mainChain.first[1]), mainSecond (mainChain.second[0], mainChain.second[1]);
+    SoftClipperLanes echoFirst (echoChain.first[0], echoChain.first[1]), echoSecond (echoChain.second[0], echoChain.second[1]);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = start; i < n; ++i)
     {
         const double left = inL[i];
         const double right = inR[i];
@@ -572,6 +622,13 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
                                    + bypassSignal;
             mainL = mixed[0];
             mainR = mixed[1];
+
+            if constexpr (hardware)
+            {
+                const DoublePair out = clipBeforeDrivesHardware (mixed, mainFirst, mainSecond, scale);
+                outL[i] = out[0];
+                outR[i] = out[1];
+            }
         }
         else
         {
@@ -583,12 +640,12 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
             mainR = mainL;
         }
 
-        if constexpr (hardware)
+        if constexpr (hardware && ! stereo)
         {
             outL[i] = clipBeforeDrivesHardware (mainL, mainChain.first[0], mainChain.second[0], scale);
-            outR[i] = stereo ? clipBeforeDrivesHardware (mainR, mainChain.first[1], mainChain.second[1], scale) : 0.0;
+            outR[i] = 0.0;
         }
-        else
+        else if constexpr (! hardware)
         {
             outL[i] = softClip (mainL * scale);
             outR[i] = stereo ? softClip (mainR * scale) : 0.0;
@@ -603,6 +660,13 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
                 const DoublePair echo = dcEchoPair.process (sep * (panB * tB + panA * tA), mixPole) * echoWeight;
                 echoL = echo[0];
                 echoR = echo[1];
+
+                if constexpr (hardware)
+                {
+                    const DoublePair out = clipBeforeDrivesHardware (echo, echoFirst, echoSecond, scale);
+                    outEchoL[i] = out[0];
+                    outEchoR[i] = out[1];
+                }
             }
             else
             {
@@ -611,12 +675,12 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
             }
             track.note (overloadLevel (mainL, mainR, echoL, echoR), release);
 
-            if constexpr (hardware)
+            if constexpr (hardware && ! stereo)
             {
                 outEchoL[i] = clipBeforeDrivesHardware (echoL, echoChain.first[0], echoChain.second[0], scale);
-                outEchoR[i] = stereo ? clipBeforeDrivesHardware (echoR, echoChain.first[1], echoChain.second[1], scale) : echoR;
+                outEchoR[i] = echoR;
             }
-            else
+            else if constexpr (! hardware)
             {
                 outEchoL[i] = softClip (echoL * scale);
                 outEchoR[i] = stereo ? softClip (echoR * scale) : echoR;
@@ -625,6 +689,18 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
         else
         {
             track.note (overloadLevel (mainL, mainR), release);
+        }
+    }
+
+    if constexpr (hardware && stereo)
+    {
+        mainFirst.store();
+        mainSecond.store();
+
+        if constexpr (separate)
+        {
+            echoFirst.store();
+            echoSecond.store();
         }
     }
 
@@ -643,10 +719,10 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     ditherState[2] = ditherA;
     ditherState[3] = ditherB;
     overloadEnvelope = track.envelope;
-    overloadLow = track.low;
-    overloadHigh = track.high;
-    latchLow = track.latchLow;
-    latchHigh = track.latchHigh;
+    overloadLow = track.on[0] != 0;
+    overloadHigh = track.on[1] != 0;
+    latchLow = track.latched[0] != 0;
+    latchHigh = track.latched[1] != 0;
 
     // What clipSample stores on every sample is the same for all of them here; the Echo pair's
     // silence while it is not saturated is not read (see writeOutputs).

@@ -27,6 +27,14 @@ void AdaaSoftClipper::setShape (const Shape& newShape) noexcept
     firstSample = true;
 }
 
+double AdaaSoftClipper::clipLoud (double x, double p) const noexcept
+{
+    const double d = x - p;
+    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
+                                          : correction ((x + p) * 0.5);
+    return std::clamp (x + e, -limit, limit);
+}
+
 double AdaaSoftClipper::correction (double x) const noexcept
 {
     const double m = std::abs (x);

@@ -44,7 +44,16 @@ public:
     // One clipped sample, never beyond +-L.
     double process (double x) noexcept;
 
+    // True until the first sample after a reset or a new shape has been processed.
+    bool startsFresh() const noexcept   { return firstSample; }
+
 private:
+    friend class SoftClipperLanes;
+
+    // The segment from p to x where either end is beyond the knee's start: out of line, so the
+    // quiet path stays short.
+    double clipLoud (double x, double p) const noexcept;
+
     // The static curve is x + correction (x); correctionIntegral is the antiderivative of the
     // correction, continuous across both knee ends.
     double correction (double x) const noexcept;
@@ -78,11 +87,66 @@ inline double AdaaSoftClipper::process (double x) noexcept
     if (! (std::abs (x) > kneeStart) && ! (std::abs (p) > kneeStart))
         return x;
 
-    const double d = x - p;
-    const double e = std::abs (d) > 1e-6 ? (correctionIntegral (x) - correctionIntegral (p)) / d
-                                          : correction ((x + p) * 0.5);
-    return std::clamp (x + e, -limit, limit);
+    return clipLoud (x, p);
 }
+
+//==============================================================================
+// Two channels' soft clippers (left in lane 0) over a run of samples, their history in locals
+// rather than in the clippers: each lane gives what process gives on its own clipper, bit for bit.
+// Neither clipper may start fresh (see startsFresh); store hands the history back at the end.
+class SoftClipperLanes
+{
+public:
+    SoftClipperLanes (AdaaSoftClipper& leftClipper, AdaaSoftClipper& rightClipper) noexcept
+        : left (leftClipper), right (rightClipper),
+          kneeStart { leftClipper.kneeStart, rightClipper.kneeStart },
+          previous { leftClipper.previousInput, rightClipper.previousInput },
+          previousLoud (absOfLanes (previous) > kneeStart)
+    {
+    }
+
+    __attribute__ ((always_inline)) DoublePair process (DoublePair x) noexcept
+    {
+        // Whether each end of the segment is beyond the knee's start: the last sample's answer is
+        // kept, so each sample is compared once.
+        const PairMask loud = absOfLanes (x) > kneeStart;
+        const PairMask either = loud | previousLoud;
+        const DoublePair p = previous;
+        previous = x;
+        previousLoud = loud;
+
+        if (__builtin_expect (laneBits (either) == 0, 1))
+            return x;
+
+        return processLoud (x, p, laneBits (either));
+    }
+
+    void store() const noexcept
+    {
+        left.previousInput = previous[0];
+        right.previousInput = previous[1];
+    }
+
+private:
+    DoublePair processLoud (DoublePair x, DoublePair p, int loudLanes) const noexcept
+    {
+        DoublePair out = x;
+
+        if ((loudLanes & 1) != 0)
+            out[0] = left.clipLoud (x[0], p[0]);
+
+        if ((loudLanes & 2) != 0)
+            out[1] = right.clipLoud (x[1], p[1]);
+
+        return out;
+    }
+
+    AdaaSoftClipper& left;
+    AdaaSoftClipper& right;
+    const DoublePair kneeStart;
+    DoublePair previous;
+    PairMask previousLoud;
+};
 
 //==============================================================================
 // The drive values of the two-stage cubic saturation, per stage and channel, and the saturation

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "engine/DoublePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,18 +227,29 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
     const int n = piece.getNumSamples();
     const int numChannels = piece.getNumChannels();
 
-    // x * 0 is 0 for every finite sample, so one sum finds any bad one.
-    double probe = 0.0;
+    // One sample that is not finite makes the sum of all of them not finite, in any order of
+    // adding: eight samples at a time in four pairs of lanes. Where the sum is not finite (huge
+    // finite samples can overflow it too), each sample is looked at.
+    constexpr int stride = 8;
+    DoublePair sums[4] { splat (0.0), splat (0.0), splat (0.0), splat (0.0) };
+    double sum = 0.0;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const double* x = piece.getReadPointer (ch);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
-            probe += x[i] * 0.0;
+        for (; i + stride <= n; i += stride)
+            for (int lane = 0; lane < 4; ++lane)
+                sums[lane] += loadPair (x + i + 2 * lane);
+
+        for (; i < n; ++i)
+            sum += x[i];
     }
 
-    if (std::isfinite (probe))
+    const DoublePair total = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+
+    if (std::isfinite (sum + total[0] + total[1]))
         return;
 
     for (int ch = 0; ch < numChannels; ++ch)

@@ -109,6 +109,45 @@ TEST (AdaaSoftClipper, JumpsGiveTheMeanOfTheCurveOverTheSegment)
     }
 }
 
+// Two clippers run as the lanes of one register give what each gives on its own, bit for bit:
+// quiet and loud lanes side by side, a lane that turns loud while the other stays quiet, the
+// segment that ends a loud stretch, signed zeros, NaN and infinities, and the history handed back.
+TEST (AdaaSoftClipper, LanesGiveWhatEachClipperGives)
+{
+    struct Case { const char* name; const Shape& shape; std::vector<double> left, right; };
+    const Case cases[] {
+        { "quiet", AdaaSoftClipper::firstStageShape, { 0.1, -0.0, 2.4, -2.42 }, { 0.0, 1.0, -2.41, 0.3 } },
+        { "left loud alone", AdaaSoftClipper::firstStageShape, { 0.0, 2.5, 3.0, 2.0, 0.5 }, { 0.2, 0.3, -0.4, 0.5, 0.6 } },
+        { "right loud alone", AdaaSoftClipper::secondStageShape, { 0.2, 0.3, -0.4, 0.5 }, { 1.0, -1.36, -2.0, 0.1 } },
+        { "both loud", AdaaSoftClipper::firstStageShape, { 2.43, 2.4300001, 3.0, -3.0 }, { -2.6, -2.5999999, 2.45, 0.0 } },
+        { "not finite", AdaaSoftClipper::firstStageShape, { notANumber, 2.5, inf, 0.1 }, { 0.1, -inf, 0.2, notANumber } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto left = makeClipper (c.shape), right = makeClipper (c.shape);
+        auto pairedLeft = makeClipper (c.shape), pairedRight = makeClipper (c.shape);
+        // The lanes take over a history already started (here from a first sample of 0).
+        for (auto* clipper : { &left, &right, &pairedLeft, &pairedRight })
+            clipper->process (0.0);
+
+        SoftClipperLanes lanes (pairedLeft, pairedRight);
+
+        for (size_t i = 0; i < c.left.size(); ++i)
+        {
+            const DoublePair out = lanes.process (DoublePair { c.left[i], c.right[i] });
+            EXPECT_EQ (std::bit_cast<uint64_t> (out[0]), std::bit_cast<uint64_t> (left.process (c.left[i]))) << c.name << ", left " << i;
+            EXPECT_EQ (std::bit_cast<uint64_t> (out[1]), std::bit_cast<uint64_t> (right.process (c.right[i]))) << c.name << ", right " << i;
+        }
+
+        // Handed back, the history starts the next segment of each clipper.
+        lanes.store();
+        const double next = 2.45;
+        EXPECT_EQ (std::bit_cast<uint64_t> (pairedLeft.process (next)), std::bit_cast<uint64_t> (left.process (next))) << c.name;
+        EXPECT_EQ (std::bit_cast<uint64_t> (pairedRight.process (-next)), std::bit_cast<uint64_t> (right.process (-next))) << c.name;
+    }
+}
+
 TEST (AdaaSoftClipper, RampsAreContinuousAcrossTheKnee)
 {
     // Steps of 1e-4 use the antiderivative quotient, steps of 4e-7 the midpoint fallback. Only the

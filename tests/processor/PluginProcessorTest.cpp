@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -164,6 +166,51 @@ TEST_F (PluginProcessorBasics, TriggerPressesNeedDistanceInRenderedAudio)
     processor->parameterChanged (ParamIds::triggerFire, 0.0f);
     EXPECT_FALSE (take());
     EXPECT_EQ (processor->parameterValues.get (ParamIndex::triggerFire), 0.0f);
+}
+
+// A sample that is not finite is taken as silence, wherever it sits in the block: the output is
+// that of the same block with a zero in its place, bit for bit. The block's length is
+// not a multiple of four, so the last samples are looked at on their own.
+TEST_F (PluginProcessorBasics, NonFiniteInputSamplesAreSilenced)
+{
+    struct Case { const char* name; int channel, index; float value; };
+    const Case cases[] {
+        { "NaN first", 0, 0, std::numeric_limits<float>::quiet_NaN() },
+        { "infinity in the second channel", 1, 6, std::numeric_limits<float>::infinity() },
+        { "negative infinity last", 0, 509, -std::numeric_limits<float>::infinity() },
+        { "NaN among the last", 1, 508, std::numeric_limits<float>::quiet_NaN() },
+    };
+
+    constexpr int block = 510;
+
+    const auto render = [] (const Case& c, float value)
+    {
+        auto processor = makeProcessor (48000.0, 512);
+        // Bypassed, the input reaches the outputs unchanged: the engine's own limits hide nothing.
+        processor->apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (1.0f);
+        const int channels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+        buffer.clear();
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (i + 40 * ch)));
+
+        buffer.setSample (c.channel, c.index, value);
+        processor->processBlock (buffer, midi);
+        return buffer;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bad = render (c, c.value), silenced = render (c, 0.0f);
+
+        for (int ch = 0; ch < bad.getNumChannels(); ++ch)
+            for (int i = 0; i < block; ++i)
+                ASSERT_EQ (std::bit_cast<uint32_t> (bad.getSample (ch, i)), std::bit_cast<uint32_t> (silenced.getSample (ch, i)))
+                    << c.name << ", channel " << ch << ", sample " << i;
+    }
 }
 
 // On the message thread a change goes to the host at once, clamped, inside a gesture; from any
