@@ -145,19 +145,28 @@ namespace hysteresissolve
     constexpr size_t packedRegister (size_t play) noexcept   { return play & 1; }
     constexpr int packedHalf (size_t play) noexcept          { return (int) (play >> 1); }
 
+    // The constants of one piece for every lane, one register each.
+    template <typename V>
+    struct PieceValues
+    {
+        V knot, a0, a1, a2, a3, den0, w1, w2, below, above;
+    };
+
     //==============================================================================
     // A solve's state in registers, what the next sample needs of the last solution b: the
     // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
     // the start on the tangent at b, b + (drive + next drive - 2 V) r with r = 1 / (1 + W): the part
     // without u and without the next drive, the part of u, and r; and the plays' positions. Beside
-    // them the pieces the last start lay on (as piecesPassed counts them), the guess for the next.
+    // them the constants of the pieces the last start lay on, the guess for the next start, kept
+    // so that a sample whose start stays on them reads no curve (all zero at first, bounds that
+    // hold no b, so the first start finds its own).
     template <typename Ops>
     struct Lanes
     {
         using V = typename Ops::V;
         V targetBase, startBase, startStep, reciprocal;
         std::conditional_t<Ops::playsTwoToARegister, std::array<DoubleQuad, 2>, std::array<V, numPlays>> play;
-        typename Ops::Mask lastPieces {};
+        PieceValues<V> guess {};
 
         // Play k of every lane, in whichever way the form holds it.
         V playAt (size_t k) const noexcept
@@ -264,36 +273,51 @@ namespace hysteresissolve
             p[lane] = c.pieces[lane] - passed[lane];
     }
 
-    // Whether every lane's b lies on the piece a piecesPassed count names: the count is b's own.
+    // The constants of every lane's piece, as a piecesPassed count names it.
     template <typename Ops>
-    [[gnu::always_inline]] inline bool onPieces (const Constants<Ops>& c, typename Ops::V b, typename Ops::Mask passed) noexcept
+    [[gnu::always_inline]] inline PieceValues<typename Ops::V> piecesGathered (const Constants<Ops>& c,
+                                                                               typename Ops::Mask passed) noexcept
+    {
+        const Piece* p[Ops::count];
+        piecesNamed<Ops> (c, passed, p);
+        return { Ops::gather (p, &Piece::knot), Ops::gather (p, &Piece::a0), Ops::gather (p, &Piece::a1),
+                 Ops::gather (p, &Piece::a2), Ops::gather (p, &Piece::a3), Ops::gather (p, &Piece::den0),
+                 Ops::gather (p, &Piece::w1), Ops::gather (p, &Piece::w2), Ops::gather (p, &Piece::below),
+                 Ops::gather (p, &Piece::above) };
+    }
+
+    // Whether every lane's b lies on its piece of the given ones.
+    template <typename Ops>
+    [[gnu::always_inline]] inline bool liesOn (const Constants<Ops>& c, typename Ops::V b,
+                                               const PieceValues<typename Ops::V>& piece) noexcept
     {
         using V = typename Ops::V;
         using Mask = typename Ops::Mask;
         const V m = (V) ((Mask) b & ~(Mask) c.signBit);
-        const Piece* p[Ops::count];
-        piecesNamed<Ops> (c, passed, p);
-        return Ops::all ((m > Ops::gather (p, &Piece::below)) & (m < Ops::gather (p, &Piece::above)));
+        return Ops::all ((m > piece.below) & (m < piece.above));
     }
 
-    // One Newton step from b0 toward b + V(b) = target, on the pieces a piecesPassed count names.
+    // Whether every lane's b lies on the piece a piecesPassed count names: the count is b's own.
+    template <typename Ops>
+    [[gnu::always_inline]] inline bool onPieces (const Constants<Ops>& c, typename Ops::V b, typename Ops::Mask passed) noexcept
+    {
+        return liesOn<Ops> (c, b, piecesGathered<Ops> (c, passed));
+    }
+
+    // One Newton step from b0 toward b + V(b) = target, on the given pieces.
     template <typename Ops>
     [[gnu::always_inline]] inline Step<typename Ops::V> newtonStepOn (const Lanes<Ops>& s, const Constants<Ops>& c,
                                                                       typename Ops::V b0, typename Ops::V target,
-                                                                      typename Ops::Mask passed) noexcept
+                                                                      const PieceValues<typename Ops::V>& piece) noexcept
     {
         using V = typename Ops::V;
         using Mask = typename Ops::Mask;
         const V m = (V) ((Mask) b0 & ~(Mask) c.signBit);
 
-        const Piece* p[Ops::count];
-        piecesNamed<Ops> (c, passed, p);
-
-        const V z = m - Ops::gather (p, &Piece::knot);
+        const V z = m - piece.knot;
         const V z2 = z * z;
-        const V curve = (Ops::gather (p, &Piece::a0) + Ops::gather (p, &Piece::a1) * z)
-                      + z2 * (Ops::gather (p, &Piece::a2) + Ops::gather (p, &Piece::a3) * z);
-        const V linearSlope = Ops::gather (p, &Piece::w1) * z, squareSlope = Ops::gather (p, &Piece::w2) * z2;
+        const V curve = (piece.a0 + piece.a1 * z) + z2 * (piece.a2 + piece.a3 * z);
+        const V linearSlope = piece.w1 * z, squareSlope = piece.w2 * z2;
         const V signedCurve = (V) ((Mask) curve ^ ((Mask) b0 & (Mask) c.signBit));   // odd in b
 
         // The plays: each lags b by at most its width and pulls V along with its distance.
@@ -342,7 +366,7 @@ namespace hysteresissolve
         // longest chain, comes last); W itself is only needed after it.
         Step<V> step;
         step.value = signedCurve + plays;
-        const V denominator = ((Ops::gather (p, &Piece::den0) + linearSlope) + squareSlope) + playsSlope;
+        const V denominator = ((piece.den0 + linearSlope) + squareSlope) + playsSlope;
         step.slope = denominator - c.one;
         step.reciprocal = c.one / denominator;
         step.u = (step.value + (b0 - target)) * step.reciprocal;
@@ -354,7 +378,7 @@ namespace hysteresissolve
     [[gnu::always_inline]] inline Step<typename Ops::V> newtonStep (const Lanes<Ops>& s, const Constants<Ops>& c,
                                                                     typename Ops::V b0, typename Ops::V target) noexcept
     {
-        return newtonStepOn<Ops> (s, c, b0, target, piecesPassed<Ops> (c, b0));
+        return newtonStepOn<Ops> (s, c, b0, target, piecesGathered<Ops> (c, piecesPassed<Ops> (c, b0)));
     }
 
     // One sample of every lane: input x (the driven sample), answers the output sample. A lane
@@ -371,16 +395,15 @@ namespace hysteresissolve
         const V target = s.targetBase + drive;
         const V start = s.startBase + (drive * s.reciprocal + s.startStep);
 
-        // The first step runs on the pieces of the last start, so that its curve's constants are read
-        // before the start is known; it is taken again on the start's own pieces when a lane moved
-        // to another (rarely: the results are those of the start's pieces either way).
-        Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.lastPieces);
+        // The first step runs on the pieces of the last start, whose constants are at hand; it is
+        // taken again on the start's own pieces when a lane moved to another (rarely: the results
+        // are those of the start's pieces either way).
+        Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.guess);
 
-        if (__builtin_expect (! onPieces<Ops> (c, start, s.lastPieces), 0))
+        if (__builtin_expect (! liesOn<Ops> (c, start, s.guess), 0))
         {
-            const Mask startPieces = piecesPassed<Ops> (c, start);
-            step = newtonStepOn<Ops> (s, c, start, target, startPieces);
-            s.lastPieces = startPieces;
+            s.guess = piecesGathered<Ops> (c, piecesPassed<Ops> (c, start));
+            step = newtonStepOn<Ops> (s, c, start, target, s.guess);
         }
         Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
 
