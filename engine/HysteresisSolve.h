@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <cstdint>
+#include <immintrin.h>
 #include <type_traits>
 
 // The per-sample solve of the hysteresis model (HysteresisModel.h), written once for any number of
@@ -117,9 +118,10 @@ namespace hysteresissolve
         static V greater (V a, V b) noexcept                { return a > b ? a : b; }
         static V masked (Mask m, V x) noexcept              { return (V) ((Mask) x & m); }
         static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
-        static bool any (Mask m) noexcept                   { return (m[0] | m[1] | m[2] | m[3]) != 0; }
-        static bool all (Mask m) noexcept                   { return (m[0] & m[1] & m[2] & m[3]) != 0; }
-        static bool same (Mask a, Mask b) noexcept          { return all (a == b); }
+        // A mask's lanes are all ones or all zeros: their sign bits tell them, in one instruction.
+        [[gnu::target ("avx2")]] static bool any (Mask m) noexcept   { return _mm256_movemask_pd ((__m256d) m) != 0; }
+        [[gnu::target ("avx2")]] static bool all (Mask m) noexcept   { return _mm256_movemask_pd ((__m256d) m) == 15; }
+        [[gnu::target ("avx2")]] static bool same (Mask a, Mask b) noexcept   { return all (a == b); }
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
 
