@@ -558,8 +558,9 @@ __attribute__ ((always_inline)) inline bool DelayCore::twoReadsShareInsideKernel
     const double p = wrapOnce ((double) writePos - delay);
     const double otherP = wrapOnce ((double) writePos - otherDelay);
 
-    if (! ((double) (int) delay != delay && delay >= 9.0 && otherDelay >= 9.0 && p >= 0.0 && p < sizeAsDouble
-           && otherP >= 0.0 && otherP < sizeAsDouble))
+    // A whole delay needs no test of its own: inside the memory its position is whole too, and
+    // so is told by its fraction of zero below.
+    if (! (delay >= 9.0 && otherDelay >= 9.0 && p >= 0.0 && p < sizeAsDouble && otherP >= 0.0 && otherP < sizeAsDouble))
         return false;
 
     n = std::min ((int) p, size - 1);
