@@ -149,7 +149,7 @@ double TapeTransport::controlForSpeed (double s) const noexcept
     return r;
 }
 
-void TapeTransport::advance (double s) noexcept
+void TapeTransport::advanceFirst (double s) noexcept
 {
     if (count == 0)
     {

@@ -64,7 +64,39 @@ public:
     double controlForSpeed (double speed) const noexcept;
 
     // Advances the tape by one internal sample at the given speed and records the new position.
-    void advance (double speed) noexcept;
+    // Inline for the common case, a history that is already running: the LFO moves the tape
+    // every internal sample.
+    void advance (double speed) noexcept
+    {
+        if (count == 0 || historySize == 0)
+        {
+            advanceFirst (speed);
+            return;
+        }
+
+        if (speed != lastSpeed)
+        {
+            lastSpeed = speed;
+            steadyCount = 0;
+        }
+        else if (steadyCount < historySize)
+        {
+            ++steadyCount;
+        }
+
+        position += speed;
+
+        if (position >= positionWrap)
+            position -= positionWrap;
+
+        history[(size_t) writeIndex] = position;
+
+        if (++writeIndex == historySize)
+            writeIndex = 0;
+
+        if (count < historySize)
+            ++count;
+    }
 
     // n advances at one speed, as n calls of advance.
     void advanceBy (double speed, int n) noexcept;
@@ -139,6 +171,8 @@ private:
     static constexpr double lowestSpeed = 0.25;
 
     void computeSlopes() noexcept;
+    // advance for an empty history, or for a transport without one.
+    void advanceFirst (double speed) noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
     // Walks the tap's cursor to the distance (bisecting after a jump); ageForDistance's answer.
