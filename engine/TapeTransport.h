@@ -64,15 +64,11 @@ public:
     double controlForSpeed (double speed) const noexcept;
 
     // Advances the tape by one internal sample at the given speed and records the new position.
-    // Inline for the common case, a history that is already running: the LFO moves the tape
-    // every internal sample.
+    // Inline: the LFO moves the tape every internal sample.
     void advance (double speed) noexcept
     {
-        if (count == 0 || historySize == 0)
-        {
-            advanceFirst (speed);
-            return;
-        }
+        if (count == 0)
+            startHistory (speed);
 
         if (speed != lastSpeed)
         {
@@ -89,13 +85,16 @@ public:
         if (position >= positionWrap)
             position -= positionWrap;
 
-        history[(size_t) writeIndex] = position;
+        if (historySize > 0)
+        {
+            history[(size_t) writeIndex] = position;
 
-        if (++writeIndex == historySize)
-            writeIndex = 0;
+            if (++writeIndex == historySize)
+                writeIndex = 0;
 
-        if (count < historySize)
-            ++count;
+            if (count < historySize)
+                ++count;
+        }
     }
 
     // n advances at one speed, as n calls of advance.
@@ -195,8 +194,9 @@ private:
     }
 
     void computeSlopes() noexcept;
-    // advance for an empty history, or for a transport without one.
-    void advanceFirst (double speed) noexcept;
+    // The first advance into an empty history (every advance without one) takes its speed as
+    // the one assumed beyond the history, and records the starting position.
+    void startHistory (double speed) noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
     // Walks the tap's cursor to the distance (bisecting after a jump); ageForDistance's answer.
