@@ -827,8 +827,10 @@ inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noex
     }
     else
     {
-        delayA = transport.ageForDistance (32.0 * msA * multiply, 0) * inverseMultiply;
-        delayB = transport.ageForDistance (32.0 * msB * multiply, 1) * inverseMultiply;
+        double ageA, ageB;
+        transport.agesForDistances (32.0 * msA * multiply, 32.0 * msB * multiply, ageA, ageB);
+        delayA = ageA * inverseMultiply;
+        delayB = ageB * inverseMultiply;
     }
 }
 

@@ -149,47 +149,18 @@ double TapeTransport::controlForSpeed (double s) const noexcept
     return r;
 }
 
-void TapeTransport::advance (double s) noexcept
+void TapeTransport::startHistory (double s) noexcept
 {
-    if (count == 0)
-    {
-        nominalStep = s;
-        lastSpeed = s;
-        steadyCount = historySize;
+    nominalStep = s;
+    lastSpeed = s;
+    steadyCount = historySize;
 
-        // Without history only the position moves; nothing is recorded.
-        if (historySize > 0)
-        {
-            history[0] = position;
-            writeIndex = historySize > 1 ? 1 : 0;
-            count = 1;
-        }
-    }
-
-    if (s != lastSpeed)
-    {
-        lastSpeed = s;
-        steadyCount = 0;
-    }
-    else if (steadyCount < historySize)
-    {
-        ++steadyCount;
-    }
-
-    position += s;
-
-    if (position >= positionWrap)
-        position -= positionWrap;
-
+    // Without history only the position moves; nothing is recorded.
     if (historySize > 0)
     {
-        history[writeIndex] = position;
-
-        if (++writeIndex == historySize)
-            writeIndex = 0;
-
-        if (count < historySize)
-            ++count;
+        history[0] = position;
+        writeIndex = historySize > 1 ? 1 : 0;
+        count = 1;
     }
 }
 

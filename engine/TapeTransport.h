@@ -64,7 +64,38 @@ public:
     double controlForSpeed (double speed) const noexcept;
 
     // Advances the tape by one internal sample at the given speed and records the new position.
-    void advance (double speed) noexcept;
+    // Inline: the LFO moves the tape every internal sample.
+    void advance (double speed) noexcept
+    {
+        if (count == 0)
+            startHistory (speed);
+
+        if (speed != lastSpeed)
+        {
+            lastSpeed = speed;
+            steadyCount = 0;
+        }
+        else if (steadyCount < historySize)
+        {
+            ++steadyCount;
+        }
+
+        position += speed;
+
+        if (position >= positionWrap)
+            position -= positionWrap;
+
+        if (historySize > 0)
+        {
+            history[(size_t) writeIndex] = position;
+
+            if (++writeIndex == historySize)
+                writeIndex = 0;
+
+            if (count < historySize)
+                ++count;
+        }
+    }
 
     // n advances at one speed, as n calls of advance.
     void advanceBy (double speed, int n) noexcept;
@@ -80,49 +111,15 @@ public:
     // further either way (where the walk's first step ends while the LFO bends the speed).
     double ageForDistance (double distance, int tap) noexcept
     {
-        const int t = tap != 0 ? 1 : 0;
-        const int c = cursor[(size_t) t];
+        return ageFromRing (ring(), distance, tap != 0 ? 1 : 0);
+    }
 
-        if (c >= 2 && c <= historySize - 3 && c + 2 < count)
-        {
-            int index = writeIndex - c - 1;
-
-            if (index < 0)
-                index += historySize;
-
-            const int next = index > 0 ? index - 1 : historySize - 1;
-            const double d0 = unwrapDistance (position - history[(size_t) index]);
-            const double d1 = unwrapDistance (position - history[(size_t) next]);
-
-            if (distance < d0)
-            {
-                const int previous = index + 1 < historySize ? index + 1 : 0;
-                const double dPrevious = unwrapDistance (position - history[(size_t) previous]);
-
-                if (! (distance < dPrevious))
-                {
-                    cursor[(size_t) t] = c - 1;
-                    return fractionalAge (c - 1, dPrevious, d0, distance);
-                }
-            }
-            else if (! (d1 <= distance))
-            {
-                return fractionalAge (c, d0, d1, distance);
-            }
-            else
-            {
-                const int following = next > 0 ? next - 1 : historySize - 1;
-                const double dFollowing = unwrapDistance (position - history[(size_t) following]);
-
-                if (dFollowing > distance)
-                {
-                    cursor[(size_t) t] = c + 1;
-                    return fractionalAge (c + 1, d1, dFollowing, distance);
-                }
-            }
-        }
-
-        return ageByWalk (distance, t);
+    // ageForDistance for both taps, the ring's state read once for the two.
+    void agesForDistances (double distanceA, double distanceB, double& ageA, double& ageB) noexcept
+    {
+        const Ring r = ring();
+        ageA = ageFromRing (r, distanceA, 0);
+        ageB = ageFromRing (r, distanceB, 1);
     }
 
     int getHistorySize() const noexcept  { return historySize; }
@@ -138,7 +135,68 @@ private:
     static constexpr double knotSpacing = 0.1;
     static constexpr double lowestSpeed = 0.25;
 
+    // The ring's state as one search reads it: a tap's cursor update cannot change it.
+    struct Ring
+    {
+        const double* history;
+        double position;
+        int32_t writeIndex, historySize, count;
+    };
+
+    Ring ring() const noexcept { return { history.get(), position, writeIndex, historySize, count }; }
+
+    // ageForDistance's common cases (see there), else the walk.
+    double ageFromRing (const Ring& r, double distance, int t) noexcept
+    {
+        const int c = cursor[(size_t) t];
+
+        // The count never exceeds the history size, so this also keeps c + 2 inside the ring.
+        if (c >= 2 && c + 2 < r.count)
+        {
+            int index = r.writeIndex - c - 1;
+
+            if (index < 0)
+                index += r.historySize;
+
+            const int next = index > 0 ? index - 1 : r.historySize - 1;
+            const double d0 = unwrapDistance (r.position - r.history[(size_t) index]);
+            const double d1 = unwrapDistance (r.position - r.history[(size_t) next]);
+
+            if (distance < d0)
+            {
+                const int previous = index + 1 < r.historySize ? index + 1 : 0;
+                const double dPrevious = unwrapDistance (r.position - r.history[(size_t) previous]);
+
+                if (! (distance < dPrevious))
+                {
+                    cursor[(size_t) t] = c - 1;
+                    return fractionalAge (c - 1, dPrevious, d0, distance);
+                }
+            }
+            else if (! (d1 <= distance))
+            {
+                return fractionalAge (c, d0, d1, distance);
+            }
+            else
+            {
+                const int following = next > 0 ? next - 1 : r.historySize - 1;
+                const double dFollowing = unwrapDistance (r.position - r.history[(size_t) following]);
+
+                if (dFollowing > distance)
+                {
+                    cursor[(size_t) t] = c + 1;
+                    return fractionalAge (c + 1, d1, dFollowing, distance);
+                }
+            }
+        }
+
+        return ageByWalk (distance, t);
+    }
+
     void computeSlopes() noexcept;
+    // The first advance into an empty history (every advance without one) takes its speed as
+    // the one assumed beyond the history, and records the starting position.
+    void startHistory (double speed) noexcept;
     double distanceAt (int age) const noexcept;   // distanceForAge, inline for the search
     static double endpointSlope (double a, double b) noexcept;
     // Walks the tap's cursor to the distance (bisecting after a jump); ageForDistance's answer.
