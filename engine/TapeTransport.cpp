@@ -219,16 +219,10 @@ inline double TapeTransport::distanceAt (int k) const noexcept
 
     if (k < count)
     {
-        int index = writeIndex - k - 1;
-        if (index < 0)
-            index += historySize;
-
-        return unwrapDistance (position - history[index]);
+        return unwrapDistance (position - history[slotOfAge (writeIndex, k, historySize)]);
     }
 
-    int oldest = writeIndex - count;
-    if (oldest < 0)
-        oldest += historySize;
+    const int oldest = slotOfAge (writeIndex, count - 1, historySize);
 
     return (double) (k - count + 1) * nominalStep + unwrapDistance (position - history[oldest]);
 }
@@ -237,10 +231,7 @@ __attribute__ ((always_inline)) inline bool TapeTransport::walkInsideHistory (do
 {
     // walkFrom's steps, for a cursor whose every probe lies inside the stored history and away
     // from its ends: the ring is read directly, one slot further per step.
-    int index = writeIndex - c - 1;
-
-    if (index < 0)
-        index += historySize;
+    int index = slotOfAge (writeIndex, c, historySize);
 
     const auto distanceAtIndex = [this] (int i) noexcept { return unwrapDistance (position - history[(size_t) i]); };
     d0 = distanceAtIndex (index);
@@ -249,7 +240,7 @@ __attribute__ ((always_inline)) inline bool TapeTransport::walkInsideHistory (do
     {
         for (int steps = 0; steps < maxCursorSteps; ++steps)
         {
-            index = index + 1 < historySize ? index + 1 : 0;
+            index = newerSlot (index, historySize);
             --c;
             d1 = d0;
             d0 = distanceAtIndex (index);
@@ -261,7 +252,7 @@ __attribute__ ((always_inline)) inline bool TapeTransport::walkInsideHistory (do
         return false;
     }
 
-    index = index > 0 ? index - 1 : historySize - 1;
+    index = olderSlot (index, historySize);
     d1 = distanceAtIndex (index);
 
     for (int steps = 0; d1 <= x; ++steps)
@@ -269,7 +260,7 @@ __attribute__ ((always_inline)) inline bool TapeTransport::walkInsideHistory (do
         if (steps == maxCursorSteps)
             return false;
 
-        index = index > 0 ? index - 1 : historySize - 1;
+        index = olderSlot (index, historySize);
         ++c;
         d0 = d1;
         d1 = distanceAtIndex (index);

@@ -153,18 +153,14 @@ private:
         // The count never exceeds the history size, so this also keeps c + 2 inside the ring.
         if (c >= 2 && c + 2 < r.count)
         {
-            int index = r.writeIndex - c - 1;
-
-            if (index < 0)
-                index += r.historySize;
-
-            const int next = index > 0 ? index - 1 : r.historySize - 1;
+            const int index = slotOfAge (r.writeIndex, c, r.historySize);
+            const int next = olderSlot (index, r.historySize);
             const double d0 = unwrapDistance (r.position - r.history[(size_t) index]);
             const double d1 = unwrapDistance (r.position - r.history[(size_t) next]);
 
             if (distance < d0)
             {
-                const int previous = index + 1 < r.historySize ? index + 1 : 0;
+                const int previous = newerSlot (index, r.historySize);
                 const double dPrevious = unwrapDistance (r.position - r.history[(size_t) previous]);
 
                 if (! (distance < dPrevious))
@@ -179,7 +175,7 @@ private:
             }
             else
             {
-                const int following = next > 0 ? next - 1 : r.historySize - 1;
+                const int following = olderSlot (next, r.historySize);
                 const double dFollowing = unwrapDistance (r.position - r.history[(size_t) following]);
 
                 if (dFollowing > distance)
@@ -208,6 +204,17 @@ private:
     bool walkInsideHistory (double distance, int& c, double& d0, double& d1) const noexcept;
 
     static double unwrapDistance (double d) noexcept   { return d < 0.0 ? d + positionWrap : d; }
+
+    // The ring's slots: where the position `age` advances before the last one is, and the slots
+    // one advance older and newer than slot i.
+    static int slotOfAge (int writeIndex, int age, int size) noexcept
+    {
+        const int slot = writeIndex - age - 1;
+        return slot < 0 ? slot + size : slot;
+    }
+
+    static int olderSlot (int i, int size) noexcept   { return i > 0 ? i - 1 : size - 1; }
+    static int newerSlot (int i, int size) noexcept   { return i + 1 < size ? i + 1 : 0; }
 
     // Age c plus the fraction of the way from distance d0 (at age c) to d1 (at c + 1) at which x lies.
     static double fractionalAge (int c, double d0, double d1, double x) noexcept
