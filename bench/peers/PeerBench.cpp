@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-// The plug-in beside the delays packaged in Debian, each hosted as a host would (the built VST3
-// bundle through JUCE's VST3 hosting, the peers through JUCE's LV2 hosting), all in this one
-// process and fed the same noise. A round lets every instance process a quarter of a second of
-// audio in turn (the order rotates from round to round); each benchmark reports the median of the
-// rounds as a share of one core, and the plug-in's cost as a multiple of each peer's: the median
-// of the rounds' ratios, each taken between neighbouring measurements, so that the load of a busy
-// machine falls on both sides of a ratio alike. A peer that is not installed is left out. Not part
-// of the test suite: run build/release/bench/n75_peer_bench.
+// The plug-in beside the delays packaged in Debian, all hosted alike through JUCE's LV2 hosting
+// (the plug-in as its LV2 build, which exists for this benchmark only), in this one process and
+// fed the same noise. A round lets every instance process a quarter of a second of audio in turn
+// (the order rotates from round to round); each benchmark reports the median of the rounds as a
+// share of one core, and the plug-in's cost as a multiple of each peer's: the median of the rounds'
+// ratios, each taken between neighbouring measurements, so that the load of a busy machine falls on
+// both sides of a ratio alike. A peer that is not installed is left out. The plug-in's fixed cost
+// per block is measured through both hostings: VST3 is how hosts on Linux load it. Not part of the
+// test suite: run build/release/bench/n75_peer_bench.
 
 namespace
 {
@@ -41,6 +42,11 @@ namespace
     };
 
     enum Setup { defaultState = 0, hardwareLfoSeparate };
+    enum Hosting { lv2 = 0, vst3 };
+
+    // The plug-in's LV2 build: the bundle's folder and the URI in its manifest.
+    constexpr const char* pluginLv2Bundle = N75_LV2_BUNDLE;
+    constexpr const char* pluginLv2Uri = N75_LV2_URI;
 
     // The plug-in's parameters through the host, by name: the Hardware emulation, the LFO at 0.85
     // and the Echo pair on its own outputs.
@@ -118,37 +124,41 @@ namespace
         return instance;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (int block, Setup setup)
-    {
-        const auto description = describeBuiltBundle();
-
-        if (description == nullptr)
-            return nullptr;
-
-        juce::VST3PluginFormat format;
-        auto plugin = instantiate (format, *description, block);
-
-        if (plugin != nullptr)
-            applySetup (*plugin, setup);
-
-        return plugin;
-    }
-
     // Scanning the installed LV2 bundles is slow: main does it once, while JUCE is initialised.
     juce::LV2PluginFormat* lv2Hosting = nullptr;
 
-    std::unique_ptr<juce::AudioPluginInstance> loadPeer (const Peer& peer, int block)
+    std::unique_ptr<juce::PluginDescription> describeLv2 (const char* uri)
     {
         juce::OwnedArray<juce::PluginDescription> found;
-        lv2Hosting->findAllTypesForFile (found, peer.uri);
+        lv2Hosting->findAllTypesForFile (found, uri);
+        return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
+    }
 
-        if (found.isEmpty())
-        {
-            std::fprintf (stderr, "%s is not installed (Debian package %s): left out\n", peer.uri, peer.package);
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (int block, Setup setup, Hosting hosting)
+    {
+        juce::VST3PluginFormat vst3Hosting;
+        auto& format = hosting == lv2 ? static_cast<juce::AudioPluginFormat&> (*lv2Hosting) : vst3Hosting;
+        const auto description = hosting == lv2 ? describeLv2 (pluginLv2Uri) : describeBuiltBundle();
+        auto plugin = description != nullptr ? instantiate (format, *description, block) : nullptr;
+
+        if (plugin == nullptr)
             return nullptr;
-        }
 
-        return instantiate (*lv2Hosting, *found[0], block);
+        // An LV2 plug-in must find a buffer on every port, the sidechain's too.
+        if (hosting == lv2)
+            plugin->enableAllBuses();
+
+        applySetup (*plugin, setup);
+        return plugin;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPeer (const Peer& peer, int block)
+    {
+        if (const auto description = describeLv2 (peer.uri))
+            return instantiate (*lv2Hosting, *description, block);
+
+        std::fprintf (stderr, "%s is not installed (Debian package %s): left out\n", peer.uri, peer.package);
+        return nullptr;
     }
 
     double median (std::vector<double> values)
@@ -209,11 +219,11 @@ static void BM_PluginAgainstPeers (benchmark::State& state)
     const int block = (int) state.range (1);
 
     std::vector<std::unique_ptr<Contender>> contenders;
-    auto plugin = loadPlugin (block, setup);
+    auto plugin = loadPlugin (block, setup, lv2);
 
     if (plugin == nullptr)
     {
-        state.SkipWithError ("the built VST3 bundle could not be loaded");
+        state.SkipWithError ("the plug-in's LV2 build could not be loaded");
         return;
     }
 
@@ -235,18 +245,20 @@ BENCHMARK (BM_PluginAgainstPeers)
     ->Unit (benchmark::kMillisecond);
 
 // The plug-in's fixed cost per block: its default state at block 64 against block 512, per
-// sample (x_n75_512 is the cost per sample at 64 as a multiple of that at 512).
+// sample (x_n75_512 is the cost per sample at 64 as a multiple of that at 512). Argument: the
+// hosting (0 its LV2 build, 1 its VST3 bundle).
 static void BM_PluginBlock64Against512 (benchmark::State& state)
 {
+    const auto hosting = (Hosting) state.range (0);
     std::vector<std::unique_ptr<Contender>> contenders;
 
     for (const int block : { 64, 512 })
     {
-        auto plugin = loadPlugin (block, defaultState);
+        auto plugin = loadPlugin (block, defaultState, hosting);
 
         if (plugin == nullptr)
         {
-            state.SkipWithError ("the built VST3 bundle could not be loaded");
+            state.SkipWithError ("the plug-in could not be loaded");
             return;
         }
 
@@ -256,7 +268,7 @@ static void BM_PluginBlock64Against512 (benchmark::State& state)
     runRounds (state, contenders);
     reportShares (state, contenders);
 }
-BENCHMARK (BM_PluginBlock64Against512)->Iterations (rounds)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PluginBlock64Against512)->ArgName ("hosting")->Arg (lv2)->Arg (vst3)->Iterations (rounds)->Unit (benchmark::kMillisecond);
 
 // HOME in a temporary folder (the plug-in writes its per-user files there), a JUCE message thread
 // for the hosting, and denormals flushed as a host's audio thread does.
@@ -269,6 +281,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         const juce::ScopedNoDenormals noDenormals;
         juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (juce::File (pluginLv2Bundle).getParentDirectory().getFullPathName()), false, false);
         lv2Hosting = &format;
         benchmark::RunSpecifiedBenchmarks();
         lv2Hosting = nullptr;
