@@ -479,13 +479,18 @@ void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls
     if ((hardware || modern) && (separate || combined))
     {
         using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
-        static constexpr Run runs[2][2][2] {
-            { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
-              { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
-            { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
-              { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } },
+        static constexpr Run runs[2][2][2][2] {
+            { { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
+                { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
+              { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
+                { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } } },
+            { { { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true> },
+                { &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true> } },
+              { { &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true> },
+                { &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> } } },
         };
-        (this->*runs[stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        const int wide = widevectors::enabled() ? 1 : 0;
+        (this->*runs[wide][stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
         return;
     }
 
@@ -542,7 +547,7 @@ namespace
 // stores into the sub-block's arrays would otherwise have it reloaded on every sample). It gives
 // the general path's bits: where an operation differs in form, its comment says why.
 template <bool stereo, bool hardware, bool separate>
-void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const BlockIo& io, int n, const HostControls& c) noexcept
 {
     // The paired clippers carry a history the first sample after a reset has yet to start: that
     // sample takes the general path, which starts it.
@@ -729,6 +734,20 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     const auto count = (std::ptrdiff_t) n;
     std::fill_n (d.weight.begin(), count, c.hardware);
     std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
+}
+
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& controls) noexcept
+{
+    mixAndClipLoop<stereo, hardware, separate> (io, n, controls);
+}
+
+// The same operations in the same order: GCC contracts nothing into FMA for this target, so the
+// bits are the SSE2 loop's.
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRunWide (const BlockIo& io, int n, const HostControls& controls) noexcept
+{
+    mixAndClipLoop<stereo, hardware, separate> (io, n, controls);
 }
 
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept
