@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 // Block processing: grid segments and sub-blocks, the per-block set-up, the input stage at the
@@ -17,6 +18,15 @@ namespace
             return 0.0;
 
         return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
+    }
+
+    inline void storeLanes (double* p, DoublePair x) noexcept   { std::memcpy (p, &x, sizeof (x)); }
+
+    // scrub of each lane: the clamp gives std::clamp's bits for every finite lane, and the others
+    // are masked to +0.
+    inline DoublePair scrubLanes (DoublePair x) noexcept
+    {
+        return maskLanes (finiteLanes (x), clampLanes (x, -DelayEngine::inputLimit, DelayEngine::inputLimit));
     }
 
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
@@ -348,12 +358,12 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
     const double targetAux = p.auxGain20dB ? gain20dB : 1.0;
 
     // While the Gain 20dB ramps rest on their targets, their gains are one pair for the sub-block.
-    const auto scrubInputs = [&] (auto rampsMove) noexcept
+    const auto scrubInputs = [&] (auto rampsMove, int from) noexcept
     {
         double peak = 0.0;
         double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
 
-        for (int i = 0; i < n; ++i)
+        for (int i = from; i < n; ++i)
         {
             if constexpr (decltype (rampsMove)::value)
             {
@@ -387,8 +397,57 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
         return peak;
     };
 
+    // The same steps two samples at a time, in the same order (each pair is read before it is
+    // written): every step works on its sample alone, and the largest of the peaks is the same
+    // whichever order they come in.
+    const auto scrubPairsAtRest = [&] (int& end) noexcept
+    {
+        const double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
+        DoublePair peak = splat (0.0);
+        int i = 0;
+
+        for (; i + 1 < n; i += 2)
+        {
+            const DoublePair l = scrubLanes (loadPair (io.mainL + i)) * gainIn;
+            const DoublePair r = io.mainR != nullptr ? scrubLanes (loadPair (io.mainR + i)) * gainIn : l;
+            storeLanes (io.mainL + i, l);
+
+            if (io.mainR != nullptr)
+                storeLanes (io.mainR + i, r);
+
+            storeLanes (hostMono.data() + i, (l + r) * 0.5);
+
+            DoublePair aux = splat (0.0);
+
+            if (io.auxL != nullptr)
+            {
+                aux = scrubLanes (loadPair (io.auxL + i));
+
+                if (io.auxR != nullptr)
+                    aux = (aux + scrubLanes (loadPair (io.auxR + i))) * 0.5;
+            }
+
+            peak = greaterOfLanes (peak, absOfLanes (aux));
+            storeLanes (hostAux.data() + i, aux * gainAux);
+        }
+
+        end = i;
+        return greaterOf (peak[0], peak[1]);
+    };
+
     const bool rampsRest = gain20dBIn.value == targetIn && gain20dBAux.value == targetAux;
-    const double auxPeak = rampsRest ? scrubInputs (std::false_type {}) : scrubInputs (std::true_type {});
+    double auxPeak = 0.0;
+
+    if (rampsRest)
+    {
+        int end = 0;
+        const double pairsPeak = scrubPairsAtRest (end);
+        auxPeak = greaterOf (pairsPeak, scrubInputs (std::false_type {}, end));
+    }
+    else
+    {
+        auxPeak = scrubInputs (std::true_type {}, 0);
+    }
 
     // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
     // indicator's release does not depend on the host's block size.
