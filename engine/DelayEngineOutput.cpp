@@ -761,12 +761,16 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 }
 
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target ("avx2,fma")
+#pragma GCC optimize ("fp-contract=off")
 
 namespace
 {
     // cubicsaturation::stage for two stereo samples in one AVX2 register: lane for lane the same
-    // operations (the clamp as MINPD of MAXPD, no FMA).
+    // results (the clamp as MINPD of MAXPD). Each step's 1.5 u - ((u / 2) u) u is taken as
+    // 1.5 u - (u u u) / 2 in one FMA: halving is exact (to a lane whose cube is far below the
+    // rounding of 1.5 u), so the product the FMA subtracts is the one the steps subtract, and the
+    // chain of dependent steps is shorter. Nothing else is contracted.
     inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
     {
         using namespace cubicsaturation;
@@ -774,7 +778,7 @@ namespace
         __m256d u = _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), _mm256_mul_pd (in, drive)));
 
         for (int i = 0; i < 3; ++i)
-            u = _mm256_sub_pd (_mm256_mul_pd (oneAndAHalf, u), _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (half, u), u), u));
+            u = _mm256_fnmadd_pd (half, _mm256_mul_pd (_mm256_mul_pd (u, u), u), _mm256_mul_pd (oneAndAHalf, u));
 
         return _mm256_add_pd (_mm256_mul_pd (u, _mm256_set1_pd (stageCeiling)),
                               _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));
