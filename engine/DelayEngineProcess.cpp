@@ -1,8 +1,10 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 
 // Block processing: grid segments and sub-blocks, the per-block set-up, the input stage at the
@@ -27,6 +29,65 @@ namespace
     inline DoublePair scrubLanes (DoublePair x) noexcept
     {
         return maskLanes (finiteLanes (x), clampLanes (x, -DelayEngine::inputLimit, DelayEngine::inputLimit));
+    }
+
+    // The input stage's samples at rest, four per AVX2 register: lane for lane the steps of the
+    // two-sample loop (the same clamp, mask and mixes). Answers the first sample it left.
+    struct InputSamples
+    {
+        double* mainL;
+        double* mainR;
+        const double* auxL;
+        const double* auxR;
+        double* mono;
+        double* aux;
+    };
+
+    // scrubLanes of four samples.
+    __attribute__ ((target ("avx2"))) inline __m256d scrubbed (const double* p) noexcept
+    {
+        const __m256d x = _mm256_loadu_pd (p), limit = _mm256_set1_pd (DelayEngine::inputLimit);
+        const __m256d clamped = _mm256_min_pd (limit, _mm256_max_pd (_mm256_set1_pd (-DelayEngine::inputLimit), x));
+        return _mm256_and_pd (_mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ), clamped);
+    }
+
+    __attribute__ ((target ("avx2"))) int scrubInputsWide (const InputSamples& s, int n, double gainIn,
+                                                          double gainAux, double& peak) noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d in = _mm256_set1_pd (gainIn), side = _mm256_set1_pd (gainAux), half = _mm256_set1_pd (0.5);
+        const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+        __m256d peaks = zero;
+        int i = 0;
+
+        for (; i + 3 < n; i += 4)
+        {
+            const __m256d l = _mm256_mul_pd (scrubbed (s.mainL + i), in);
+            const __m256d r = s.mainR != nullptr ? _mm256_mul_pd (scrubbed (s.mainR + i), in) : l;
+            _mm256_storeu_pd (s.mainL + i, l);
+
+            if (s.mainR != nullptr)
+                _mm256_storeu_pd (s.mainR + i, r);
+
+            _mm256_storeu_pd (s.mono + i, _mm256_mul_pd (_mm256_add_pd (l, r), half));
+            __m256d aux = zero;
+
+            if (s.auxL != nullptr)
+            {
+                aux = scrubbed (s.auxL + i);
+
+                if (s.auxR != nullptr)
+                    aux = _mm256_mul_pd (_mm256_add_pd (aux, scrubbed (s.auxR + i)), half);
+            }
+
+            peaks = _mm256_max_pd (peaks, _mm256_and_pd (aux, magnitude));
+            _mm256_storeu_pd (s.aux + i, _mm256_mul_pd (aux, side));
+        }
+
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, peaks);
+        peak = std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+        return i;
     }
 
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
@@ -403,8 +464,14 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
     const auto scrubPairsAtRest = [&] (int& end) noexcept
     {
         const double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
-        DoublePair peak = splat (0.0);
+        double widePeak = 0.0;
         int i = 0;
+
+        if (widevectors::enabled())
+            i = scrubInputsWide ({ io.mainL, io.mainR, io.auxL, io.auxR, hostMono.data(), hostAux.data() }, n, gainIn,
+                                 gainAux, widePeak);
+
+        DoublePair peak = splat (widePeak);
 
         for (; i + 1 < n; i += 2)
         {
