@@ -31,8 +31,7 @@ namespace
         return maskLanes (finiteLanes (x), clampLanes (x, -DelayEngine::inputLimit, DelayEngine::inputLimit));
     }
 
-    // The input stage's samples at rest, four per AVX2 register: lane for lane the steps of the
-    // two-sample loop (the same clamp, mask and mixes). Answers the first sample it left.
+    // Where the input stage reads and writes a sub-block's samples.
     struct InputSamples
     {
         double* mainL;
@@ -51,6 +50,8 @@ namespace
         return _mm256_and_pd (_mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ), clamped);
     }
 
+    // The input stage's samples at rest, four per AVX2 register: lane for lane the steps of the
+    // two-sample loop (the same clamp, mask and mixes). Answers the first sample it left.
     __attribute__ ((target ("avx2"))) int scrubInputsWide (const InputSamples& s, int n, double gainIn,
                                                           double gainAux, double& peak) noexcept
     {
@@ -458,9 +459,9 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
         return peak;
     };
 
-    // The same steps two samples at a time, in the same order (each pair is read before it is
-    // written): every step works on its sample alone, and the largest of the peaks is the same
-    // whichever order they come in.
+    // The same steps four (on the wide path) or two samples at a time, in the same order (each
+    // run of samples is read before it is written): every step works on its sample alone, and the
+    // largest of the peaks is the same whichever order they come in.
     const auto scrubPairsAtRest = [&] (int& end) noexcept
     {
         const double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
