@@ -467,8 +467,14 @@ private:
     void mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     // mixAndClipSample over the sub-block with controls that do not change in it.
     void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, bool stereo) noexcept;
+    // Its loops, specialised per stereo, Hardware and separate outputs; the wide form is the same
+    // loop in the VEX encoding (fewer register copies), taken where the wide paths run.
     template <bool stereo, bool hardware, bool separate>
     void mixAndClipRun (const BlockIo& io, int n, const HostControls& controls) noexcept;
+    template <bool stereo, bool hardware, bool separate>
+    __attribute__ ((target ("avx2"))) void mixAndClipRunWide (const BlockIo& io, int n, const HostControls& controls) noexcept;
+    template <bool stereo, bool hardware, bool separate>
+    void mixAndClipLoop (const BlockIo& io, int n, const HostControls& controls) noexcept;
     static void driveChain (const SaturationChain& chain, bool stereo, double& left, double& right, double w) noexcept;
     void driveSample (int i, bool stereo) noexcept;
     // The drives of a stereo sub-block two samples at a time in AVX2 registers (see WideVectors.h).

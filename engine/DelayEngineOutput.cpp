@@ -479,13 +479,18 @@ void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls
     if ((hardware || modern) && (separate || combined))
     {
         using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
-        static constexpr Run runs[2][2][2] {
-            { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
-              { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
-            { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
-              { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } },
+        static constexpr Run runs[2][2][2][2] {
+            { { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
+                { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
+              { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
+                { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } } },
+            { { { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true> },
+                { &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true> } },
+              { { &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true> },
+                { &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> } } },
         };
-        (this->*runs[stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        const int wide = widevectors::enabled() ? 1 : 0;
+        (this->*runs[wide][stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
         return;
     }
 
@@ -542,7 +547,7 @@ namespace
 // stores into the sub-block's arrays would otherwise have it reloaded on every sample). It gives
 // the general path's bits: where an operation differs in form, its comment says why.
 template <bool stereo, bool hardware, bool separate>
-void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const BlockIo& io, int n, const HostControls& c) noexcept
 {
     // The paired clippers carry a history the first sample after a reset has yet to start: that
     // sample takes the general path, which starts it.
@@ -731,6 +736,20 @@ void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& c
     std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
 }
 
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRun (const BlockIo& io, int n, const HostControls& controls) noexcept
+{
+    mixAndClipLoop<stereo, hardware, separate> (io, n, controls);
+}
+
+// The same operations in the same order: GCC contracts nothing into FMA for this target, so the
+// bits are the SSE2 loop's.
+template <bool stereo, bool hardware, bool separate>
+void DelayEngine::mixAndClipRunWide (const BlockIo& io, int n, const HostControls& controls) noexcept
+{
+    mixAndClipLoop<stereo, hardware, separate> (io, n, controls);
+}
+
 inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 {
     auto& d = driven;
@@ -742,12 +761,16 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
 }
 
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target ("avx2,fma")
+#pragma GCC optimize ("fp-contract=off")
 
 namespace
 {
     // cubicsaturation::stage for two stereo samples in one AVX2 register: lane for lane the same
-    // operations (the clamp as MINPD of MAXPD, no FMA).
+    // results (the clamp as MINPD of MAXPD). Each step's 1.5 u - ((u / 2) u) u is taken as
+    // 1.5 u - (u u u) / 2 in one FMA: halving is exact (to a lane whose cube is far below the
+    // rounding of 1.5 u), so the product the FMA subtracts is the one the steps subtract, and the
+    // chain of dependent steps is shorter. Nothing else is contracted.
     inline __m256d cubicStageWide (__m256d in, __m256d drive) noexcept
     {
         using namespace cubicsaturation;
@@ -755,7 +778,7 @@ namespace
         __m256d u = _mm256_min_pd (_mm256_set1_pd (1.0), _mm256_max_pd (_mm256_set1_pd (-1.0), _mm256_mul_pd (in, drive)));
 
         for (int i = 0; i < 3; ++i)
-            u = _mm256_sub_pd (_mm256_mul_pd (oneAndAHalf, u), _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (half, u), u), u));
+            u = _mm256_fnmadd_pd (half, _mm256_mul_pd (_mm256_mul_pd (u, u), u), _mm256_mul_pd (oneAndAHalf, u));
 
         return _mm256_add_pd (_mm256_mul_pd (u, _mm256_set1_pd (stageCeiling)),
                               _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), drive), in));

@@ -1,7 +1,10 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 #include <type_traits>
 
 // Block processing: grid segments and sub-blocks, the per-block set-up, the input stage at the
@@ -17,6 +20,75 @@ namespace
             return 0.0;
 
         return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
+    }
+
+    inline void storeLanes (double* p, DoublePair x) noexcept   { std::memcpy (p, &x, sizeof (x)); }
+
+    // scrub of each lane: the clamp gives std::clamp's bits for every finite lane, and the others
+    // are masked to +0.
+    inline DoublePair scrubLanes (DoublePair x) noexcept
+    {
+        return maskLanes (finiteLanes (x), clampLanes (x, -DelayEngine::inputLimit, DelayEngine::inputLimit));
+    }
+
+    // Where the input stage reads and writes a sub-block's samples.
+    struct InputSamples
+    {
+        double* mainL;
+        double* mainR;
+        const double* auxL;
+        const double* auxR;
+        double* mono;
+        double* aux;
+    };
+
+    // scrubLanes of four samples.
+    __attribute__ ((target ("avx2"))) inline __m256d scrubbed (const double* p) noexcept
+    {
+        const __m256d x = _mm256_loadu_pd (p), limit = _mm256_set1_pd (DelayEngine::inputLimit);
+        const __m256d clamped = _mm256_min_pd (limit, _mm256_max_pd (_mm256_set1_pd (-DelayEngine::inputLimit), x));
+        return _mm256_and_pd (_mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ), clamped);
+    }
+
+    // The input stage's samples at rest, four per AVX2 register: lane for lane the steps of the
+    // two-sample loop (the same clamp, mask and mixes). Answers the first sample it left.
+    __attribute__ ((target ("avx2"))) int scrubInputsWide (const InputSamples& s, int n, double gainIn,
+                                                          double gainAux, double& peak) noexcept
+    {
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d in = _mm256_set1_pd (gainIn), side = _mm256_set1_pd (gainAux), half = _mm256_set1_pd (0.5);
+        const __m256d magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffff));
+        __m256d peaks = zero;
+        int i = 0;
+
+        for (; i + 3 < n; i += 4)
+        {
+            const __m256d l = _mm256_mul_pd (scrubbed (s.mainL + i), in);
+            const __m256d r = s.mainR != nullptr ? _mm256_mul_pd (scrubbed (s.mainR + i), in) : l;
+            _mm256_storeu_pd (s.mainL + i, l);
+
+            if (s.mainR != nullptr)
+                _mm256_storeu_pd (s.mainR + i, r);
+
+            _mm256_storeu_pd (s.mono + i, _mm256_mul_pd (_mm256_add_pd (l, r), half));
+            __m256d aux = zero;
+
+            if (s.auxL != nullptr)
+            {
+                aux = scrubbed (s.auxL + i);
+
+                if (s.auxR != nullptr)
+                    aux = _mm256_mul_pd (_mm256_add_pd (aux, scrubbed (s.auxR + i)), half);
+            }
+
+            peaks = _mm256_max_pd (peaks, _mm256_and_pd (aux, magnitude));
+            _mm256_storeu_pd (s.aux + i, _mm256_mul_pd (aux, side));
+        }
+
+        alignas (32) double lanes[4];
+        _mm256_store_pd (lanes, peaks);
+        peak = std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+        return i;
     }
 
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
@@ -348,12 +420,12 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
     const double targetAux = p.auxGain20dB ? gain20dB : 1.0;
 
     // While the Gain 20dB ramps rest on their targets, their gains are one pair for the sub-block.
-    const auto scrubInputs = [&] (auto rampsMove) noexcept
+    const auto scrubInputs = [&] (auto rampsMove, int from) noexcept
     {
         double peak = 0.0;
         double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
 
-        for (int i = 0; i < n; ++i)
+        for (int i = from; i < n; ++i)
         {
             if constexpr (decltype (rampsMove)::value)
             {
@@ -387,8 +459,63 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
         return peak;
     };
 
+    // The same steps four (on the wide path) or two samples at a time, in the same order (each
+    // run of samples is read before it is written): every step works on its sample alone, and the
+    // largest of the peaks is the same whichever order they come in.
+    const auto scrubPairsAtRest = [&] (int& end) noexcept
+    {
+        const double gainIn = gain20dBIn.value, gainAux = gain20dBAux.value;
+        double widePeak = 0.0;
+        int i = 0;
+
+        if (widevectors::enabled())
+            i = scrubInputsWide ({ io.mainL, io.mainR, io.auxL, io.auxR, hostMono.data(), hostAux.data() }, n, gainIn,
+                                 gainAux, widePeak);
+
+        DoublePair peak = splat (widePeak);
+
+        for (; i + 1 < n; i += 2)
+        {
+            const DoublePair l = scrubLanes (loadPair (io.mainL + i)) * gainIn;
+            const DoublePair r = io.mainR != nullptr ? scrubLanes (loadPair (io.mainR + i)) * gainIn : l;
+            storeLanes (io.mainL + i, l);
+
+            if (io.mainR != nullptr)
+                storeLanes (io.mainR + i, r);
+
+            storeLanes (hostMono.data() + i, (l + r) * 0.5);
+
+            DoublePair aux = splat (0.0);
+
+            if (io.auxL != nullptr)
+            {
+                aux = scrubLanes (loadPair (io.auxL + i));
+
+                if (io.auxR != nullptr)
+                    aux = (aux + scrubLanes (loadPair (io.auxR + i))) * 0.5;
+            }
+
+            peak = greaterOfLanes (peak, absOfLanes (aux));
+            storeLanes (hostAux.data() + i, aux * gainAux);
+        }
+
+        end = i;
+        return greaterOf (peak[0], peak[1]);
+    };
+
     const bool rampsRest = gain20dBIn.value == targetIn && gain20dBAux.value == targetAux;
-    const double auxPeak = rampsRest ? scrubInputs (std::false_type {}) : scrubInputs (std::true_type {});
+    double auxPeak = 0.0;
+
+    if (rampsRest)
+    {
+        int end = 0;
+        const double pairsPeak = scrubPairsAtRest (end);
+        auxPeak = greaterOf (pairsPeak, scrubInputs (std::false_type {}, end));
+    }
+    else
+    {
+        auxPeak = scrubInputs (std::true_type {}, 0);
+    }
 
     // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
     // indicator's release does not depend on the host's block size.

@@ -8,7 +8,8 @@ namespace
     {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
+        // FMA too: the wide drives use it.
+        return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
 #else
         return false;
 #endif

@@ -342,7 +342,8 @@ TEST (DelayEngineOutput, WideDrivesMatchTheReference)
 // With every output control at rest the output stage runs its own loop over constant controls.
 // The outputs (and the overload counts) must be those of the loop for moving controls: the
 // moving run changes the sidechain's dry level on every block while the sidechain is off, which
-// keeps the controls moving without changing what any of them gives.
+// keeps the controls moving without changing what any of them gives. The resting loop runs in
+// both its forms (SSE2, and VEX where the processor has AVX2).
 TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 {
     struct Case
@@ -405,14 +406,28 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         return out;
     };
 
+    std::vector<bool> forms { false };
+
+    if (widevectors::available())
+        forms.push_back (true);
+
     for (const auto& c : cases)
     {
-        const auto resting = render (c, false), moving = render (c, true);
-        ASSERT_EQ (resting.size(), moving.size()) << c.name;
-        EXPECT_GT (resting.back() + resting[resting.size() - 2], 0.0) << c.name << ": the overload detector never fired";
+        const auto moving = render (c, true);
 
-        for (size_t i = 0; i < resting.size(); ++i)
-            ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
+        for (const bool wide : forms)
+        {
+            widevectors::setAllowed (wide);
+            const auto resting = render (c, false);
+            widevectors::setAllowed (true);
+
+            ASSERT_EQ (resting.size(), moving.size()) << c.name;
+            EXPECT_GT (resting.back() + resting[resting.size() - 2], 0.0) << c.name << ": the overload detector never fired";
+
+            for (size_t i = 0; i < resting.size(); ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i]))
+                    << c.name << (wide ? ", wide" : ", SSE2") << ", value " << i;
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "engine/DelayEngine.h"
+#include "engine/WideVectors.h"
 #include "support/EngineDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -145,6 +148,81 @@ TEST (DelayEngineRobustness, NonFiniteBurstsAreScrubbed)
 // 0 dBFS noise with both recirculations at full drives every routing into its limits: the
 // outputs stay finite and inside the clamp, and the memory empties again once the feedback is
 // turned down.
+// The input stage takes a non-finite sample as silence and clamps the others to the input limit,
+// on every sample of a block, in each of its forms: the outputs of inputs full of such samples
+// are those of the same inputs cleaned beforehand, bit for bit.
+TEST (DelayEngineRobustness, InputsAreScrubbedAsCleanedInputsWouldBe)
+{
+    struct Case
+    {
+        const char* name;
+        int block;
+        bool withAux, gain20dB, wide;
+    };
+
+    const Case cases[] {
+        { "pairs", 512, true, false, false },
+        { "wide", 512, true, false, true },
+        { "odd block, wide", 37, true, true, true },
+        { "odd block, pairs", 37, true, true, false },
+        { "no aux, wide", 64, false, false, true },
+    };
+
+    const double limit = DelayEngine::inputLimit;
+    const double bad[] { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 1e300, -1e300, limit * 1.01, -limit - 0.5, -0.0 };
+    const auto cleaned = [limit] (double x) { return std::isfinite (x) ? std::clamp (x, -limit, limit) : 0.0; };
+
+    auto left = noise (9000, 0.3, 4), right = noise (9000, 0.3, 5), aux = noise (9000, 0.3, 6);
+
+    for (size_t i = 0; i < left.size(); i += 3)
+    {
+        left[i] = bad[i % 8];
+        right[(i + 1) % right.size()] = bad[(i / 3) % 8];
+        aux[(i + 2) % aux.size()] = bad[(i / 3 + 5) % 8];
+    }
+
+    std::vector<double> cleanLeft, cleanRight, cleanAux;
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        cleanLeft.push_back (cleaned (left[i]));
+        cleanRight.push_back (cleaned (right[i]));
+        cleanAux.push_back (cleaned (aux[i]));
+    }
+
+    for (const auto& c : cases)
+    {
+        if (c.wide && ! widevectors::available())
+            continue;
+
+        const auto render = [&c] (const std::vector<double>& l, const std::vector<double>& r, const std::vector<double>& a)
+        {
+            widevectors::setAllowed (c.wide);
+            EngineDriver driver (rate, c.block);
+            auto& p = driver.params();
+            p.sidechainEnable = c.withAux ? 1 : 0;
+            p.inMixAux = p.outMixAux = 0.8f;
+            p.inGain20dB = p.auxGain20dB = c.gain20dB ? 1 : 0;
+            EngineOutput out;
+            driver.run (l, r, out, c.block, {}, c.withAux ? &a : nullptr);
+            widevectors::setAllowed (true);
+            return out;
+        };
+
+        const auto raw = render (left, right, aux), clean = render (cleanLeft, cleanRight, cleanAux);
+
+        for (const auto channel : { &EngineOutput::left, &EngineOutput::right })
+        {
+            ASSERT_EQ ((raw.*channel).size(), (clean.*channel).size()) << c.name;
+
+            for (size_t i = 0; i < (raw.*channel).size(); ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> ((raw.*channel)[i]), std::bit_cast<uint64_t> ((clean.*channel)[i]))
+                    << c.name << ", sample " << i;
+        }
+    }
+}
+
 TEST (DelayEngineRobustness, FullScaleNoiseWithFullRecirculation)
 {
     for (const int emulation : { 1, 0 })
