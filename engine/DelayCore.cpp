@@ -893,6 +893,68 @@ void DelayCore::queueTick (double x, double& outA, double& outB) noexcept
         finishTicks();
 }
 
+void DelayCore::queueTicks (const double* x, double* outA, double* outB, int count) noexcept
+{
+    if (algorithm == reverb || multiply != 1 || clockCounter < 0 || holding || releaseFadeCount > 0 || playOut)
+    {
+        for (int i = 0; i < count; ++i)
+            queueTick (x[i], outA[i], outB[i]);
+
+        return;
+    }
+
+    queueSteadyTicks (x, outA, outB, count);
+}
+
+void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    // What queueTick does when every tick is a memory tick that writes, the normaliser's gain
+    // stays at 1 (a product with it changes nothing) and the held loop plays no part: nothing in
+    // the run changes the fades, gains or delays, so they are read once.
+    normGain = 1.0;
+    normPeak = 0.0;
+    clockCounter = 0;
+    const double fade = outputFade, master = inputMaster, pad = triggerSend, inFade = inputFade;
+    const DoublePair signs { phaseSignA, phaseSignB };
+    const double nearest = std::min (delayA, delayB) - latencyTicks;
+    auto& q = queued;
+
+    for (int t = 0; t < count; ++t)
+    {
+        outA[t] = fade * outReadA;
+        outB[t] = fade * outReadB;
+
+        // readsClearOfQueue's test, with its delays and latency taken once.
+        if (q.pendingWrites > 0 && ! (nearest >= (double) (q.pendingWrites + kernelReachAhead + 1)))
+            finishTicks();
+
+        readChannel (0, delayA, readPlans[0], readA, outReadA);
+        readChannel (1, delayB, readPlans[1], readB, outReadB);
+
+        // Each read was just stored on its own: scaled one by one, they need not wait for both
+        // stores to be loaded as a pair.
+        const int i = q.count++;
+        const double feedbackA = readA * fade, feedbackB = readB * fade;
+        q.feedbackIn[(size_t) i] = DoublePair { feedbackA, feedbackB };
+        q.x[(size_t) i] = x[t];
+        q.master[(size_t) i] = master;
+        q.pad[(size_t) i] = pad;
+        q.fade[(size_t) i] = inFade;
+        q.phaseSigns[(size_t) i] = signs;
+        q.writeAt[(size_t) i] = writePos;
+        ++q.pendingWrites;
+
+        if (++writePos >= memorySize)
+            writePos = 0;
+
+        if (q.count == maxQueuedTicks)
+            finishTicks();
+    }
+}
+
 inline bool DelayCore::readsClearOfQueue() const noexcept
 {
     // The memory tick about to come reads no sample still queued: the last pendingWrites

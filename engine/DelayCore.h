@@ -107,6 +107,11 @@ public:
     void queueTick (double x, double& outA, double& outB) noexcept;
     void finishTicks() noexcept;
 
+    // count queueTick calls in a row (x[i] in, outA[i] and outB[i] out), with the same results.
+    // With the memory clock at the sample rate and no hold, play-out or normaliser, the controls
+    // are taken once for the run rather than on every tick.
+    void queueTicks (const double* x, double* outA, double* outB, int count) noexcept;
+
     // The level of what is recorded, over every sample: the envelope follows the peak of both
     // channels with the decay (per internal sample) the engine sets; clipped notes a peak at or
     // above full scale until the engine clears it.
@@ -252,6 +257,7 @@ private:
     }
     static bool sameSettings (const Controls& a, const Controls& b) noexcept;
     void takeSettings (const Controls& controls) noexcept;
+    void queueSteadyTicks (const double* x, double* outA, double* outB, int count) noexcept;
 
     Controls settingsInForce;
     bool settingsTaken = false;

@@ -580,6 +580,13 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
     for (int i = 0; i < count; ++i)
     {
+        // With everything resting after the first sample, the others only carry signal.
+        if (i == 1 && coreControlsRepeat && tapDelaysRest && transitionState == 0 && ! lfoSmoothing)
+        {
+            runRestingSamples (1, count, gains, restingTapGain);
+            break;
+        }
+
         const bool stepControls = i == 0 || ! atRest;
 
         if (stepControls)
@@ -656,6 +663,28 @@ void DelayEngine::runInternalLoop (int count) noexcept
     tapeEnvelope = core.recordLevel.envelope;
     blockClip = blockClip || core.recordLevel.clipped;
     core.recordLevel.clipped = false;
+}
+
+void DelayEngine::runRestingSamples (int from, int count, const InputGains& gains, double tapGain) noexcept
+{
+    // What the loop does per sample when nothing moves: no pitch glide, switch, LFO smoothing,
+    // pad voice or send, and the core keeps its controls. Each part keeps its own state, so each
+    // runs over the samples on its own. The mixed input replaces the mono input, which nothing
+    // reads afterwards, and the taps' raw outputs wait in the internal outputs until voiced.
+    const int n = count - from;
+    double* const mixed = internalMono.data() + from;
+    const double* const aux = internalAux.data() + from;
+
+    for (int i = 0; i < n; ++i)
+        mixed[i] = gains.aux * aux[i] + gains.input * mixed[i];
+
+    for (int i = 0; i < n; ++i)
+        padFilter.process (0.0);
+
+    core.queueTicks (mixed, internalA.data() + from, internalB.data() + from, n);
+
+    for (int i = from; i < count; ++i)
+        voiceTaps (i, internalA[(size_t) i], internalB[(size_t) i], 0.0, tapGain);
 }
 
 bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
