@@ -693,6 +693,72 @@ TEST (DelayCoreQueue, QueuedTicksGiveWhatSingleTicksGive)
     }
 }
 
+// Runs of ticks queued in one call, with the settings changed only between runs as the engine
+// does, give what single ticks give, bit for bit: runs of every length from one tick to more than
+// the queue holds, delays down to the queue's bound, whole and between samples, and the runs that
+// take the general tick (a divided memory clock, the normaliser, a hold and its release).
+TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
+{
+    const auto render = [] (const QueueCase& c, bool inRuns)
+    {
+        auto core = makePreparedCore (c.hardware);
+        core->setCalibration (designedCalibrationTable());
+        CoreSettings settings;
+        settings.multiply = c.multiply;
+        settings.algorithm = c.algorithm;
+        settings.latencyTicks = c.latency;
+        settings.recircA = settings.recircB = 1.0f;
+        settings.lowCutHzB = 120.0f;
+        std::vector<double> out, x, a, b;
+        int tick = 0;
+
+        for (int run = 0; run < 120; ++run)
+        {
+            const int length = 1 + (run * 37) % 90;
+            settings.delayA = run % 4 == 0 ? 9.0 + run % 5 : 20.0 + 3.5 * (run % 30);
+            settings.delayB = run % 3 == 0 ? 150.25 : 12.0 + run % 7;
+            settings.hold = c.hold && run >= 40 && run < 70;
+            settings.applyTo (*core);
+            x.resize ((size_t) length);
+            a.assign ((size_t) length, 0.0);
+            b.assign ((size_t) length, 0.0);
+
+            for (auto& value : x)
+            {
+                value = std::sin (0.05 * tick) * std::sin (0.0007 * tick) + (tick % 997 == 0 ? 0.9 : 0.0);
+                ++tick;
+            }
+
+            if (inRuns)
+                core->queueTicks (x.data(), a.data(), b.data(), length);
+            else
+                for (int i = 0; i < length; ++i)
+                    core->tick (x[(size_t) i], a[(size_t) i], b[(size_t) i]);
+
+            out.insert (out.end(), a.begin(), a.end());
+            out.insert (out.end(), b.begin(), b.end());
+        }
+
+        core->finishTicks();
+        out.push_back (core->recordPeak);
+
+        for (const auto& channel : core->memory)
+            out.insert (out.end(), channel.begin(), channel.end());
+
+        return out;
+    };
+
+    for (const auto& c : queueCases)
+    {
+        const auto single = render (c, false), runs = render (c, true);
+        ASSERT_EQ (single.size(), runs.size());
+
+        for (size_t i = 0; i < single.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (runs[i]), std::bit_cast<uint64_t> (single[i]))
+                << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm;
+    }
+}
+
 // The AVX2 form of the queued record path (its sections two to a register, each run's first and
 // last steps with sections that have no sample) gives the SSE2 form's memory and taps bit for
 // bit, for runs of every length down to single ticks.
