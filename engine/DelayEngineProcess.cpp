@@ -580,8 +580,9 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
     for (int i = 0; i < count; ++i)
     {
-        // With everything resting after the first sample, the others only carry signal.
-        if (i == 1 && coreControlsRepeat && tapDelaysRest && transitionState == 0 && ! lfoSmoothing)
+        // With everything resting after the first sample (resting delays also mean no switch and
+        // no LFO smoothing), the others only carry signal.
+        if (i == 1 && coreControlsRepeat && tapDelaysRest)
         {
             runRestingSamples (1, count, gains, restingTapGain);
             break;
