@@ -922,6 +922,31 @@ void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, i
     const double nearest = std::min (delayA, delayB) - latencyTicks;
     auto& q = queued;
 
+    // Once both channels' plans read whole samples, they do for the rest of the run (its delays,
+    // latency and memory stay, the write head stays inside it): the plans' reads without their
+    // tests.
+    struct WholeRead
+    {
+        const double* channel = nullptr;
+        int32_t feedbackOffset = 0, outputOffset = 0;
+        bool sameRead = false;
+    };
+
+    std::array<WholeRead, 2> whole;
+    bool readsWhole = false;
+    const int size = memorySize;
+    const auto wholeRead = [this, size] (const WholeRead& w, double& read, double& outRead) noexcept
+    {
+        const auto at = [this, size] (int offset) noexcept
+        {
+            const int index = writePos - offset;
+            return index < 0 ? index + size : index;
+        };
+
+        read = w.channel[at (w.feedbackOffset)];
+        outRead = w.sameRead ? read : w.channel[at (w.outputOffset)];
+    };
+
     for (int t = 0; t < count; ++t)
     {
         outA[t] = fade * outReadA;
@@ -931,8 +956,26 @@ void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, i
         if (q.pendingWrites > 0 && ! (nearest >= (double) (q.pendingWrites + kernelReachAhead + 1)))
             finishTicks();
 
-        readChannel (0, delayA, readPlans[0], readA, outReadA);
-        readChannel (1, delayB, readPlans[1], readB, outReadB);
+        if (readsWhole)
+        {
+            wholeRead (whole[0], readA, outReadA);
+            wholeRead (whole[1], readB, outReadB);
+        }
+        else
+        {
+            readChannel (0, delayA, readPlans[0], readA, outReadA);
+            readChannel (1, delayB, readPlans[1], readB, outReadB);
+            const double delays[2] { delayA, delayB };
+            readsWhole = writePos >= 0 && writePos < size;
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const ReadPlan& plan = readPlans[c];
+                readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
+                             && plan.size == size;
+                whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+            }
+        }
 
         // Each read was just stored on its own: scaled one by one, they need not wait for both
         // stores to be loaded as a pair.
