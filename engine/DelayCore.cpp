@@ -906,6 +906,20 @@ void DelayCore::queueTicks (const double* x, double* outA, double* outB, int cou
     queueSteadyTicks (x, outA, outB, count);
 }
 
+void DelayCore::queueTicksAtDelays (const double* x, const double* delaysA, const double* delaysB, double* outA,
+                                    double* outB, int count) noexcept
+{
+    const double longest = (double) (memorySize - 2);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double a = delaysA[i], b = delaysB[i];   // before the outputs take their places
+        delayA = clampOrLow (a, 1.0, longest);
+        delayB = clampOrLow (b, 1.0, longest);
+        queueTick (x[i], outA[i], outB[i]);
+    }
+}
+
 void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, int count) noexcept
 {
     if (count <= 0)

@@ -111,6 +111,10 @@ public:
     // With the memory clock at the sample rate and no hold, play-out or normaliser, the controls
     // are taken once for the run rather than on every tick.
     void queueTicks (const double* x, double* outA, double* outB, int count) noexcept;
+    // The same with the tap delays of each tick (as prepareSample takes them) and every other
+    // control resting; the outputs may take the delays' places.
+    void queueTicksAtDelays (const double* x, const double* delaysA, const double* delaysB, double* outA, double* outB,
+                             int count) noexcept;
 
     // The level of what is recorded, over every sample: the envelope follows the peak of both
     // channels with the decay (per internal sample) the engine sets; clipped notes a peak at or

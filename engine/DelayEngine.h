@@ -374,7 +374,7 @@ private:
     // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
-    void runRestingSamples (int from, int count, const InputGains& gains, double tapGain) noexcept;
+    void runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept;
     void stepPitch() noexcept;
     void stepStructuralSwitch() noexcept;
     void nextTapDelays (double& delayA, double& delayB) noexcept;

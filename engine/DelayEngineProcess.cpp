@@ -582,9 +582,9 @@ void DelayEngine::runInternalLoop (int count) noexcept
     {
         // With everything resting after the first sample (resting delays also mean no switch and
         // no LFO smoothing), the others only carry signal.
-        if (i == 1 && coreControlsRepeat && tapDelaysRest)
+        if (i == 1 && coreControlsRepeat && (tapDelaysRest || (transitionState == 0 && ! lfoSmoothing)))
         {
-            runRestingSamples (1, count, gains, restingTapGain);
+            runRestingSamples (1, count, gains, restingTapGain, ! tapDelaysRest);
             break;
         }
 
@@ -666,15 +666,27 @@ void DelayEngine::runInternalLoop (int count) noexcept
     core.recordLevel.clipped = false;
 }
 
-void DelayEngine::runRestingSamples (int from, int count, const InputGains& gains, double tapGain) noexcept
+void DelayEngine::runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept
 {
-    // What the loop does per sample when nothing moves: no pitch glide, switch, LFO smoothing,
-    // pad voice or send, and the core keeps its controls. Each part keeps its own state, so each
-    // runs over the samples on its own. The mixed input replaces the mono input, which nothing
-    // reads afterwards, and the taps' raw outputs wait in the internal outputs until voiced.
+    // What the loop does per sample when nothing moves but perhaps the tap delays: no pitch glide,
+    // switch, LFO smoothing, pad voice or send, and the core keeps its other controls. Each part
+    // keeps its own state, so each runs over the samples on its own. The mixed input replaces the
+    // mono input, which nothing reads afterwards; the moving delays, then the taps' raw outputs,
+    // wait in the internal outputs until voiced.
     const int n = count - from;
     double* const mixed = internalMono.data() + from;
     const double* const aux = internalAux.data() + from;
+    double* const tapsA = internalA.data() + from;
+    double* const tapsB = internalB.data() + from;
+
+    if (delaysMove)
+    {
+        for (int i = 0; i < n; ++i)
+            nextTapDelays (tapsA[i], tapsB[i]);
+
+        coreControls.delayA = tapsA[n - 1];
+        coreControls.delayB = tapsB[n - 1];
+    }
 
     for (int i = 0; i < n; ++i)
         mixed[i] = gains.aux * aux[i] + gains.input * mixed[i];
@@ -682,7 +694,10 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
     for (int i = 0; i < n; ++i)
         padFilter.process (0.0);
 
-    core.queueTicks (mixed, internalA.data() + from, internalB.data() + from, n);
+    if (delaysMove)
+        core.queueTicksAtDelays (mixed, tapsA, tapsB, tapsA, tapsB, n);
+    else
+        core.queueTicks (mixed, tapsA, tapsB, n);
 
     struct
     {
