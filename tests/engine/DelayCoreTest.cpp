@@ -696,10 +696,11 @@ TEST (DelayCoreQueue, QueuedTicksGiveWhatSingleTicksGive)
 // Runs of ticks queued in one call, with the settings changed only between runs as the engine
 // does, give what single ticks give, bit for bit: runs of every length from one tick to more than
 // the queue holds, delays down to the queue's bound, whole and between samples, and the runs that
-// take the general tick (a divided memory clock, the normaliser, a hold and its release).
+// take the general tick (a divided memory clock, the normaliser, a hold and its release). Also
+// with delays that move on every tick of a run (the LFO), taken by the run or tick by tick.
 TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
 {
-    const auto render = [] (const QueueCase& c, bool inRuns)
+    const auto render = [] (const QueueCase& c, bool inRuns, bool delaysMove)
     {
         auto core = makePreparedCore (c.hardware);
         core->setCalibration (designedCalibrationTable());
@@ -709,7 +710,7 @@ TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
         settings.latencyTicks = c.latency;
         settings.recircA = settings.recircB = 1.0f;
         settings.lowCutHzB = 120.0f;
-        std::vector<double> out, x, a, b;
+        std::vector<double> out, x, a, b, delaysA, delaysB;
         int tick = 0;
 
         for (int run = 0; run < 120; ++run)
@@ -722,18 +723,36 @@ TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
             x.resize ((size_t) length);
             a.assign ((size_t) length, 0.0);
             b.assign ((size_t) length, 0.0);
+            delaysA.resize ((size_t) length);
+            delaysB.resize ((size_t) length);
 
-            for (auto& value : x)
+            for (int i = 0; i < length; ++i, ++tick)
             {
-                value = std::sin (0.05 * tick) * std::sin (0.0007 * tick) + (tick % 997 == 0 ? 0.9 : 0.0);
-                ++tick;
+                x[(size_t) i] = std::sin (0.05 * tick) * std::sin (0.0007 * tick) + (tick % 997 == 0 ? 0.9 : 0.0);
+                delaysA[(size_t) i] = settings.delayA + (delaysMove ? 4.0 * std::sin (0.01 * tick) : 0.0);
+                delaysB[(size_t) i] = settings.delayB + (delaysMove ? 0.3 * std::sin (0.003 * tick) : 0.0);
             }
 
-            if (inRuns)
+            if (inRuns && delaysMove)
+            {
+                a = delaysA;
+                b = delaysB;
+                core->queueTicksAtDelays (x.data(), a.data(), b.data(), a.data(), b.data(), length);
+            }
+            else if (inRuns)
+            {
                 core->queueTicks (x.data(), a.data(), b.data(), length);
+            }
             else
+            {
                 for (int i = 0; i < length; ++i)
+                {
+                    settings.delayA = delaysA[(size_t) i];
+                    settings.delayB = delaysB[(size_t) i];
+                    settings.applyTo (*core);
                     core->tick (x[(size_t) i], a[(size_t) i], b[(size_t) i]);
+                }
+            }
 
             out.insert (out.end(), a.begin(), a.end());
             out.insert (out.end(), b.begin(), b.end());
@@ -750,12 +769,16 @@ TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
 
     for (const auto& c : queueCases)
     {
-        const auto single = render (c, false), runs = render (c, true);
-        ASSERT_EQ (single.size(), runs.size());
+        for (const bool delaysMove : { false, true })
+        {
+            const auto single = render (c, false, delaysMove), runs = render (c, true, delaysMove);
+            ASSERT_EQ (single.size(), runs.size());
 
-        for (size_t i = 0; i < single.size(); ++i)
-            ASSERT_EQ (std::bit_cast<uint64_t> (runs[i]), std::bit_cast<uint64_t> (single[i]))
-                << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm;
+            for (size_t i = 0; i < single.size(); ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (runs[i]), std::bit_cast<uint64_t> (single[i]))
+                    << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm
+                    << ", delays move " << delaysMove;
+        }
     }
 }
 
