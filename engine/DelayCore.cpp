@@ -893,22 +893,33 @@ void DelayCore::queueTick (double x, double& outA, double& outB) noexcept
         finishTicks();
 }
 
+inline bool DelayCore::ticksRunSteady() const noexcept
+{
+    // Every tick a memory tick that writes, the normaliser's gain at 1, the held loop out of play.
+    return algorithm != reverb && multiply == 1 && clockCounter >= 0 && ! holding && releaseFadeCount <= 0 && ! playOut;
+}
+
 void DelayCore::queueTicks (const double* x, double* outA, double* outB, int count) noexcept
 {
-    if (algorithm == reverb || multiply != 1 || clockCounter < 0 || holding || releaseFadeCount > 0 || playOut)
+    if (ticksRunSteady())
     {
-        for (int i = 0; i < count; ++i)
-            queueTick (x[i], outA[i], outB[i]);
-
+        queueSteadyTicks<false> (x, nullptr, nullptr, outA, outB, count);
         return;
     }
 
-    queueSteadyTicks (x, outA, outB, count);
+    for (int i = 0; i < count; ++i)
+        queueTick (x[i], outA[i], outB[i]);
 }
 
 void DelayCore::queueTicksAtDelays (const double* x, const double* delaysA, const double* delaysB, double* outA,
                                     double* outB, int count) noexcept
 {
+    if (ticksRunSteady())
+    {
+        queueSteadyTicks<true> (x, delaysA, delaysB, outA, outB, count);
+        return;
+    }
+
     const double longest = (double) (memorySize - 2);
 
     for (int i = 0; i < count; ++i)
@@ -920,20 +931,23 @@ void DelayCore::queueTicksAtDelays (const double* x, const double* delaysA, cons
     }
 }
 
-void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, int count) noexcept
+template <bool delaysMove>
+void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const double* delaysB, double* outA,
+                                  double* outB, int count) noexcept
 {
     if (count <= 0)
         return;
 
-    // What queueTick does when every tick is a memory tick that writes, the normaliser's gain
-    // stays at 1 (a product with it changes nothing) and the held loop plays no part: nothing in
-    // the run changes the fades, gains or delays, so they are read once.
+    // What queueTick does on such ticks (a product with the normaliser's gain of 1 changes
+    // nothing): nothing in the run changes the fades and gains, nor the delays unless they move,
+    // so they are read once.
     normGain = 1.0;
     normPeak = 0.0;
     clockCounter = 0;
     const double fade = outputFade, master = inputMaster, pad = triggerSend, inFade = inputFade;
     const DoublePair signs { phaseSignA, phaseSignB };
-    const double nearest = std::min (delayA, delayB) - latencyTicks;
+    const double longest = (double) (memorySize - 2);
+    double nearest = std::min (delayA, delayB) - latencyTicks;
     auto& q = queued;
 
     // Once both channels' plans read whole samples, they do for the rest of the run (its delays,
@@ -963,14 +977,22 @@ void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, i
 
     for (int t = 0; t < count; ++t)
     {
+        if constexpr (delaysMove)
+        {
+            const double a = delaysA[t], b = delaysB[t];   // before the outputs take their places
+            delayA = clampOrLow (a, 1.0, longest);
+            delayB = clampOrLow (b, 1.0, longest);
+            nearest = std::min (delayA, delayB) - latencyTicks;
+        }
+
         outA[t] = fade * outReadA;
         outB[t] = fade * outReadB;
 
-        // readsClearOfQueue's test, with its delays and latency taken once.
+        // readsClearOfQueue's test, with the latency (and resting delays) taken once.
         if (q.pendingWrites > 0 && ! (nearest >= (double) (q.pendingWrites + kernelReachAhead + 1)))
             finishTicks();
 
-        if (readsWhole)
+        if (! delaysMove && readsWhole)
         {
             wholeRead (whole[0], readA, outReadA);
             wholeRead (whole[1], readB, outReadB);
@@ -979,15 +1001,19 @@ void DelayCore::queueSteadyTicks (const double* x, double* outA, double* outB, i
         {
             readChannel (0, delayA, readPlans[0], readA, outReadA);
             readChannel (1, delayB, readPlans[1], readB, outReadB);
-            const double delays[2] { delayA, delayB };
-            readsWhole = writePos >= 0 && writePos < size;
 
-            for (size_t c = 0; c < 2; ++c)
+            if constexpr (! delaysMove)
             {
-                const ReadPlan& plan = readPlans[c];
-                readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
-                             && plan.size == size;
-                whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+                const double delays[2] { delayA, delayB };
+                readsWhole = writePos >= 0 && writePos < size;
+
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    const ReadPlan& plan = readPlans[c];
+                    readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
+                                 && plan.size == size;
+                    whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+                }
             }
         }
 

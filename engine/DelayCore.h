@@ -261,7 +261,10 @@ private:
     }
     static bool sameSettings (const Controls& a, const Controls& b) noexcept;
     void takeSettings (const Controls& controls) noexcept;
-    void queueSteadyTicks (const double* x, double* outA, double* outB, int count) noexcept;
+    bool ticksRunSteady() const noexcept;
+    template <bool delaysMove>
+    void queueSteadyTicks (const double* x, const double* delaysA, const double* delaysB, double* outA, double* outB,
+                           int count) noexcept;
 
     Controls settingsInForce;
     bool settingsTaken = false;
