@@ -626,18 +626,25 @@ namespace
 
     // Down to a delay of 9 ticks and up to 160, the short one whole or between samples, the
     // queue finished now and then; the taps, the record level and the whole memory after it.
-    std::vector<double> renderQueueCase (const QueueCase& c, bool queued)
+    // A prepared core for a case, and the case's settings (full feedback, both filters acting).
+    std::unique_ptr<DelayCore> makeQueueCaseCore (const QueueCase& c, CoreSettings& settings)
     {
         auto core = makePreparedCore (c.hardware);
         core->setCalibration (designedCalibrationTable());
         core->recordLevel.decay = 0.999;
-        CoreSettings settings;
         settings.multiply = c.multiply;
         settings.algorithm = c.algorithm;
         settings.latencyTicks = c.latency;
         settings.recircA = settings.recircB = 1.0f;
         settings.rolloffHzA = 6000.0f;
         settings.lowCutHzA = settings.lowCutHzB = 120.0f;
+        return core;
+    }
+
+    std::vector<double> renderQueueCase (const QueueCase& c, bool queued)
+    {
+        CoreSettings settings;
+        auto core = makeQueueCaseCore (c, settings);
         std::vector<double> out;
 
         for (int i = 0; i < 6000; ++i)
@@ -702,14 +709,8 @@ TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
 {
     const auto render = [] (const QueueCase& c, bool inRuns, bool delaysMove)
     {
-        auto core = makePreparedCore (c.hardware);
-        core->setCalibration (designedCalibrationTable());
         CoreSettings settings;
-        settings.multiply = c.multiply;
-        settings.algorithm = c.algorithm;
-        settings.latencyTicks = c.latency;
-        settings.recircA = settings.recircB = 1.0f;
-        settings.lowCutHzB = 120.0f;
+        auto core = makeQueueCaseCore (c, settings);
         std::vector<double> out, x, a, b, delaysA, delaysB;
         int tick = 0;
 
