@@ -893,6 +893,151 @@ void DelayCore::queueTick (double x, double& outA, double& outB) noexcept
         finishTicks();
 }
 
+inline bool DelayCore::ticksRunSteady() const noexcept
+{
+    // Every tick a memory tick that writes, the normaliser's gain at 1, the held loop out of play.
+    return algorithm != reverb && multiply == 1 && clockCounter >= 0 && ! holding && releaseFadeCount <= 0 && ! playOut;
+}
+
+void DelayCore::queueTicks (const double* x, double* outA, double* outB, int count) noexcept
+{
+    if (ticksRunSteady())
+    {
+        queueSteadyTicks<false> (x, nullptr, nullptr, outA, outB, count);
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        queueTick (x[i], outA[i], outB[i]);
+}
+
+void DelayCore::queueTicksAtDelays (const double* x, const double* delaysA, const double* delaysB, double* outA,
+                                    double* outB, int count) noexcept
+{
+    if (ticksRunSteady())
+    {
+        queueSteadyTicks<true> (x, delaysA, delaysB, outA, outB, count);
+        return;
+    }
+
+    const double longest = (double) (memorySize - 2);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double a = delaysA[i], b = delaysB[i];   // before the outputs take their places
+        delayA = clampOrLow (a, 1.0, longest);
+        delayB = clampOrLow (b, 1.0, longest);
+        queueTick (x[i], outA[i], outB[i]);
+    }
+}
+
+template <bool delaysMove>
+void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const double* delaysB, double* outA,
+                                  double* outB, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    // What queueTick does on such ticks (a product with the normaliser's gain of 1 changes
+    // nothing): nothing in the run changes the fades and gains, nor the delays unless they move,
+    // so they are read once.
+    normGain = 1.0;
+    normPeak = 0.0;
+    clockCounter = 0;
+    const double fade = outputFade, master = inputMaster, pad = triggerSend, inFade = inputFade;
+    const DoublePair signs { phaseSignA, phaseSignB };
+    const double longest = (double) (memorySize - 2);
+    double nearest = std::min (delayA, delayB) - latencyTicks;
+    auto& q = queued;
+
+    // Once both channels' plans read whole samples, they do for the rest of the run (its delays,
+    // latency and memory stay, the write head stays inside it): the plans' reads without their
+    // tests.
+    struct WholeRead
+    {
+        const double* channel = nullptr;
+        int32_t feedbackOffset = 0, outputOffset = 0;
+        bool sameRead = false;
+    };
+
+    std::array<WholeRead, 2> whole;
+    bool readsWhole = false;
+    const int size = memorySize;
+    const auto wholeRead = [this, size] (const WholeRead& w, double& read, double& outRead) noexcept
+    {
+        const auto at = [this, size] (int offset) noexcept
+        {
+            const int index = writePos - offset;
+            return index < 0 ? index + size : index;
+        };
+
+        read = w.channel[at (w.feedbackOffset)];
+        outRead = w.sameRead ? read : w.channel[at (w.outputOffset)];
+    };
+
+    for (int t = 0; t < count; ++t)
+    {
+        if constexpr (delaysMove)
+        {
+            const double a = delaysA[t], b = delaysB[t];   // before the outputs take their places
+            delayA = clampOrLow (a, 1.0, longest);
+            delayB = clampOrLow (b, 1.0, longest);
+            nearest = std::min (delayA, delayB) - latencyTicks;
+        }
+
+        outA[t] = fade * outReadA;
+        outB[t] = fade * outReadB;
+
+        // readsClearOfQueue's test, with the latency (and resting delays) taken once.
+        if (q.pendingWrites > 0 && ! (nearest >= (double) (q.pendingWrites + kernelReachAhead + 1)))
+            finishTicks();
+
+        if (! delaysMove && readsWhole)
+        {
+            wholeRead (whole[0], readA, outReadA);
+            wholeRead (whole[1], readB, outReadB);
+        }
+        else
+        {
+            readChannel (0, delayA, readPlans[0], readA, outReadA);
+            readChannel (1, delayB, readPlans[1], readB, outReadB);
+
+            if constexpr (! delaysMove)
+            {
+                const double delays[2] { delayA, delayB };
+                readsWhole = writePos >= 0 && writePos < size;
+
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    const ReadPlan& plan = readPlans[c];
+                    readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
+                                 && plan.size == size;
+                    whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+                }
+            }
+        }
+
+        // Each read was just stored on its own: scaled one by one, they need not wait for both
+        // stores to be loaded as a pair.
+        const int i = q.count++;
+        const double feedbackA = readA * fade, feedbackB = readB * fade;
+        q.feedbackIn[(size_t) i] = DoublePair { feedbackA, feedbackB };
+        q.x[(size_t) i] = x[t];
+        q.master[(size_t) i] = master;
+        q.pad[(size_t) i] = pad;
+        q.fade[(size_t) i] = inFade;
+        q.phaseSigns[(size_t) i] = signs;
+        q.writeAt[(size_t) i] = writePos;
+        ++q.pendingWrites;
+
+        if (++writePos >= memorySize)
+            writePos = 0;
+
+        if (q.count == maxQueuedTicks)
+            finishTicks();
+    }
+}
+
 inline bool DelayCore::readsClearOfQueue() const noexcept
 {
     // The memory tick about to come reads no sample still queued: the last pendingWrites

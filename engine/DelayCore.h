@@ -107,6 +107,15 @@ public:
     void queueTick (double x, double& outA, double& outB) noexcept;
     void finishTicks() noexcept;
 
+    // count queueTick calls in a row (x[i] in, outA[i] and outB[i] out), with the same results.
+    // With the memory clock at the sample rate and no hold, play-out or normaliser, the controls
+    // are taken once for the run rather than on every tick.
+    void queueTicks (const double* x, double* outA, double* outB, int count) noexcept;
+    // The same with the tap delays of each tick (as prepareSample takes them) and every other
+    // control resting; the outputs may take the delays' places.
+    void queueTicksAtDelays (const double* x, const double* delaysA, const double* delaysB, double* outA, double* outB,
+                             int count) noexcept;
+
     // The level of what is recorded, over every sample: the envelope follows the peak of both
     // channels with the decay (per internal sample) the engine sets; clipped notes a peak at or
     // above full scale until the engine clears it.
@@ -252,6 +261,10 @@ private:
     }
     static bool sameSettings (const Controls& a, const Controls& b) noexcept;
     void takeSettings (const Controls& controls) noexcept;
+    bool ticksRunSteady() const noexcept;
+    template <bool delaysMove>
+    void queueSteadyTicks (const double* x, const double* delaysA, const double* delaysB, double* outA, double* outB,
+                           int count) noexcept;
 
     Controls settingsInForce;
     bool settingsTaken = false;

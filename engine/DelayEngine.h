@@ -374,6 +374,7 @@ private:
     // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
+    void runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept;
     void stepPitch() noexcept;
     void stepStructuralSwitch() noexcept;
     void nextTapDelays (double& delayA, double& delayB) noexcept;
@@ -386,6 +387,10 @@ private:
     void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
     double nextTapGain (double muteTarget) noexcept;   // the solo and mute ramps' step
     void voiceTaps (int i, double tapA, double tapB, double pad, double gain) noexcept;
+    // The voicing's steps on a state with the members' names: the engine itself, or a run's copy
+    // of the state that stays in registers.
+    template <typename State>
+    static DoublePair voiceTapPair (State& state, double tapA, double tapB, double pad, double gain) noexcept;
     // Takes the newest structural settings as the applied ones, with the converters' emulation.
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;

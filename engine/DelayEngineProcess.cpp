@@ -707,6 +707,14 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
     for (int i = 0; i < count; ++i)
     {
+        // With everything resting after the first sample (resting delays also mean no switch and
+        // no LFO smoothing), the others only carry signal.
+        if (i == 1 && coreControlsRepeat && (tapDelaysRest || (transitionState == 0 && ! lfoSmoothing)))
+        {
+            runRestingSamples (1, count, gains, restingTapGain, ! tapDelaysRest);
+            break;
+        }
+
         const bool stepControls = i == 0 || ! atRest;
 
         if (stepControls)
@@ -783,6 +791,65 @@ void DelayEngine::runInternalLoop (int count) noexcept
     tapeEnvelope = core.recordLevel.envelope;
     blockClip = blockClip || core.recordLevel.clipped;
     core.recordLevel.clipped = false;
+}
+
+void DelayEngine::runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept
+{
+    // What the loop does per sample when nothing moves but perhaps the tap delays: no pitch glide,
+    // switch, LFO smoothing, pad voice or send, and the core keeps its other controls. Each part
+    // keeps its own state, so each runs over the samples on its own. The mixed input replaces the
+    // mono input, which nothing reads afterwards; the moving delays, then the taps' raw outputs,
+    // wait in the internal outputs until voiced.
+    const int n = count - from;
+    double* const mixed = internalMono.data() + from;
+    const double* const aux = internalAux.data() + from;
+    double* const tapsA = internalA.data() + from;
+    double* const tapsB = internalB.data() + from;
+
+    if (delaysMove)
+    {
+        for (int i = 0; i < n; ++i)
+            nextTapDelays (tapsA[i], tapsB[i]);
+
+        coreControls.delayA = tapsA[n - 1];
+        coreControls.delayB = tapsB[n - 1];
+    }
+
+    for (int i = 0; i < n; ++i)
+        mixed[i] = gains.aux * aux[i] + gains.input * mixed[i];
+
+    for (int i = 0; i < n; ++i)
+        padFilter.process (0.0);
+
+    if (delaysMove)
+        core.queueTicksAtDelays (mixed, tapsA, tapsB, tapsA, tapsB, n);
+    else
+        core.queueTicks (mixed, tapsA, tapsB, n);
+
+    struct
+    {
+        double tapEnvelopeA, tapEnvelopeB;
+        BiquadSectionPair tapPlayback;
+        BiquadCascadePair tapCascades;
+        std::array<uint64_t, 4> ditherState;
+        double tapLevelDecay, internalDitherAmplitude;
+        int appliedEmulation;
+        double phaseSignA, phaseSignB;
+    } voicing { tapEnvelopeA, tapEnvelopeB, tapPlayback, tapCascades, ditherState, tapLevelDecay,
+                internalDitherAmplitude, appliedEmulation, coreControls.phaseSignA, coreControls.phaseSignB };
+
+    for (int i = from; i < count; ++i)
+    {
+        const DoublePair out = voiceTapPair (voicing, internalA[(size_t) i], internalB[(size_t) i], 0.0, tapGain);
+        internalA[(size_t) i] = out[0];
+        internalB[(size_t) i] = out[1];
+    }
+
+    tapEnvelopeA = voicing.tapEnvelopeA;
+    tapEnvelopeB = voicing.tapEnvelopeB;
+    tapPlayback = voicing.tapPlayback;
+    tapCascades = voicing.tapCascades;
+    ditherState = voicing.ditherState;
 }
 
 bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
@@ -1042,19 +1109,41 @@ inline double DelayEngine::nextTapGain (double muteTarget) noexcept
 
 inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad, double gain) noexcept
 {
-    tapEnvelopeA = greaterOf (std::abs (gain * tapA), tapEnvelopeA * tapLevelDecay);
-    tapEnvelopeB = greaterOf (std::abs (gain * tapB), tapEnvelopeB * tapLevelDecay);
-
-    DoublePair voiced = tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
-
-    if (appliedEmulation == 0)
+    struct Members
     {
-        const double ditherA = ConverterModel::nextTriangular (ditherState[0]) * internalDitherAmplitude;
-        const double ditherB = ConverterModel::nextTriangular (ditherState[1]) * internalDitherAmplitude;
+        DelayEngine& e;
+        double& tapEnvelopeA = e.tapEnvelopeA;
+        double& tapEnvelopeB = e.tapEnvelopeB;
+        BiquadSectionPair& tapPlayback = e.tapPlayback;
+        BiquadCascadePair& tapCascades = e.tapCascades;
+        std::array<uint64_t, 4>& ditherState = e.ditherState;
+        const double& tapLevelDecay = e.tapLevelDecay;
+        const double& internalDitherAmplitude = e.internalDitherAmplitude;
+        const int& appliedEmulation = e.appliedEmulation;
+        const double& phaseSignA = e.coreControls.phaseSignA;
+        const double& phaseSignB = e.coreControls.phaseSignB;
+    } members { *this };
+
+    const DoublePair out = voiceTapPair (members, tapA, tapB, pad, gain);
+    internalA[(size_t) i] = out[0];
+    internalB[(size_t) i] = out[1];
+}
+
+template <typename State>
+__attribute__ ((always_inline)) inline DoublePair DelayEngine::voiceTapPair (State& s, double tapA, double tapB, double pad,
+                                                                             double gain) noexcept
+{
+    s.tapEnvelopeA = greaterOf (std::abs (gain * tapA), s.tapEnvelopeA * s.tapLevelDecay);
+    s.tapEnvelopeB = greaterOf (std::abs (gain * tapB), s.tapEnvelopeB * s.tapLevelDecay);
+
+    DoublePair voiced = s.tapPlayback.process (gain * DoublePair { tapA, tapB } + pad);
+
+    if (s.appliedEmulation == 0)
+    {
+        const double ditherA = ConverterModel::nextTriangular (s.ditherState[0]) * s.internalDitherAmplitude;
+        const double ditherB = ConverterModel::nextTriangular (s.ditherState[1]) * s.internalDitherAmplitude;
         voiced += DoublePair { ditherA, ditherB };
     }
 
-    const DoublePair out = tapCascades.process (voiced) * DoublePair { coreControls.phaseSignA, coreControls.phaseSignB };
-    internalA[(size_t) i] = out[0];
-    internalB[(size_t) i] = out[1];
+    return s.tapCascades.process (voiced) * DoublePair { s.phaseSignA, s.phaseSignB };
 }

@@ -626,18 +626,25 @@ namespace
 
     // Down to a delay of 9 ticks and up to 160, the short one whole or between samples, the
     // queue finished now and then; the taps, the record level and the whole memory after it.
-    std::vector<double> renderQueueCase (const QueueCase& c, bool queued)
+    // A prepared core for a case, and the case's settings (full feedback, both filters acting).
+    std::unique_ptr<DelayCore> makeQueueCaseCore (const QueueCase& c, CoreSettings& settings)
     {
         auto core = makePreparedCore (c.hardware);
         core->setCalibration (designedCalibrationTable());
         core->recordLevel.decay = 0.999;
-        CoreSettings settings;
         settings.multiply = c.multiply;
         settings.algorithm = c.algorithm;
         settings.latencyTicks = c.latency;
         settings.recircA = settings.recircB = 1.0f;
         settings.rolloffHzA = 6000.0f;
         settings.lowCutHzA = settings.lowCutHzB = 120.0f;
+        return core;
+    }
+
+    std::vector<double> renderQueueCase (const QueueCase& c, bool queued)
+    {
+        CoreSettings settings;
+        auto core = makeQueueCaseCore (c, settings);
         std::vector<double> out;
 
         for (int i = 0; i < 6000; ++i)
@@ -690,6 +697,89 @@ TEST (DelayCoreQueue, QueuedTicksGiveWhatSingleTicksGive)
         for (size_t i = 0; i < single.size(); ++i)
             ASSERT_EQ (std::bit_cast<uint64_t> (queued[i]), std::bit_cast<uint64_t> (single[i]))
                 << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm;
+    }
+}
+
+// Runs of ticks queued in one call, with the settings changed only between runs as the engine
+// does, give what single ticks give, bit for bit: runs of every length from one tick to more than
+// the queue holds, delays down to the queue's bound, whole and between samples, and the runs that
+// take the general tick (a divided memory clock, the normaliser, a hold and its release). Also
+// with delays that move on every tick of a run (the LFO), taken by the run or tick by tick.
+TEST (DelayCoreQueue, RunsOfTicksGiveWhatSingleTicksGive)
+{
+    const auto render = [] (const QueueCase& c, bool inRuns, bool delaysMove)
+    {
+        CoreSettings settings;
+        auto core = makeQueueCaseCore (c, settings);
+        std::vector<double> out, x, a, b, delaysA, delaysB;
+        int tick = 0;
+
+        for (int run = 0; run < 120; ++run)
+        {
+            const int length = 1 + (run * 37) % 90;
+            settings.delayA = run % 4 == 0 ? 9.0 + run % 5 : 20.0 + 3.5 * (run % 30);
+            settings.delayB = run % 3 == 0 ? 150.25 : 12.0 + run % 7;
+            settings.hold = c.hold && run >= 40 && run < 70;
+            settings.applyTo (*core);
+            x.resize ((size_t) length);
+            a.assign ((size_t) length, 0.0);
+            b.assign ((size_t) length, 0.0);
+            delaysA.resize ((size_t) length);
+            delaysB.resize ((size_t) length);
+
+            for (int i = 0; i < length; ++i, ++tick)
+            {
+                x[(size_t) i] = std::sin (0.05 * tick) * std::sin (0.0007 * tick) + (tick % 997 == 0 ? 0.9 : 0.0);
+                delaysA[(size_t) i] = settings.delayA + (delaysMove ? 4.0 * std::sin (0.01 * tick) : 0.0);
+                delaysB[(size_t) i] = settings.delayB + (delaysMove ? 0.3 * std::sin (0.003 * tick) : 0.0);
+            }
+
+            if (inRuns && delaysMove)
+            {
+                a = delaysA;
+                b = delaysB;
+                core->queueTicksAtDelays (x.data(), a.data(), b.data(), a.data(), b.data(), length);
+            }
+            else if (inRuns)
+            {
+                core->queueTicks (x.data(), a.data(), b.data(), length);
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    settings.delayA = delaysA[(size_t) i];
+                    settings.delayB = delaysB[(size_t) i];
+                    settings.applyTo (*core);
+                    core->tick (x[(size_t) i], a[(size_t) i], b[(size_t) i]);
+                }
+            }
+
+            out.insert (out.end(), a.begin(), a.end());
+            out.insert (out.end(), b.begin(), b.end());
+        }
+
+        core->finishTicks();
+        out.push_back (core->recordPeak);
+
+        for (const auto& channel : core->memory)
+            out.insert (out.end(), channel.begin(), channel.end());
+
+        return out;
+    };
+
+    for (const auto& c : queueCases)
+    {
+        for (const bool delaysMove : { false, true })
+        {
+            const auto single = render (c, false, delaysMove), runs = render (c, true, delaysMove);
+            ASSERT_EQ (single.size(), runs.size());
+
+            for (size_t i = 0; i < single.size(); ++i)
+                ASSERT_EQ (std::bit_cast<uint64_t> (runs[i]), std::bit_cast<uint64_t> (single[i]))
+                    << "value " << i << ", multiply " << c.multiply << ", algorithm " << c.algorithm
+                    << ", delays move " << delaysMove;
+        }
     }
 }
 
