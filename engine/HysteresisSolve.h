@@ -114,8 +114,10 @@ namespace hysteresissolve
         // A broadcast (GCC builds a list of four by a lane move that valgrind cannot decode).
         static V splat (double x) noexcept                  { return __builtin_shuffle (V { x }, Mask {}); }
         static V abs (V x) noexcept                         { return (V) ((Mask) x & ~(Mask) splat (-0.0)); }
-        static V lesser (V a, V b) noexcept                 { return a < b ? a : b; }
-        static V greater (V a, V b) noexcept                { return a > b ? a : b; }
+        // MINPD and MAXPD are exactly a < b ? a : b and a > b ? a : b; spelt so, GCC may pick a
+        // comparison and a blend, which is longer on the solve's chain.
+        [[gnu::target ("avx2")]] static V lesser (V a, V b) noexcept    { return (V) _mm256_min_pd ((__m256d) a, (__m256d) b); }
+        [[gnu::target ("avx2")]] static V greater (V a, V b) noexcept   { return (V) _mm256_max_pd ((__m256d) a, (__m256d) b); }
         static V masked (Mask m, V x) noexcept              { return (V) ((Mask) x & m); }
         static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
         // A mask's lanes are all ones or all zeros: their sign bits tell them, in one instruction.
@@ -383,49 +385,60 @@ namespace hysteresissolve
         return newtonStepOn<Ops> (s, c, b0, target, piecesGathered<Ops> (c, piecesPassed<Ops> (c, b0)));
     }
 
-    // One sample of every lane: input x (the driven sample), answers the output sample. A lane
-    // whose result is not finite is silenced and starts again from zero magnetisation.
+    // A sample's first Newton step: the trapezoidal step's target, and its start on the tangent at
+    // the last solution, the step run on the pieces of the last start, whose constants are at hand.
+    template <typename V>
+    struct FirstStep
+    {
+        V drive, target, start;
+        Step<V> step;
+    };
+
     template <typename Ops>
-    [[gnu::always_inline]] inline typename Ops::V solveSample (Lanes<Ops>& s, const Constants<Ops>& c,
-                                                               typename Ops::V x) noexcept
+    [[gnu::always_inline]] inline FirstStep<typename Ops::V> firstStep (const Lanes<Ops>& s, const Constants<Ops>& c,
+                                                                        typename Ops::V x) noexcept
+    {
+        FirstStep<typename Ops::V> first;
+        first.drive = x * c.inputToDrive;
+        first.target = s.targetBase + first.drive;
+        first.start = s.startBase + (first.drive * s.reciprocal + s.startStep);
+        first.step = newtonStepOn<Ops> (s, c, first.start, first.target, s.guess);
+        return first;
+    }
+
+    // Whether a lane's step is still beyond the tolerance.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::Mask stillSolving (const Constants<Ops>& c, const Step<typename Ops::V>& step) noexcept
     {
         using V = typename Ops::V;
         using Mask = typename Ops::Mask;
+        return ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
+    }
 
-        // The trapezoidal step's target, and its start on the tangent at the last solution.
-        const V drive = x * c.inputToDrive;
-        const V target = s.targetBase + drive;
-        const V start = s.startBase + (drive * s.reciprocal + s.startStep);
+    // The rate term, the sample's result before the output scale, and whether it and the solution
+    // are finite in each lane.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V rateOf (const Step<typename Ops::V>& step, typename Ops::V drive) noexcept
+    {
+        return drive - (step.value - step.u * step.slope);   // the linearised V at the solution is V - u W
+    }
 
-        // The first step runs on the pieces of the last start, whose constants are at hand; it is
-        // taken again on the start's own pieces when a lane moved to another (rarely: the results
-        // are those of the start's pieces either way).
-        Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.guess);
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::Mask finiteLanes (const Step<typename Ops::V>& step, typename Ops::V rate) noexcept
+    {
+        using V = typename Ops::V;
+        const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
+        return finite (rate) & finite (step.b);
+    }
 
-        if (__builtin_expect (! liesOn<Ops> (c, start, s.guess), 0))
-        {
-            s.guess = piecesGathered<Ops> (c, piecesPassed<Ops> (c, start));
-            step = newtonStepOn<Ops> (s, c, start, target, s.guess);
-        }
-        Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
-
-        // The tangent start nearly always lands within the tolerance at once.
-        for (int i = 1; i < maxNewtonSteps && Ops::any (solving); ++i)
-        {
-            const Step<V> next = newtonStep<Ops> (s, c, step.b, target);
-            step.value = Ops::select (solving, next.value, step.value);
-            step.slope = Ops::select (solving, next.slope, step.slope);
-            step.reciprocal = Ops::select (solving, next.reciprocal, step.reciprocal);
-            step.u = Ops::select (solving, next.u, step.u);
-            step.b = Ops::select (solving, next.b, step.b);
-            solving &= ~(Ops::abs (next.u) < c.tolerance);
-        }
-
-        // The linearised V at the solution is V - u W; the next start b + (drive + next drive -
-        // 2 (V - u W)) r takes the terms of u last, as u comes last.
+    // What the next sample needs of the solution: the next start b + (drive + next drive -
+    // 2 (V - u W)) r takes the terms of u last, as u comes last; the plays follow b.
+    template <typename Ops>
+    [[gnu::always_inline]] inline void moveOn (Lanes<Ops>& s, const Constants<Ops>& c, const Step<typename Ops::V>& step,
+                                               typename Ops::V drive, typename Ops::V rate) noexcept
+    {
+        using V = typename Ops::V;
         const V r = step.reciprocal;
-        const V value = step.value - step.u * step.slope;
-        const V rate = drive - value;
         s.targetBase = step.b + rate;
         s.startBase = step.b + (drive - (step.value + step.value)) * r;
         s.startStep = step.u * ((step.slope + step.slope) * r);
@@ -443,10 +456,51 @@ namespace hysteresissolve
             for (size_t k = 0; k < (size_t) numPlays; ++k)
                 s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
         }
+    }
+
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V silenced (const Constants<Ops>& c, typename Ops::V out) noexcept
+    {
+        return Ops::masked (~(Ops::abs (out) < c.silence), out);
+    }
+
+    // One sample of every lane: input x (the driven sample), answers the output sample. A lane
+    // whose result is not finite is silenced and starts again from zero magnetisation.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V solveSample (Lanes<Ops>& s, const Constants<Ops>& c,
+                                                               typename Ops::V x) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+
+        // The first step is taken again on the start's own pieces when a lane moved to another
+        // (rarely: the results are those of the start's pieces either way).
+        auto [drive, target, start, step] = firstStep<Ops> (s, c, x);
+
+        if (__builtin_expect (! liesOn<Ops> (c, start, s.guess), 0))
+        {
+            s.guess = piecesGathered<Ops> (c, piecesPassed<Ops> (c, start));
+            step = newtonStepOn<Ops> (s, c, start, target, s.guess);
+        }
+        Mask solving = stillSolving<Ops> (c, step);
+
+        // The tangent start nearly always lands within the tolerance at once.
+        for (int i = 1; i < maxNewtonSteps && Ops::any (solving); ++i)
+        {
+            const Step<V> next = newtonStep<Ops> (s, c, step.b, target);
+            step.value = Ops::select (solving, next.value, step.value);
+            step.slope = Ops::select (solving, next.slope, step.slope);
+            step.reciprocal = Ops::select (solving, next.reciprocal, step.reciprocal);
+            step.u = Ops::select (solving, next.u, step.u);
+            step.b = Ops::select (solving, next.b, step.b);
+            solving &= ~(Ops::abs (next.u) < c.tolerance);
+        }
+
+        const V rate = rateOf<Ops> (step, drive);
+        moveOn<Ops> (s, c, step, drive, rate);
 
         V out = rate * c.outputScale;
-        const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
-        const Mask good = finite (rate) & finite (step.b);
+        const Mask good = finiteLanes<Ops> (step, rate);
 
         if (! Ops::all (good))
         {
@@ -461,7 +515,29 @@ namespace hysteresissolve
             out = Ops::masked (good, out);
         }
 
-        return Ops::masked (~(Ops::abs (out) < c.silence), out);
+        return silenced<Ops> (c, out);
+    }
+
+    // The usual sample alone, whose start stays on the guessed pieces, whose first step lands
+    // within the tolerance and whose result is finite: answers false and leaves the state as it
+    // was for any other, which solveSample then takes. A run of samples loops over this with
+    // nothing but it in the loop, so that the compiler keeps the state in registers; otherwise
+    // the same operations as solveSample.
+    template <typename Ops>
+    [[gnu::always_inline]] inline bool solveUsualSample (Lanes<Ops>& s, const Constants<Ops>& c, typename Ops::V x,
+                                                         typename Ops::V& out) noexcept
+    {
+        using V = typename Ops::V;
+        const auto [drive, target, start, step] = firstStep<Ops> (s, c, x);
+        const V rate = rateOf<Ops> (step, drive);
+
+        if (__builtin_expect (! liesOn<Ops> (c, start, s.guess) || Ops::any (stillSolving<Ops> (c, step))
+                                  || ! Ops::all (finiteLanes<Ops> (step, rate)), 0))
+            return false;
+
+        moveOn<Ops> (s, c, step, drive, rate);
+        out = silenced<Ops> (c, rate * c.outputScale);
+        return true;
     }
 #pragma GCC diagnostic pop
 }
