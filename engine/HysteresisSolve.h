@@ -133,16 +133,27 @@ namespace hysteresissolve
         }
     };
 
-    // The pair form with the four plays two to a 256-bit register (plays 0 and 2 in one, 1 and 3
-    // in the other, each half a pair of channels), for a function compiled for AVX2: every play
-    // runs the pair form's operations, and the plays' sums add in the same order.
-    struct PairOpsPlaysTwoToARegister : PairOps
+    // The pair form in a 256-bit register, for a function compiled for AVX2: both halves hold the
+    // two channels and run the same operations, so that the four plays go two to a register (plays
+    // 0 and 2 in one, 1 and 3 in the other, each half a pair of channels) with no lane moves
+    // between the solve and its plays. Every play runs the pair form's operations, and the plays'
+    // sums add in the same order; the halves stay equal.
+    struct PairOpsPlaysTwoToARegister : QuadOps
     {
+        static constexpr int count = 2;
         static constexpr bool playsTwoToARegister = true;
 
-        static DoubleQuad join (DoublePair low, DoublePair high) noexcept   { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
-        static DoublePair low (DoubleQuad x) noexcept                        { return __builtin_shufflevector (x, x, 0, 1); }
-        static DoublePair high (DoubleQuad x) noexcept                       { return __builtin_shufflevector (x, x, 2, 3); }
+        static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[0], v[1] }; }
+
+        static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
+        {
+            return fromLanes ({ p[0]->*field, p[1]->*field });
+        }
+
+        // The low halves of two values side by side, and either half of one in both halves.
+        static V join (V low, V high) noexcept   { return __builtin_shufflevector (low, high, 0, 1, 4, 5); }
+        static V low (V x) noexcept              { return __builtin_shufflevector (x, x, 0, 1, 0, 1); }
+        static V high (V x) noexcept             { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
     };
 
     // Which register and half hold play k in that form.
@@ -329,12 +340,11 @@ namespace hysteresissolve
 
         if constexpr (Ops::playsTwoToARegister)
         {
-            const DoubleQuad b = Ops::join (b0, b0);
             DoubleQuad playValue[2], playSlope[2];
 
             for (size_t r = 0; r < 2; ++r)
             {
-                const DoubleQuad distance = b - s.play[r];
+                const DoubleQuad distance = b0 - s.play[r];
                 const DoubleQuad y = QuadOps::lesser (c.packedWidth[r], QuadOps::greater (c.packedNegativeWidth[r], distance));
                 const DoubleQuad y2 = y * y;
                 const QuadMask moving = QuadOps::abs (distance) < c.packedWidth[r];
@@ -342,7 +352,7 @@ namespace hysteresissolve
                 playSlope[r] = QuadOps::masked (moving, c.packedAlpha[r] - c.packedTau[r] * (distance * distance));
             }
 
-            // Halves {0 + 1, 2 + 3}, then the two halves: the per-play form's order.
+            // Halves {0 + 1, 2 + 3}, then the two halves (in both): the per-play form's order.
             const DoubleQuad values = playValue[0] + playValue[1], slopes = playSlope[0] + playSlope[1];
             plays = Ops::low (values) + Ops::high (values);
             playsSlope = Ops::low (slopes) + Ops::high (slopes);
@@ -446,10 +456,8 @@ namespace hysteresissolve
 
         if constexpr (Ops::playsTwoToARegister)
         {
-            const DoubleQuad b = Ops::join (step.b, step.b);
-
             for (size_t pair = 0; pair < 2; ++pair)
-                s.play[pair] = QuadOps::lesser (QuadOps::greater (b - c.packedWidth[pair], s.play[pair]), b + c.packedWidth[pair]);
+                s.play[pair] = Ops::lesser (Ops::greater (step.b - c.packedWidth[pair], s.play[pair]), step.b + c.packedWidth[pair]);
         }
         else
         {
