@@ -438,20 +438,35 @@ namespace
     template <typename Ops>
     [[gnu::always_inline]] inline void solveRun (const LaneAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
     {
+        using V = typename Ops::V;
         auto s = access.load();
         const auto c = access.constants();
 
-        for (int i = 0; i < n; ++i)
+        const auto input = [&samples] (int i) noexcept
         {
             double in[Ops::count];
 
             for (int l = 0; l < Ops::count; ++l)
                 in[l] = samples[l][i];
 
-            const auto out = hysteresissolve::solveSample (s, c, Ops::fromLanes (in));
+            return Ops::fromLanes (in);
+        };
 
+        const auto output = [&samples] (int i, V out) noexcept
+        {
             for (int l = 0; l < Ops::count; ++l)
                 samples[l][i] = out[l];
+        };
+
+        // The usual samples in a loop of their own; a sample that needs more leaves it for the
+        // whole solve.
+        for (int i = 0; i < n; ++i)
+        {
+            for (V out; i < n && hysteresissolve::solveUsualSample (s, c, input (i), out); ++i)
+                output (i, out);
+
+            if (i < n)
+                output (i, hysteresissolve::solveSample (s, c, input (i)));
         }
 
         access.store (s, Ops::count);

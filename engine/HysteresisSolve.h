@@ -114,8 +114,10 @@ namespace hysteresissolve
         // A broadcast (GCC builds a list of four by a lane move that valgrind cannot decode).
         static V splat (double x) noexcept                  { return __builtin_shuffle (V { x }, Mask {}); }
         static V abs (V x) noexcept                         { return (V) ((Mask) x & ~(Mask) splat (-0.0)); }
-        static V lesser (V a, V b) noexcept                 { return a < b ? a : b; }
-        static V greater (V a, V b) noexcept                { return a > b ? a : b; }
+        // MINPD and MAXPD are exactly a < b ? a : b and a > b ? a : b; spelt so, GCC may pick a
+        // comparison and a blend, which is longer on the solve's chain.
+        [[gnu::target ("avx2")]] static V lesser (V a, V b) noexcept    { return (V) _mm256_min_pd ((__m256d) a, (__m256d) b); }
+        [[gnu::target ("avx2")]] static V greater (V a, V b) noexcept   { return (V) _mm256_max_pd ((__m256d) a, (__m256d) b); }
         static V masked (Mask m, V x) noexcept              { return (V) ((Mask) x & m); }
         static V select (Mask m, V a, V b) noexcept         { return (V) (((Mask) a & m) | ((Mask) b & ~m)); }
         // A mask's lanes are all ones or all zeros: their sign bits tell them, in one instruction.
@@ -131,16 +133,27 @@ namespace hysteresissolve
         }
     };
 
-    // The pair form with the four plays two to a 256-bit register (plays 0 and 2 in one, 1 and 3
-    // in the other, each half a pair of channels), for a function compiled for AVX2: every play
-    // runs the pair form's operations, and the plays' sums add in the same order.
-    struct PairOpsPlaysTwoToARegister : PairOps
+    // The pair form in a 256-bit register, for a function compiled for AVX2: both halves hold the
+    // two channels and run the same operations, so that the four plays go two to a register (plays
+    // 0 and 2 in one, 1 and 3 in the other, each half a pair of channels) with no lane moves
+    // between the solve and its plays. Every play runs the pair form's operations, and the plays'
+    // sums add in the same order; the halves stay equal.
+    struct PairOpsPlaysTwoToARegister : QuadOps
     {
+        static constexpr int count = 2;
         static constexpr bool playsTwoToARegister = true;
 
-        static DoubleQuad join (DoublePair low, DoublePair high) noexcept   { return __builtin_shufflevector (low, high, 0, 1, 2, 3); }
-        static DoublePair low (DoubleQuad x) noexcept                        { return __builtin_shufflevector (x, x, 0, 1); }
-        static DoublePair high (DoubleQuad x) noexcept                       { return __builtin_shufflevector (x, x, 2, 3); }
+        static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[0], v[1] }; }
+
+        static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
+        {
+            return fromLanes ({ p[0]->*field, p[1]->*field });
+        }
+
+        // The low halves of two values side by side, and either half of one in both halves.
+        static V join (V low, V high) noexcept   { return __builtin_shufflevector (low, high, 0, 1, 4, 5); }
+        static V low (V x) noexcept              { return __builtin_shufflevector (x, x, 0, 1, 0, 1); }
+        static V high (V x) noexcept             { return __builtin_shufflevector (x, x, 2, 3, 2, 3); }
     };
 
     // Which register and half hold play k in that form.
@@ -327,12 +340,11 @@ namespace hysteresissolve
 
         if constexpr (Ops::playsTwoToARegister)
         {
-            const DoubleQuad b = Ops::join (b0, b0);
             DoubleQuad playValue[2], playSlope[2];
 
             for (size_t r = 0; r < 2; ++r)
             {
-                const DoubleQuad distance = b - s.play[r];
+                const DoubleQuad distance = b0 - s.play[r];
                 const DoubleQuad y = QuadOps::lesser (c.packedWidth[r], QuadOps::greater (c.packedNegativeWidth[r], distance));
                 const DoubleQuad y2 = y * y;
                 const QuadMask moving = QuadOps::abs (distance) < c.packedWidth[r];
@@ -340,7 +352,7 @@ namespace hysteresissolve
                 playSlope[r] = QuadOps::masked (moving, c.packedAlpha[r] - c.packedTau[r] * (distance * distance));
             }
 
-            // Halves {0 + 1, 2 + 3}, then the two halves: the per-play form's order.
+            // Halves {0 + 1, 2 + 3}, then the two halves (in both): the per-play form's order.
             const DoubleQuad values = playValue[0] + playValue[1], slopes = playSlope[0] + playSlope[1];
             plays = Ops::low (values) + Ops::high (values);
             playsSlope = Ops::low (slopes) + Ops::high (slopes);
@@ -383,6 +395,83 @@ namespace hysteresissolve
         return newtonStepOn<Ops> (s, c, b0, target, piecesGathered<Ops> (c, piecesPassed<Ops> (c, b0)));
     }
 
+    // A sample's first Newton step: the trapezoidal step's target, and its start on the tangent at
+    // the last solution, the step run on the pieces of the last start, whose constants are at hand.
+    template <typename V>
+    struct FirstStep
+    {
+        V drive, target, start;
+        Step<V> step;
+    };
+
+    template <typename Ops>
+    [[gnu::always_inline]] inline FirstStep<typename Ops::V> firstStep (const Lanes<Ops>& s, const Constants<Ops>& c,
+                                                                        typename Ops::V x) noexcept
+    {
+        FirstStep<typename Ops::V> first;
+        first.drive = x * c.inputToDrive;
+        first.target = s.targetBase + first.drive;
+        first.start = s.startBase + (first.drive * s.reciprocal + s.startStep);
+        first.step = newtonStepOn<Ops> (s, c, first.start, first.target, s.guess);
+        return first;
+    }
+
+    // Whether a lane's step is still beyond the tolerance.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::Mask stillSolving (const Constants<Ops>& c, const Step<typename Ops::V>& step) noexcept
+    {
+        using V = typename Ops::V;
+        using Mask = typename Ops::Mask;
+        return ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
+    }
+
+    // The rate term, the sample's result before the output scale, and whether it and the solution
+    // are finite in each lane.
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V rateOf (const Step<typename Ops::V>& step, typename Ops::V drive) noexcept
+    {
+        return drive - (step.value - step.u * step.slope);   // the linearised V at the solution is V - u W
+    }
+
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::Mask finiteLanes (const Step<typename Ops::V>& step, typename Ops::V rate) noexcept
+    {
+        using V = typename Ops::V;
+        const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
+        return finite (rate) & finite (step.b);
+    }
+
+    // What the next sample needs of the solution: the next start b + (drive + next drive -
+    // 2 (V - u W)) r takes the terms of u last, as u comes last; the plays follow b.
+    template <typename Ops>
+    [[gnu::always_inline]] inline void moveOn (Lanes<Ops>& s, const Constants<Ops>& c, const Step<typename Ops::V>& step,
+                                               typename Ops::V drive, typename Ops::V rate) noexcept
+    {
+        using V = typename Ops::V;
+        const V r = step.reciprocal;
+        s.targetBase = step.b + rate;
+        s.startBase = step.b + (drive - (step.value + step.value)) * r;
+        s.startStep = step.u * ((step.slope + step.slope) * r);
+        s.reciprocal = r;
+
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            for (size_t pair = 0; pair < 2; ++pair)
+                s.play[pair] = Ops::lesser (Ops::greater (step.b - c.packedWidth[pair], s.play[pair]), step.b + c.packedWidth[pair]);
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) numPlays; ++k)
+                s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
+        }
+    }
+
+    template <typename Ops>
+    [[gnu::always_inline]] inline typename Ops::V silenced (const Constants<Ops>& c, typename Ops::V out) noexcept
+    {
+        return Ops::masked (~(Ops::abs (out) < c.silence), out);
+    }
+
     // One sample of every lane: input x (the driven sample), answers the output sample. A lane
     // whose result is not finite is silenced and starts again from zero magnetisation.
     template <typename Ops>
@@ -392,22 +481,16 @@ namespace hysteresissolve
         using V = typename Ops::V;
         using Mask = typename Ops::Mask;
 
-        // The trapezoidal step's target, and its start on the tangent at the last solution.
-        const V drive = x * c.inputToDrive;
-        const V target = s.targetBase + drive;
-        const V start = s.startBase + (drive * s.reciprocal + s.startStep);
-
-        // The first step runs on the pieces of the last start, whose constants are at hand; it is
-        // taken again on the start's own pieces when a lane moved to another (rarely: the results
-        // are those of the start's pieces either way).
-        Step<V> step = newtonStepOn<Ops> (s, c, start, target, s.guess);
+        // The first step is taken again on the start's own pieces when a lane moved to another
+        // (rarely: the results are those of the start's pieces either way).
+        auto [drive, target, start, step] = firstStep<Ops> (s, c, x);
 
         if (__builtin_expect (! liesOn<Ops> (c, start, s.guess), 0))
         {
             s.guess = piecesGathered<Ops> (c, piecesPassed<Ops> (c, start));
             step = newtonStepOn<Ops> (s, c, start, target, s.guess);
         }
-        Mask solving = ~((V) ((Mask) step.u & ~(Mask) c.signBit) < c.tolerance);
+        Mask solving = stillSolving<Ops> (c, step);
 
         // The tangent start nearly always lands within the tolerance at once.
         for (int i = 1; i < maxNewtonSteps && Ops::any (solving); ++i)
@@ -421,32 +504,11 @@ namespace hysteresissolve
             solving &= ~(Ops::abs (next.u) < c.tolerance);
         }
 
-        // The linearised V at the solution is V - u W; the next start b + (drive + next drive -
-        // 2 (V - u W)) r takes the terms of u last, as u comes last.
-        const V r = step.reciprocal;
-        const V value = step.value - step.u * step.slope;
-        const V rate = drive - value;
-        s.targetBase = step.b + rate;
-        s.startBase = step.b + (drive - (step.value + step.value)) * r;
-        s.startStep = step.u * ((step.slope + step.slope) * r);
-        s.reciprocal = r;
-
-        if constexpr (Ops::playsTwoToARegister)
-        {
-            const DoubleQuad b = Ops::join (step.b, step.b);
-
-            for (size_t pair = 0; pair < 2; ++pair)
-                s.play[pair] = QuadOps::lesser (QuadOps::greater (b - c.packedWidth[pair], s.play[pair]), b + c.packedWidth[pair]);
-        }
-        else
-        {
-            for (size_t k = 0; k < (size_t) numPlays; ++k)
-                s.play[k] = Ops::lesser (Ops::greater (step.b - c.width[k], s.play[k]), step.b + c.width[k]);
-        }
+        const V rate = rateOf<Ops> (step, drive);
+        moveOn<Ops> (s, c, step, drive, rate);
 
         V out = rate * c.outputScale;
-        const auto finite = [] (V v) noexcept { return (v - v) == V {}; };
-        const Mask good = finite (rate) & finite (step.b);
+        const Mask good = finiteLanes<Ops> (step, rate);
 
         if (! Ops::all (good))
         {
@@ -461,7 +523,29 @@ namespace hysteresissolve
             out = Ops::masked (good, out);
         }
 
-        return Ops::masked (~(Ops::abs (out) < c.silence), out);
+        return silenced<Ops> (c, out);
+    }
+
+    // The usual sample alone, whose start stays on the guessed pieces, whose first step lands
+    // within the tolerance and whose result is finite: answers false and leaves the state as it
+    // was for any other, which solveSample then takes. A run of samples loops over this with
+    // nothing but it in the loop, so that the compiler keeps the state in registers; otherwise
+    // the same operations as solveSample.
+    template <typename Ops>
+    [[gnu::always_inline]] inline bool solveUsualSample (Lanes<Ops>& s, const Constants<Ops>& c, typename Ops::V x,
+                                                         typename Ops::V& out) noexcept
+    {
+        using V = typename Ops::V;
+        const auto [drive, target, start, step] = firstStep<Ops> (s, c, x);
+        const V rate = rateOf<Ops> (step, drive);
+
+        if (__builtin_expect (! liesOn<Ops> (c, start, s.guess) || Ops::any (stillSolving<Ops> (c, step))
+                                  || ! Ops::all (finiteLanes<Ops> (step, rate)), 0))
+            return false;
+
+        moveOn<Ops> (s, c, step, drive, rate);
+        out = silenced<Ops> (c, rate * c.outputScale);
+        return true;
     }
 #pragma GCC diagnostic pop
 }

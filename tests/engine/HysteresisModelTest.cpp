@@ -667,11 +667,13 @@ TEST (HysteresisModel, ResetMatchesAFreshlyPreparedModel)
 
 // The paired forms run both channels side by side and must give exactly what the one-channel
 // forms give: quiet, loud and saturating signals, the two channels converging in different
-// numbers of steps, and one channel going non-finite while the other plays on.
+// numbers of steps, and one channel going non-finite (NaN, or a finite sample that overflows)
+// while the other plays on; sample by sample and in long runs.
 TEST (HysteresisModel, PairedChannelsMatchOneChannelAtATime)
 {
-    struct Case { double leftGain, rightGain; int badAt; };
-    const Case cases[] { { 1.0, -0.3, -1 }, { 1e-4, 30.0, -1 }, { 0.0, 1.0, -1 }, { 8.0, 1.0, 900 } };
+    struct Case { double leftGain, rightGain; int badAt; double bad; };
+    const Case cases[] { { 1.0, -0.3, -1, 0.0 }, { 1e-4, 30.0, -1, 0.0 }, { 0.0, 1.0, -1, 0.0 }, { 8.0, 1.0, 900, notANumber },
+                         { 8.0, 1.0, 900, 1e308 } };
 
     for (const auto& c : cases)
     {
@@ -680,25 +682,54 @@ TEST (HysteresisModel, PairedChannelsMatchOneChannelAtATime)
         single.prepare (48000.0);
         ChannelRampPair drives;
         drives.prepare (48000.0);
+        std::array<std::vector<double>, 2> inputs, expected;
 
         for (int i = 0; i < 3000; ++i)
         {
             double l = c.leftGain * testSignal (i), r = c.rightGain * testSignal (i + 311);
 
             if (i == c.badAt)
-                l = notANumber;
+                l = c.bad;
 
             const DoublePair driven = drives.saturatePair (DoublePair { l, r });
             ASSERT_EQ (std::bit_cast<uint64_t> (driven[0]), std::bit_cast<uint64_t> (drives.saturate (l, 0))) << i;
             ASSERT_EQ (std::bit_cast<uint64_t> (driven[1]), std::bit_cast<uint64_t> (drives.saturate (r, 1))) << i;
 
             double expectedL = l, expectedR = r;
+            inputs[0].push_back (l);
+            inputs[1].push_back (r);
             single.process (expectedL, 0);
             single.process (expectedR, 1);
+            expected[0].push_back (expectedL);
+            expected[1].push_back (expectedR);
             paired.processPair (l, r);
             ASSERT_EQ (std::bit_cast<uint64_t> (l), std::bit_cast<uint64_t> (expectedL)) << c.leftGain << " at " << i;
             ASSERT_EQ (std::bit_cast<uint64_t> (r), std::bit_cast<uint64_t> (expectedR)) << c.rightGain << " at " << i;
         }
+
+        // The same in long runs, on the SSE2 path and on the AVX2 one: the samples that need more
+        // than one Newton step, another curve piece or a restart fall inside a run.
+        for (const bool wide : { false, true })
+        {
+            widevectors::setAllowed (wide);
+            HysteresisModel inRuns;
+            inRuns.prepare (48000.0);
+            auto samples = inputs;
+            int at = 0;
+
+            for (const int n : { 1, 1700, 1299 })
+            {
+                inRuns.processPairs (samples[0].data() + at, samples[1].data() + at, n);
+                at += n;
+            }
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < samples[ch].size(); ++i)
+                    ASSERT_EQ (std::bit_cast<uint64_t> (samples[ch][i]), std::bit_cast<uint64_t> (expected[ch][i]))
+                        << c.leftGain << " channel " << ch << " at " << i << (wide ? " wide" : "");
+        }
+
+        widevectors::setAllowed (true);
     }
 }
 
