@@ -19,7 +19,14 @@ namespace
         if (value >= (float) hi)
             return hi;
 
-        return (int) std::lround (value);
+        // lround without the library call: the value lies in (lo, hi) with lo >= 0, so it is
+        // positive, its fraction is exact and a half rounds up, away from zero.
+        int whole = (int) value;
+
+        if (value - (float) whole >= 0.5f)
+            ++whole;
+
+        return whole;
     }
 
     // The fixed values the panel's override mask forces, by bit.
@@ -143,7 +150,10 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
 
     const int dryChannels = std::min (dryBuffer.getNumChannels(), layout.inputChannels);
 
-    for (int ch = 0; ch < dryChannels; ++ch)
+    // Only the POWER crossfade reads the dry copy, and only when it fades or has faded.
+    const bool fading = bypassMix > 0.0 || target >= 1.0;
+
+    for (int ch = 0; fading && ch < dryChannels; ++ch)
     {
         if (piece.hasBeenCleared())
             dryBuffer.clear (ch, 0, n);
@@ -172,7 +182,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
 
     publishSwitchChanges();
 
-    if (bypassMix > 0.0 || target >= 1.0)
+    if (fading)
         applyPowerFade (piece, n, dryChannels, layout.echoUsable, layout.echoFirst, layout.echoCount, target);
 }
 
