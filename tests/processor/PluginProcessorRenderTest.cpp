@@ -361,3 +361,36 @@ TEST_F (PluginProcessorRender, OfflineStartsAndJumpsResetTheEngine)
         EXPECT_EQ (energyLater > 1.0e-3, c.echoes) << c.what << ": " << energyLater;
     }
 }
+
+// The stepped settings take the nearest step, halves away from zero, clamped to their range; the
+// values just under a half (where adding a half would already round up) stay below it.
+TEST_F (PluginProcessorRender, SteppedSettingsRoundToTheNearestStep)
+{
+    struct Case { const char* id; float value; int expected; int EngineParams::*field; };
+    const float justUnderHalf = std::nextafter (0.5f, 0.0f);
+    const Case cases[] {
+        { ParamIds::delayA, 1.0f, 1, &EngineParams::delayAStep },
+        { ParamIds::delayA, std::nextafter (1.5f, 0.0f), 1, &EngineParams::delayAStep },
+        { ParamIds::delayA, 2.5f, 3, &EngineParams::delayAStep },
+        { ParamIds::delayB, 65.5f, 66, &EngineParams::delayBStep },
+        { ParamIds::delayB, 66.6f, 67, &EngineParams::delayBStep },
+        { ParamIds::delayB, 0.2f, 1, &EngineParams::delayBStep },
+        { ParamIds::ram, justUnderHalf, 0, &EngineParams::ramMode },
+        { ParamIds::ram, 0.5f, 1, &EngineParams::ramMode },
+        { ParamIds::algo, 4.5f, 5, &EngineParams::algorithm },
+        { ParamIds::lfoShape, 2.4999998f, 2, &EngineParams::lfoShape },
+        { ParamIds::multiply, 1.5f, 4, &EngineParams::multiply },
+        { ParamIds::multiply, justUnderHalf, 1, &EngineParams::multiply },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor (48000.0, 64);
+        processor->parameterValues.find (c.id)->store (c.value);
+        juce::AudioBuffer<float> buffer (std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 64);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        EXPECT_EQ (processor->engine.params.*c.field, c.expected) << c.id << " at " << c.value;
+    }
+}
