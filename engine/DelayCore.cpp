@@ -920,13 +920,9 @@ void DelayCore::queueTicksAtDelays (const double* x, const double* delaysA, cons
         return;
     }
 
-    const double longest = (double) (memorySize - 2);
-
     for (int i = 0; i < count; ++i)
     {
-        const double a = delaysA[i], b = delaysB[i];   // before the outputs take their places
-        delayA = clampOrLow (a, 1.0, longest);
-        delayB = clampOrLow (b, 1.0, longest);
+        takeTapDelays (delaysA[i], delaysB[i]);   // before the outputs take their places
         queueTick (x[i], outA[i], outB[i]);
     }
 }
@@ -946,7 +942,6 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
     clockCounter = 0;
     const double fade = outputFade, master = inputMaster, pad = triggerSend, inFade = inputFade;
     const DoublePair signs { phaseSignA, phaseSignB };
-    const double longest = (double) (memorySize - 2);
     double nearest = std::min (delayA, delayB) - latencyTicks;
     auto& q = queued;
 
@@ -979,9 +974,7 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
     {
         if constexpr (delaysMove)
         {
-            const double a = delaysA[t], b = delaysB[t];   // before the outputs take their places
-            delayA = clampOrLow (a, 1.0, longest);
-            delayB = clampOrLow (b, 1.0, longest);
+            takeTapDelays (delaysA[t], delaysB[t]);   // before the outputs take their places
             nearest = std::min (delayA, delayB) - latencyTicks;
         }
 
@@ -989,7 +982,7 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
         outB[t] = fade * outReadB;
 
         // readsClearOfQueue's test, with the latency (and resting delays) taken once.
-        if (q.pendingWrites > 0 && ! (nearest >= (double) (q.pendingWrites + kernelReachAhead + 1)))
+        if (q.pendingWrites > 0 && ! queueClearOf (nearest))
             finishTicks();
 
         if (! delaysMove && readsWhole)
@@ -1046,7 +1039,12 @@ inline bool DelayCore::readsClearOfQueue() const noexcept
     if (holding || releaseFadeCount > 0 || playOut)
         return false;
 
-    const double nearest = std::min (delayA, delayB) - latencyTicks;
+    return queueClearOf (std::min (delayA, delayB) - latencyTicks);
+}
+
+inline bool DelayCore::queueClearOf (double nearest) const noexcept
+{
+    // A read at delay nearest (the latency taken off) reaches no sample still queued.
     return nearest >= (double) (queued.pendingWrites + kernelReachAhead + 1);
 }
 

@@ -253,15 +253,21 @@ private:
         outputFade = controls.outputFade;
         inputFade = controls.inputFade;
         triggerSend = controls.triggerSend;
-
-        const double longest = (double) (memorySize - 2);
-        delayA = clampOrLow (controls.delayA, 1.0, longest);
-        delayB = clampOrLow (controls.delayB, 1.0, longest);
+        takeTapDelays (controls.delayA, controls.delayB);
         speed = clampOrLow (controls.speed, 0.25, 4.0);
+    }
+
+    // The tap delays, kept inside the memory.
+    void takeTapDelays (double a, double b) noexcept
+    {
+        const double longest = (double) (memorySize - 2);
+        delayA = clampOrLow (a, 1.0, longest);
+        delayB = clampOrLow (b, 1.0, longest);
     }
     static bool sameSettings (const Controls& a, const Controls& b) noexcept;
     void takeSettings (const Controls& controls) noexcept;
     bool ticksRunSteady() const noexcept;
+    bool queueClearOf (double nearest) const noexcept;
     template <bool delaysMove>
     void queueSteadyTicks (const double* x, const double* delaysA, const double* delaysB, double* outA, double* outB,
                            int count) noexcept;

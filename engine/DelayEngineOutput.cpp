@@ -81,8 +81,7 @@ namespace
 
         for (; i + 1 < n; i += 2)
         {
-            const DoublePair limited = limitOutputLanes (loadPair (in + i));
-            std::memcpy (out + i, &limited, sizeof (limited));
+            storePair (out + i, limitOutputLanes (loadPair (in + i)));
         }
 
         if (i < n)

@@ -22,8 +22,6 @@ namespace
         return std::clamp (x, -DelayEngine::inputLimit, DelayEngine::inputLimit);
     }
 
-    inline void storeLanes (double* p, DoublePair x) noexcept   { std::memcpy (p, &x, sizeof (x)); }
-
     // scrub of each lane: the clamp gives std::clamp's bits for every finite lane, and the others
     // are masked to +0.
     inline DoublePair scrubLanes (DoublePair x) noexcept
@@ -478,12 +476,12 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
         {
             const DoublePair l = scrubLanes (loadPair (io.mainL + i)) * gainIn;
             const DoublePair r = io.mainR != nullptr ? scrubLanes (loadPair (io.mainR + i)) * gainIn : l;
-            storeLanes (io.mainL + i, l);
+            storePair (io.mainL + i, l);
 
             if (io.mainR != nullptr)
-                storeLanes (io.mainR + i, r);
+                storePair (io.mainR + i, r);
 
-            storeLanes (hostMono.data() + i, (l + r) * 0.5);
+            storePair (hostMono.data() + i, (l + r) * 0.5);
 
             DoublePair aux = splat (0.0);
 
@@ -496,7 +494,7 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
             }
 
             peak = greaterOfLanes (peak, absOfLanes (aux));
-            storeLanes (hostAux.data() + i, aux * gainAux);
+            storePair (hostAux.data() + i, aux * gainAux);
         }
 
         end = i;

@@ -22,6 +22,11 @@ inline DoublePair loadPair (const double* p) noexcept
     return v;
 }
 
+inline void storePair (double* p, DoublePair x) noexcept
+{
+    std::memcpy (p, &x, sizeof (x));   // unaligned
+}
+
 constexpr DoublePair splat (double x) noexcept   { return DoublePair { x, x }; }
 
 // A value of signal code written once for one channel (double) and for two side by side

@@ -501,7 +501,7 @@ namespace hysteresissolve
             step.reciprocal = Ops::select (solving, next.reciprocal, step.reciprocal);
             step.u = Ops::select (solving, next.u, step.u);
             step.b = Ops::select (solving, next.b, step.b);
-            solving &= ~(Ops::abs (next.u) < c.tolerance);
+            solving &= stillSolving<Ops> (c, next);
         }
 
         const V rate = rateOf<Ops> (step, drive);
