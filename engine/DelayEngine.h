@@ -321,6 +321,50 @@ private:
     void processBlock (const BlockIo& io, int n) noexcept;
     void advanceTransport (int length) noexcept;
 
+    // What the block set-up works out from its inputs alone, kept with the inputs it came from so
+    // that a block with the same inputs takes it as it is.
+    struct DelayTimesInputs
+    {
+        int32_t stepA = -1, stepB = -1, ramMode = -1, multiply = -1;
+        bool sync = false;
+        uint64_t bpmBits = 0, latencyBits = 0;
+        bool operator== (const DelayTimesInputs&) const = default;
+    };
+
+    struct DelayTimes
+    {
+        DelayTimesInputs inputs;
+        bool valid = false;
+        double msA = 0.0, msB = 0.0, inverseMultiply = 1.0, lfoSlewA = 0.0, lfoSlewB = 0.0;
+        int memoryTicks = 0, clampedMultiply = 1, latencyTicks = 0;
+        bool syncedOverA = false, syncedOverB = false;
+    };
+
+    struct LfoSetUpInputs
+    {
+        uint32_t rateNormalisedBits = 0, rateBits = 0, depthBits = 0;
+        uint64_t bpmBits = 0;
+        int32_t shape = 0;
+        bool sync = false;
+        bool operator== (const LfoSetUpInputs&) const = default;
+    };
+
+    struct LfoSetUp
+    {
+        LfoSetUpInputs inputs;
+        bool valid = false;
+        double syncBeats = 1.0, syncedFrequency = 2.0, clampedFrequency = 1.0, samplesPerCycle = 1.0;
+        float depth = 0.0f;
+        int shape = 0;
+    };
+
+    struct PitchRatioMemo
+    {
+        uint64_t pitchBits = 0, centsBits = 0;
+        bool valid = false;
+        double ratio = 1.0;
+    };
+
     // block set-up and the internal-rate loop
     void beginBlock() noexcept;
     void initialiseSwitchState() noexcept;   // the first block: the settings in force, no fade
@@ -395,6 +439,9 @@ private:
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
+    DelayTimes workOutDelayTimes (const DelayTimesInputs& inputs) const noexcept;
+    LfoSetUp workOutLfoSetUp (const LfoSetUpInputs& inputs) const noexcept;
+    double restingPitchRatio (double semitones, double cents) noexcept;   // pitchRatioFor, kept per input pair
     void loadLfoFromSmoothers() noexcept;
 
     // held loop, pad voice, snapshots
@@ -525,6 +572,10 @@ private:
     bool lfoSmoothing = false;
     int linkCode = -1;
     DelayCore::Controls coreControls;   // what the core gets each internal sample
+
+    DelayTimes keptDelayTimes;
+    LfoSetUp keptLfoSetUp;
+    PitchRatioMemo keptPitchRatio;
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;

@@ -157,7 +157,10 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
             std::fill (channels[c], channels[c] + numSamples, 0.0);
     }
 
-    const EngineParams saved = params;
+    // The sub-blocks move only the transport position and the trigger request of the snapshot;
+    // the caller gets its snapshot back as it gave it.
+    const double savedPosition = params.ppqPosition;
+    const uint8_t savedTrigger = params.triggerFire;
     const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
     const double gridBeats = params.gridBeats;
     const double p0 = params.ppqPosition;
@@ -205,7 +208,8 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
     }
 
     atGridBoundary = 0;
-    params = saved;
+    params.ppqPosition = savedPosition;
+    params.triggerFire = savedTrigger;
 }
 
 void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept
@@ -256,22 +260,48 @@ void DelayEngine::processBlock (const BlockIo& io, int n) noexcept
     publishEndOfBlock();
 }
 
-void DelayEngine::updateDelayTimes() noexcept
+DelayEngine::DelayTimes DelayEngine::workOutDelayTimes (const DelayTimesInputs& in) const noexcept
 {
-    msA = getTapDelayMs (appliedStepA, appliedSync);
-    msB = getTapDelayMs (appliedStepB, appliedSync);
-    memoryTicks = memoryTicksFor (appliedRamMode);
-    clampedMultiply = std::clamp (appliedMultiply, 1, 8);
-    inverseMultiply = 1.0 / clampedMultiply;
-    latencyTicks = (int) std::ceil (latency / clampedMultiply - 1.0e-9);
+    DelayTimes t;
+    t.inputs = in;
+    t.valid = true;
+    const double bpm = std::bit_cast<double> (in.bpmBits);
+    t.msA = tapDelayMs (in.stepA, in.sync, bpm, in.ramMode);
+    t.msB = tapDelayMs (in.stepB, in.sync, bpm, in.ramMode);
+    t.memoryTicks = memoryTicksFor (in.ramMode);
+    t.clampedMultiply = std::clamp (in.multiply, 1, 8);
+    t.inverseMultiply = 1.0 / t.clampedMultiply;
+    t.latencyTicks = (int) std::ceil (std::bit_cast<double> (in.latencyBits) / t.clampedMultiply - 1.0e-9);
 
     // The largest change per sample of a discontinuous LFO shape at each tap: its swing over the
     // tap's delay.
-    lfoSlewA = 2.0 / (clampedMultiply * std::clamp (32.0 * msA, 1.0, (double) memoryTicks));
-    lfoSlewB = 2.0 / (clampedMultiply * std::clamp (32.0 * msB, 1.0, (double) memoryTicks));
+    t.lfoSlewA = 2.0 / (t.clampedMultiply * std::clamp (32.0 * t.msA, 1.0, (double) t.memoryTicks));
+    t.lfoSlewB = 2.0 / (t.clampedMultiply * std::clamp (32.0 * t.msB, 1.0, (double) t.memoryTicks));
 
-    overRangeA = overRangeA || (appliedSync && 32.0 * msA > memoryTicks);
-    overRangeB = overRangeB || (appliedSync && 32.0 * msB > memoryTicks);
+    t.syncedOverA = in.sync && 32.0 * t.msA > t.memoryTicks;
+    t.syncedOverB = in.sync && 32.0 * t.msB > t.memoryTicks;
+    return t;
+}
+
+void DelayEngine::updateDelayTimes() noexcept
+{
+    const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
+                                std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
+
+    if (! keptDelayTimes.valid || ! (keptDelayTimes.inputs == in))
+        keptDelayTimes = workOutDelayTimes (in);
+
+    const auto& t = keptDelayTimes;
+    msA = t.msA;
+    msB = t.msB;
+    memoryTicks = t.memoryTicks;
+    clampedMultiply = t.clampedMultiply;
+    inverseMultiply = t.inverseMultiply;
+    latencyTicks = t.latencyTicks;
+    lfoSlewA = t.lfoSlewA;
+    lfoSlewB = t.lfoSlewB;
+    overRangeA = overRangeA || t.syncedOverA;
+    overRangeB = overRangeB || t.syncedOverB;
 }
 
 void DelayEngine::beginBlock() noexcept
@@ -348,24 +378,43 @@ void DelayEngine::startFadedSwitchIfNeeded() noexcept
         transitionState = 1;
 }
 
+DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) const noexcept
+{
+    LfoSetUp u;
+    u.inputs = in;
+    u.valid = true;
+    u.syncBeats = getSyncNoteBeats (normalisedToSyncNote (std::bit_cast<float> (in.rateNormalisedBits)));
+    u.syncedFrequency = std::bit_cast<double> (in.bpmBits) / (u.syncBeats * 60.0);
+    u.clampedFrequency = clampOrLow (in.sync ? u.syncedFrequency : (double) std::bit_cast<float> (in.rateBits), 0.01, 256.0);
+    u.shape = in.shape < 0 ? (int) Lfo::ramp : std::min (in.shape, (int) Lfo::sine);
+    u.samplesPerCycle = internalRate / u.clampedFrequency;
+    u.depth = clampOrLow (std::bit_cast<float> (in.depthBits), 0.0f, 1.0f);
+    return u;
+}
+
 void DelayEngine::setUpBlockLfo() noexcept
 {
     // The smoothed rate and depth are loaded once the targets are known. In sync the note and
     // the tempo fix the frequency for the whole sub-block.
     const auto& p = params;
-    const double syncBeats = getSyncNoteBeats (normalisedToSyncNote (p.lfoRateNormalised));
-    syncedLfoFrequency = p.bpm / (syncBeats * 60.0);
+    const LfoSetUpInputs in { std::bit_cast<uint32_t> (p.lfoRateNormalised), std::bit_cast<uint32_t> (p.lfoRate),
+                              std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape,
+                              p.lfoSync != 0 };
+
+    if (! keptLfoSetUp.valid || ! (keptLfoSetUp.inputs == in))
+        keptLfoSetUp = workOutLfoSetUp (in);
+
+    const auto& u = keptLfoSetUp;
+    syncedLfoFrequency = u.syncedFrequency;
     lfo.frozen = p.lfoSync && ! p.isPlaying;
 
     if (p.lfoSync && p.isPlaying)
-        lfo.phase = fractionalPart (p.ppqPosition / syncBeats);
+        lfo.phase = fractionalPart (p.ppqPosition / u.syncBeats);
 
-    const double clampedFrequency = clampOrLow (p.lfoSync ? syncedLfoFrequency : (double) p.lfoRate, 0.01, 256.0);
-    const int shape = p.lfoShape < 0 ? (int) Lfo::ramp : std::min (p.lfoShape, (int) Lfo::sine);
-    discontinuousShape = shape == Lfo::ramp || shape == Lfo::square;
-    squareShape = shape == Lfo::square;
-    samplesPerCycle = internalRate / clampedFrequency;
-    lfo.setParameters ((float) clampedFrequency, clampOrLow (p.lfoDepth, 0.0f, 1.0f), shape);
+    discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
+    squareShape = u.shape == Lfo::square;
+    samplesPerCycle = u.samplesPerCycle;
+    lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
 }
 
 void DelayEngine::updatePitchGlide() noexcept
@@ -394,7 +443,8 @@ void DelayEngine::updatePitchGlide() noexcept
         snapPitchToTarget();
     }
 
-    pitchRatioStep = std::exp2 (pitchStep / 12.0);
+    // No glide (most blocks) steps by exactly 1.
+    pitchRatioStep = pitchStep == 0.0 ? 1.0 : std::exp2 (pitchStep / 12.0);
 }
 
 void DelayEngine::snapPitchToTarget() noexcept
@@ -590,7 +640,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
 
     lfoSmoothing = ! depth.settled || ! rate.settled;
 
-    pitchRatio = pitchRatioFor (pitchCurrent, s[smTune].lastOutput);
+    pitchRatio = restingPitchRatio (pitchCurrent, s[smTune].lastOutput);
 
     const double scTarget = p.sidechainEnable ? 1.0 : 0.0;
 
@@ -599,6 +649,17 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
         internalScFade.value = hostScFade.value = scTarget;
         scFadeStarted = true;
     }
+}
+
+double DelayEngine::restingPitchRatio (double semitones, double cents) noexcept
+{
+    auto& m = keptPitchRatio;
+    const auto pitchBits = std::bit_cast<uint64_t> (semitones), centsBits = std::bit_cast<uint64_t> (cents);
+
+    if (! m.valid || m.pitchBits != pitchBits || m.centsBits != centsBits)
+        m = { pitchBits, centsBits, true, pitchRatioFor (semitones, cents) };
+
+    return m.ratio;
 }
 
 void DelayEngine::loadLfoFromSmoothers() noexcept
