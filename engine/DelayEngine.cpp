@@ -290,6 +290,7 @@ void DelayEngine::clearState() noexcept
 
     jumpPending = false;
     scFadeStarted = false;
+    internalTargetsKept = false;
 }
 
 void DelayEngine::applyCalibrationConstants() noexcept

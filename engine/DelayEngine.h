@@ -365,6 +365,15 @@ private:
         double ratio = 1.0;
     };
 
+    // The inputs of the internal smoothers' targets, bit for bit.
+    struct InternalTargetInputs
+    {
+        std::array<uint32_t, 14> values {};
+        bool lfoSync = false, jump = false, jumpPending = false;
+        int32_t linkCode = -1;
+        bool operator== (const InternalTargetInputs&) const = default;
+    };
+
     // block set-up and the internal-rate loop
     void beginBlock() noexcept;
     void initialiseSwitchState() noexcept;   // the first block: the settings in force, no fade
@@ -377,6 +386,11 @@ private:
     void setHeldLoopSpan() noexcept;
     void runInputStage (const BlockIo& io, int n) noexcept;
     void setInternalTargets (int ramp) noexcept;
+    void retargetInternalSmoothers (int ramp) noexcept;
+    InternalTargetInputs internalTargetInputs() const noexcept;
+    // True when retargetInternalSmoothers, given the same inputs again, would change nothing: no
+    // jump, every target taken with no ramp left, no link between a pair.
+    bool internalTargetsRepeat() const noexcept;
 
     // A smoother's target for one parameter value: its plain value and knob position, worked out
     // again only when the parameter changes (bit for bit), not on every sub-block.
@@ -576,6 +590,10 @@ private:
     DelayTimes keptDelayTimes;
     LfoSetUp keptLfoSetUp;
     PitchRatioMemo keptPitchRatio;
+    // The inputs of the last retargeting, and whether the same inputs may skip it: cleared by
+    // every path that sets, clears or jumps an internal smoother outside it.
+    InternalTargetInputs keptTargetInputs;
+    bool internalTargetsKept = false;
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;

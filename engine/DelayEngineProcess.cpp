@@ -577,7 +577,7 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
     sidechainPresent.store (auxState ? 1 : 0, std::memory_order_relaxed);
 }
 
-void DelayEngine::setInternalTargets (int ramp) noexcept
+void DelayEngine::retargetInternalSmoothers (int ramp) noexcept
 {
     const auto& p = params;
     const bool jump = p.paramJump != 0;
@@ -605,15 +605,8 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
               [] (double db) noexcept { return db <= -100.0 ? 0.0 : std::pow (10.0, db * 0.05); },
               [] (double db) noexcept { return (db + 12.0) / 24.0; }, ramp, jump);
 
-    if (p.lfoSync)
-    {
-        const auto& rate = mapTarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob);
-        s[smLfoRate].jumpTo (rate.value, rate.knob);
-    }
-    else
-    {
+    if (! p.lfoSync)
         retarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob, ramp, jump);
-    }
 
     retarget (smTune, p.tune, plain, [] (double cents) noexcept { return (cents + 100.0) / 200.0; }, ramp, jump);
 
@@ -621,6 +614,73 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
     {
         retarget (smAdjust, p.adjust, plain, [] (double percent) noexcept { return (percent + 50.0) / 100.0; }, ramp, false);
         retarget (smLfoDepth, p.lfoDepth, plain, logKnob, ramp, false);
+    }
+}
+
+bool DelayEngine::internalTargetsRepeat() const noexcept
+{
+    if (params.paramJump != 0)
+        return false;
+
+    // setTarget of the same mapped value again is a no-op exactly then.
+    const auto taken = [this] (SmootherIndex index) noexcept
+    {
+        const auto& s = smoothers[(size_t) index];
+        const auto& m = targetMappings[(size_t) index];
+        return s.initialised && s.rampCount == 0 && m.valid && m.value == s.valueTarget;
+    };
+
+    for (const auto index : { smInMixIn, smInMixAux, smInMaster, smRecircA, smRecircB, smRolloffA, smRolloffB,
+                              smLowCutA, smLowCutB, smTriggerGain, smTune })
+        if (! taken (index))
+            return false;
+
+    if ((! params.lfoSync && ! taken (smLfoRate)) || (! jumpPending && ! (taken (smAdjust) && taken (smLfoDepth))))
+        return false;
+
+    for (const int pair : { pairRecirculation, pairRolloff, pairLowCut })
+        if (pairs[(size_t) pair].leader >= 0)
+            return false;
+
+    return true;
+}
+
+DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
+{
+    const auto& p = params;
+    const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
+
+    InternalTargetInputs in;
+    in.values = { bits (p.inMixIn), bits (p.inMixAux), bits (p.inMixMaster), bits (p.recircA), bits (p.recircB),
+                  bits (p.rolloffA), bits (p.rolloffB), bits (p.lowCutA), bits (p.lowCutB), bits (p.triggerGain),
+                  bits (p.lfoRate), bits (p.tune), bits (p.adjust), bits (p.lfoDepth) };
+    in.lfoSync = p.lfoSync != 0;
+    in.jump = p.paramJump != 0;
+    in.jumpPending = jumpPending;
+    in.linkCode = linkCode;
+    return in;
+}
+
+void DelayEngine::setInternalTargets (int ramp) noexcept
+{
+    const auto& p = params;
+    auto& s = smoothers;
+    const auto plain = [] (double x) noexcept { return x; };
+
+    // The same inputs with every target already taken give the same smoothers again.
+    const auto inputs = internalTargetInputs();
+
+    if (! internalTargetsKept || ! (keptTargetInputs == inputs))
+    {
+        retargetInternalSmoothers (ramp);
+        keptTargetInputs = inputs;
+        internalTargetsKept = internalTargetsRepeat();
+    }
+
+    if (p.lfoSync)
+    {
+        const auto& rate = mapTarget (smLfoRate, p.lfoRate, plain, lfoRateToKnob);
+        s[smLfoRate].jumpTo (rate.value, rate.knob);
     }
 
     // The LFO follows its smoothers while they move.
@@ -719,6 +779,7 @@ void DelayEngine::applyStructuralSettings() noexcept
     if (jumpPending)
     {
         jumpPending = false;
+        internalTargetsKept = false;
 
         if (std::isfinite (p.adjust))
             smoothers[smAdjust].jumpTo (p.adjust, std::clamp ((p.adjust + 50.0) / 100.0, 0.0, 1.0));

@@ -1,0 +1,115 @@
+#include "engine/DelayEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 128, blocks = 48;
+
+    // A change applied to both runs before block `at`.
+    struct Step
+    {
+        int at;
+        std::function<void (DelayEngine&, EngineParams&)> change;
+    };
+
+    void setParams (EngineParams& p)
+    {
+        p.ramMode = 0;
+        p.delayAStep = 30;
+        p.delayBStep = 20;
+        p.recircA = p.recircB = 0.6f;
+        p.lfoDepth = 0.2f;
+        p.lfoRate = 2.0f;
+    }
+
+    // The outputs of blocks of a steady tone with the steps applied. Moving, the panel's link code
+    // changes on every block to codes that link no pair: the smoothers are given their targets again
+    // each time, which changes nothing, so both runs must give the same outputs.
+    std::vector<double> render (const std::vector<Step>& steps, bool moving)
+    {
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        setParams (engine->params);
+        juce::AudioBuffer<double> buffer (2, block);
+        std::vector<double> out;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            engine->linkedPairCode = moving && b % 2 == 1 ? 7 : -1;
+            engine->params.paramJump = engine->params.paramJumpStart = 0;
+
+            for (const auto& step : steps)
+                if (step.at == b)
+                    step.change (*engine, engine->params);
+
+            for (int i = 0; i < block; ++i)
+            {
+                const double t = (double) (b * block + i);
+                buffer.setSample (0, i, 0.5 * std::sin (0.031 * t));
+                buffer.setSample (1, i, 0.4 * std::sin (0.023 * t + 1.0));
+            }
+
+            engine->process (buffer, nullptr, nullptr, block, 2);
+
+            for (int ch = 0; ch < 2; ++ch)
+                out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
+        }
+
+        return out;
+    }
+}
+
+// Blocks whose inputs equal the last block's keep the internal smoothers' targets instead of giving
+// them again. Whatever changed in between (a parameter after several unchanged blocks, a ramp that
+// finished, a state load with or without a jump of the modulation, a linked drag, a reset or a new
+// prepare followed by a change), the outputs are those of an engine that retargets every block.
+TEST (DelayEngineBlockSetUp, KeptTargetsGiveWhatRetargetingGives)
+{
+    const auto set = [] (auto member, float value)
+    {
+        return [member, value] (DelayEngine&, EngineParams& p) { p.*member = value; };
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+
+    const std::vector<Case> cases {
+        { "recirculation", { { 12, set (&EngineParams::recircA, 0.9f) }, { 30, set (&EngineParams::recircA, 0.2f) } } },
+        { "filters", { { 12, set (&EngineParams::rolloffA, 3000.0f) }, { 25, set (&EngineParams::lowCutB, 300.0f) } } },
+        { "input mix", { { 12, set (&EngineParams::inMixIn, 0.3f) }, { 13, set (&EngineParams::inMixMaster, 0.5f) } } },
+        { "modulation", { { 12, set (&EngineParams::lfoRate, 5.0f) }, { 26, set (&EngineParams::adjust, 12.0f) } } },
+        { "state load",
+          { { 12, [] (DelayEngine&, EngineParams& p) { p.paramJump = 1; p.recircA = 0.3f; p.inMixIn = 0.5f; } },
+            { 30, set (&EngineParams::recircB, 0.1f) } } },
+        { "state load moving the modulation",
+          { { 12, [] (DelayEngine&, EngineParams& p) { p.paramJump = p.paramJumpStart = 1; p.adjust = 20.0f; p.lfoDepth = 0.5f; } },
+            { 30, set (&EngineParams::recircA, 0.1f) } } },
+        { "linked drag",
+          { { 12, [] (DelayEngine& e, EngineParams& p) { e.linkedPairCode = 1; p.recircA = 0.9f; p.recircB = 0.3f; } },
+            { 14, [] (DelayEngine& e, EngineParams& p) { e.linkedPairCode = 1; p.recircA = 0.8f; p.recircB = 0.2f; } } } },
+        { "reset", { { 15, [] (DelayEngine& e, EngineParams&) { e.reset(); } }, { 20, set (&EngineParams::recircA, 0.9f) } } },
+        { "prepare",
+          { { 15, [] (DelayEngine& e, EngineParams&) { e.prepare (rate, block); } }, { 20, set (&EngineParams::rolloffB, 2000.0f) } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto resting = render (c.steps, false);
+        const auto moving = render (c.steps, true);
+        ASSERT_EQ (resting.size(), moving.size());
+
+        for (size_t i = 0; i < resting.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
+    }
+}
