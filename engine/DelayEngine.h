@@ -594,6 +594,10 @@ private:
     // every path that sets, clears or jumps an internal smoother outside it.
     InternalTargetInputs keptTargetInputs;
     bool internalTargetsKept = false;
+    // The aux meter's decay over a sub-block of auxDecayBlock samples at auxDecayRate per sample
+    // (-1: none worked out yet).
+    int auxDecayBlock = -1;
+    double auxDecayRate = 0.0, auxBlockDecay = 1.0;
 
     // Control smoothing.
     std::array<ControlSmoother, numSmoothers> smoothers;

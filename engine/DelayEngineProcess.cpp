@@ -288,18 +288,22 @@ void DelayEngine::updateDelayTimes() noexcept
     const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
                                 std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
 
-    if (! keptDelayTimes.valid || ! (keptDelayTimes.inputs == in))
-        keptDelayTimes = workOutDelayTimes (in);
-
     const auto& t = keptDelayTimes;
-    msA = t.msA;
-    msB = t.msB;
-    memoryTicks = t.memoryTicks;
-    clampedMultiply = t.clampedMultiply;
-    inverseMultiply = t.inverseMultiply;
-    latencyTicks = t.latencyTicks;
-    lfoSlewA = t.lfoSlewA;
-    lfoSlewB = t.lfoSlewB;
+
+    // Nothing else writes these, so with the same inputs they already hold the kept values.
+    if (! t.valid || ! (t.inputs == in))
+    {
+        keptDelayTimes = workOutDelayTimes (in);
+        msA = t.msA;
+        msB = t.msB;
+        memoryTicks = t.memoryTicks;
+        clampedMultiply = t.clampedMultiply;
+        inverseMultiply = t.inverseMultiply;
+        latencyTicks = t.latencyTicks;
+        lfoSlewA = t.lfoSlewA;
+        lfoSlewB = t.lfoSlewB;
+    }
+
     overRangeA = overRangeA || t.syncedOverA;
     overRangeB = overRangeB || t.syncedOverB;
 }
@@ -401,19 +405,23 @@ void DelayEngine::setUpBlockLfo() noexcept
                               std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape,
                               p.lfoSync != 0 };
 
-    if (! keptLfoSetUp.valid || ! (keptLfoSetUp.inputs == in))
-        keptLfoSetUp = workOutLfoSetUp (in);
-
     const auto& u = keptLfoSetUp;
-    syncedLfoFrequency = u.syncedFrequency;
+
+    // Nothing else writes these, so with the same inputs they already hold the kept values.
+    if (! u.valid || ! (u.inputs == in))
+    {
+        keptLfoSetUp = workOutLfoSetUp (in);
+        syncedLfoFrequency = u.syncedFrequency;
+        discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
+        squareShape = u.shape == Lfo::square;
+        samplesPerCycle = u.samplesPerCycle;
+    }
+
     lfo.frozen = p.lfoSync && ! p.isPlaying;
 
     if (p.lfoSync && p.isPlaying)
         lfo.phase = fractionalPart (p.ppqPosition / u.syncBeats);
 
-    discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
-    squareShape = u.shape == Lfo::square;
-    samplesPerCycle = u.samplesPerCycle;
     lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
 }
 
@@ -567,7 +575,14 @@ void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
 
     // Updated once per sub-block, decaying by the whole sub-block's share of the 50 ms, so the
     // indicator's release does not depend on the host's block size.
-    auxEnvelope = std::max (auxPeak, auxEnvelope * std::exp (-(double) n * auxDecayPerSample));
+    if (n != auxDecayBlock || auxDecayPerSample != auxDecayRate)
+    {
+        auxDecayBlock = n;
+        auxDecayRate = auxDecayPerSample;
+        auxBlockDecay = std::exp (-(double) n * auxDecayPerSample);
+    }
+
+    auxEnvelope = std::max (auxPeak, auxEnvelope * auxBlockDecay);
 
     if (auxEnvelope > 0.001)
         auxState = true;

@@ -30,25 +30,39 @@ namespace
         p.lfoRate = 2.0f;
     }
 
-    // The outputs of blocks of a steady tone with the steps applied. Moving, the panel's link code
-    // changes on every block to codes that link no pair: the smoothers are given their targets again
-    // each time, which changes nothing, so both runs must give the same outputs.
+    // The outputs of blocks of a steady tone with the steps applied. Moving, every other block
+    // changes inputs of the block set-up that change nothing else: the panel's link code to one
+    // that links no pair, and the LFO rate that is not in use (the free rate in sync, the synced
+    // note without it). The set-up is then worked out again, so both runs must give the same outputs.
     std::vector<double> render (const std::vector<Step>& steps, bool moving)
     {
         auto engine = std::make_unique<DelayEngine>();
         engine->prepare (rate, block);
-        setParams (engine->params);
+        auto& p = engine->params;
+        setParams (p);
         juce::AudioBuffer<double> buffer (2, block);
         std::vector<double> out;
+        float freeRate = p.lfoRate, syncedRate = p.lfoRateNormalised;
 
         for (int b = 0; b < blocks; ++b)
         {
-            engine->linkedPairCode = moving && b % 2 == 1 ? 7 : -1;
-            engine->params.paramJump = engine->params.paramJumpStart = 0;
+            const bool lever = moving && b % 2 == 1;
+            engine->linkedPairCode = lever ? 7 : -1;
+            p.paramJump = p.paramJumpStart = 0;
+            p.lfoRate = freeRate;
+            p.lfoRateNormalised = syncedRate;
 
             for (const auto& step : steps)
                 if (step.at == b)
-                    step.change (*engine, engine->params);
+                    step.change (*engine, p);
+
+            freeRate = p.lfoRate;
+            syncedRate = p.lfoRateNormalised;
+
+            if (lever && p.lfoSync)
+                p.lfoRate = freeRate + 1.0f;
+            else if (lever)
+                p.lfoRateNormalised = syncedRate < 0.5f ? syncedRate + 0.3f : syncedRate - 0.3f;
 
             for (int i = 0; i < block; ++i)
             {
@@ -58,6 +72,9 @@ namespace
             }
 
             engine->process (buffer, nullptr, nullptr, block, 2);
+
+            if (p.isPlaying)
+                p.ppqPosition += block / rate * p.bpm / 60.0;
 
             for (int ch = 0; ch < 2; ++ch)
                 out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
@@ -99,6 +116,9 @@ TEST (DelayEngineBlockSetUp, KeptTargetsGiveWhatRetargetingGives)
           { { 12, [] (DelayEngine& e, EngineParams& p) { e.linkedPairCode = 1; p.recircA = 0.9f; p.recircB = 0.3f; } },
             { 14, [] (DelayEngine& e, EngineParams& p) { e.linkedPairCode = 1; p.recircA = 0.8f; p.recircB = 0.2f; } } } },
         { "reset", { { 15, [] (DelayEngine& e, EngineParams&) { e.reset(); } }, { 20, set (&EngineParams::recircA, 0.9f) } } },
+        { "synced LFO, tempo",
+          { { 0, [] (DelayEngine&, EngineParams& p) { p.lfoSync = p.isPlaying = 1; p.lfoDepth = 0.5f; p.lfoRateNormalised = 0.6f; } },
+            { 12, [] (DelayEngine&, EngineParams& p) { p.bpm = 90.0; } }, { 24, set (&EngineParams::lfoRateNormalised, 0.3f) } } },
         { "prepare",
           { { 15, [] (DelayEngine& e, EngineParams&) { e.prepare (rate, block); } }, { 20, set (&EngineParams::rolloffB, 2000.0f) } } },
     };
@@ -111,5 +131,49 @@ TEST (DelayEngineBlockSetUp, KeptTargetsGiveWhatRetargetingGives)
 
         for (size_t i = 0; i < resting.size(); ++i)
             ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
+    }
+}
+
+// What the block set-up keeps follows a change of its inputs after unchanged blocks: the synced
+// delay's range at a new tempo, and the held loop's play speed at a new tune.
+TEST (DelayEngineBlockSetUp, KeptSetUpFollowsItsInputs)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (EngineParams&)> before, change;
+        std::function<void (const DelayEngine&)> check;
+    };
+
+    const std::vector<Case> cases {
+        { "synced delay beyond the memory at a slow tempo",
+          [] (EngineParams& p) { p.delaySync = 1; p.delayAStep = 1; p.bpm = 120.0; },
+          [] (EngineParams& p) { p.bpm = 10.0; },
+          [] (const DelayEngine& e) { EXPECT_EQ (e.tapAOverRange.load(), 1); } },
+        { "play speed at a new tune",
+          [] (EngineParams& p) { p.tune = 0.0f; },
+          [] (EngineParams& p) { p.tune = 50.0f; },
+          [] (const DelayEngine& e) { EXPECT_DOUBLE_EQ (e.getCore().speed, std::exp2 (50.0 / 1200.0)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        setParams (engine->params);
+        c.before (engine->params);
+        juce::AudioBuffer<double> buffer (2, block);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == blocks / 2)
+                c.change (engine->params);
+
+            buffer.clear();
+            engine->process (buffer, nullptr, nullptr, block, 2);
+        }
+
+        c.check (*engine);
     }
 }
