@@ -433,6 +433,9 @@ private:
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
     void runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept;
+    // The core's controls of the first sample when it rests like all the others.
+    void takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB, bool recirculationCleared) noexcept;
+    void finishInternalLoop() noexcept;   // the queued ticks recorded, the record meters taken
     void stepPitch() noexcept;
     void stepStructuralSwitch() noexcept;
     void nextTapDelays (double& delayA, double& delayB) noexcept;
@@ -441,6 +444,9 @@ private:
     // True when the Hardware delays of the sample just taken hold for the rest of the sub-block;
     // then the later samples only step the LFO and the tape.
     bool hardwareTapDelaysRest() const noexcept;
+    // The same before the sub-block's first sample, which then changes nothing it reads.
+    bool hardwareTapDelaysRestBeforeFirstSample() const noexcept;
+    void limitTapDelays (double& delayA, double& delayB) noexcept;   // noted when beyond the memory, kept inside it
     void modernTapDelays (double& delayA, double& delayB) noexcept;
     void nextFeedbackControls (DelayCore::Controls& controls, bool recirculationCleared) noexcept;
     double nextTapGain (double muteTarget) noexcept;   // the solo and mute ramps' step

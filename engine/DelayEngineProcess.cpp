@@ -840,6 +840,19 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // delays, speed, send, the mute's hold suspension) is what it already holds after the first.
     const bool coreControlsRepeat = atRest && tapGainRests && ! sendPad && pitchStep == 0.0 && smoothers[smTune].settled;
 
+    // With the Hardware delays resting before the first sample, that sample is like all others.
+    if (count > 0 && coreControlsRepeat && hardwareTapDelaysRestBeforeFirstSample())
+    {
+        gains = nextInputGains (sidechainTarget);
+        takeRestingControls (gains, phaseTargetA, phaseTargetB, recirculationCleared);
+        core.prepareBlock (controls);
+        runRestingSamples (0, count, gains, restingTapGain, false);
+        lfo.skip (count);
+        transport.advanceBy (cachedSpeedWithoutLfo, count);
+        finishInternalLoop();
+        return;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         // With everything resting after the first sample (resting delays also mean no switch and
@@ -922,10 +935,37 @@ void DelayEngine::runInternalLoop (int count) noexcept
         transport.advanceBy (cachedSpeedWithoutLfo, count - 1);
     }
 
+    finishInternalLoop();
+}
+
+void DelayEngine::finishInternalLoop() noexcept
+{
     core.finishTicks();
     tapeEnvelope = core.recordLevel.envelope;
     blockClip = blockClip || core.recordLevel.clipped;
     core.recordLevel.clipped = false;
+}
+
+void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB,
+                                       bool recirculationCleared) noexcept
+{
+    // What the loop's first sample gives the core while every control, the switch, the pitch, the
+    // pad and the Hardware delays rest (their steps change nothing then).
+    auto& controls = coreControls;
+    controls.multiply = appliedMultiply;
+    controls.latencyTicks = (double) latencyTicks;
+    controls.outputFade = outputFade;
+    controls.inputFade = inputFade;
+    controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
+    controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+    controls.delayA = 32.0 * msA * cachedStretch;
+    controls.delayB = 32.0 * msB * cachedStretch;
+    limitTapDelays (controls.delayA, controls.delayB);
+    controls.holdSuspended = effectiveMute && muteGain.value <= 0.0;
+    nextFeedbackControls (controls, recirculationCleared);
+    controls.triggerSend = 0.0;
+    controls.speed = pitchRatio;
+    controls.inputMaster = gains.master;
 }
 
 void DelayEngine::runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept
@@ -1082,19 +1122,12 @@ inline void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
     else
         modernTapDelays (delayA, delayB);
 
-    const double memoryLength = (double) memoryTicks;
-
-    if (delayA > memoryLength)
-        overRangeA = true;
-
-    if (delayB > memoryLength)
-        overRangeB = true;
-
-    delayA = clampOrLow (delayA, 1.0, memoryLength - 2.0);
-    delayB = clampOrLow (delayB, 1.0, memoryLength - 2.0);
+    limitTapDelays (delayA, delayB);
 
     if (appliedEmulation == 0)
         return;
+
+    const double memoryLength = (double) memoryTicks;
 
     // MODERN moves a read position by at most half a memory tick per sample.
     if (! modernSlewInitialised)
@@ -1112,6 +1145,20 @@ inline void DelayEngine::nextTapDelays (double& delayA, double& delayB) noexcept
 
     delayA = clampOrLow (slewDelayA, 1.0, memoryLength - 2.0);
     delayB = clampOrLow (slewDelayB, 1.0, memoryLength - 2.0);
+}
+
+inline void DelayEngine::limitTapDelays (double& delayA, double& delayB) noexcept
+{
+    const double memoryLength = (double) memoryTicks;
+
+    if (delayA > memoryLength)
+        overRangeA = true;
+
+    if (delayB > memoryLength)
+        overRangeB = true;
+
+    delayA = clampOrLow (delayA, 1.0, memoryLength - 2.0);
+    delayB = clampOrLow (delayB, 1.0, memoryLength - 2.0);
 }
 
 inline void DelayEngine::hardwareTapDelays (double& delayA, double& delayB) noexcept
@@ -1171,6 +1218,14 @@ inline bool DelayEngine::hardwareTapDelaysRest() const noexcept
     // at ADJUST's speed.
     return appliedEmulation == 0 && transitionState == 0 && ! lfoSmoothing && smoothers[smAdjust].settled
         && cachedAdjustValid && cachedWarped == 0.0 && transportSteadyFor (cachedStretch, (double) clampedMultiply);
+}
+
+inline bool DelayEngine::hardwareTapDelaysRestBeforeFirstSample() const noexcept
+{
+    // hardwareTapDelaysRest holds already, and the first sample would change nothing it reads: the
+    // tape keeps its speed and ADJUST and the depth are those of the kept values.
+    return hardwareTapDelaysRest() && transport.getLastSpeed() == cachedSpeedWithoutLfo
+        && std::clamp (smoothers[smAdjust].lastOutput, -50.0, 50.0) == cachedAdjust && lfo.depth == cachedDepth;
 }
 
 inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept

@@ -30,11 +30,20 @@ namespace
         p.lfoRate = 2.0f;
     }
 
-    // The outputs of blocks of a steady tone with the steps applied. Moving, every other block
-    // changes inputs of the block set-up that change nothing else: the panel's link code to one
-    // that links no pair, and the LFO rate that is not in use (the free rate in sync, the synced
-    // note without it). The set-up is then worked out again, so both runs must give the same outputs.
-    std::vector<double> render (const std::vector<Step>& steps, bool moving)
+    // What changes on every other block of a moving run, changing nothing the engine gives.
+    enum class Moving
+    {
+        no,
+        // Inputs of the block set-up: the panel's link code to one that links no pair, and the LFO
+        // rate not in use (the free rate in sync, the synced note without it). The set-up is then
+        // worked out again.
+        setUpInputs,
+        // The pad send without a pad voice: the internal loop then takes every sample on its own.
+        padSend
+    };
+
+    // The outputs of blocks of a steady tone with the steps applied.
+    std::vector<double> render (const std::vector<Step>& steps, Moving moving)
     {
         auto engine = std::make_unique<DelayEngine>();
         engine->prepare (rate, block);
@@ -46,8 +55,9 @@ namespace
 
         for (int b = 0; b < blocks; ++b)
         {
-            const bool lever = moving && b % 2 == 1;
+            const bool lever = moving == Moving::setUpInputs && b % 2 == 1;
             engine->linkedPairCode = lever ? 7 : -1;
+            p.triggerSend = moving == Moving::padSend && b % 2 == 1 ? 1 : 0;
             p.paramJump = p.paramJumpStart = 0;
             p.lfoRate = freeRate;
             p.lfoRateNormalised = syncedRate;
@@ -125,8 +135,49 @@ TEST (DelayEngineBlockSetUp, KeptTargetsGiveWhatRetargetingGives)
 
     for (const auto& c : cases)
     {
-        const auto resting = render (c.steps, false);
-        const auto moving = render (c.steps, true);
+        const auto resting = render (c.steps, Moving::no);
+        const auto moving = render (c.steps, Moving::setUpInputs);
+        ASSERT_EQ (resting.size(), moving.size());
+
+        for (size_t i = 0; i < resting.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (resting[i]), std::bit_cast<uint64_t> (moving[i])) << c.name << ", value " << i;
+    }
+}
+
+// With Hardware delays resting before a sub-block, its first sample runs like all the others.
+// The tape runs steady from about block 24 on; whatever moves after that (the tape's speed with ADJUST, the LFO depth, a switch, a mute, a reset, a
+// new tempo), the outputs are those of the loop that takes every sample on its own.
+TEST (DelayEngineBlockSetUp, RestingFirstSampleGivesWhatTheGeneralLoopGives)
+{
+    const auto hardware = [] (DelayEngine&, EngineParams& p) { p.emulation = 0; p.lfoDepth = 0.0f; };
+    const auto at = [] (int block, auto change) { return Step { block, [change] (DelayEngine&, EngineParams& p) { change (p); } }; };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+
+    const std::vector<Case> cases {
+        { "steady", {} },
+        { "recirculation", { at (28, [] (EngineParams& p) { p.recircA = 0.9f; }) } },
+        { "adjust", { at (28, [] (EngineParams& p) { p.adjust = 10.0f; }) } },
+        { "LFO depth to zero and back",
+          { at (1, [] (EngineParams& p) { p.lfoDepth = 0.3f; }), at (8, [] (EngineParams& p) { p.lfoDepth = 0.0f; }),
+            at (40, [] (EngineParams& p) { p.lfoDepth = 0.3f; }) } },
+        { "delay step", { at (30, [] (EngineParams& p) { p.delayAStep = 40; }) } },
+        { "mute", { at (28, [] (EngineParams& p) { p.mute = 1; }), at (40, [] (EngineParams& p) { p.mute = 0; }) } },
+        { "phase", { at (30, [] (EngineParams& p) { p.phaseA = 1; }) } },
+        { "synced tempo", { at (1, [] (EngineParams& p) { p.delaySync = 1; }), at (30, [] (EngineParams& p) { p.bpm = 100.0; }) } },
+        { "reset", { { 30, [] (DelayEngine& e, EngineParams&) { e.reset(); } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto steps = c.steps;
+        steps.push_back ({ 0, hardware });
+        const auto resting = render (steps, Moving::no);
+        const auto moving = render (steps, Moving::padSend);
         ASSERT_EQ (resting.size(), moving.size());
 
         for (size_t i = 0; i < resting.size(); ++i)
