@@ -144,9 +144,10 @@ TEST (DelayEngineBlockSetUp, KeptTargetsGiveWhatRetargetingGives)
     }
 }
 
-// With Hardware delays resting before a sub-block, its first sample runs like all the others.
-// The tape runs steady from about block 24 on; whatever moves after that (the tape's speed with ADJUST, the LFO depth, a switch, a mute, a reset, a
-// new tempo), the outputs are those of the loop that takes every sample on its own.
+// With the Hardware delays resting before a sub-block (the short delays' tape runs steady after
+// the first block), its first sample runs like all the others. Whatever moves (the tape's speed
+// with ADJUST, the LFO depth and with it the LFO's phase, a switch, a mute, a reset, a new tempo),
+// the outputs are those of the loop that takes every sample on its own.
 TEST (DelayEngineBlockSetUp, RestingFirstSampleGivesWhatTheGeneralLoopGives)
 {
     const auto hardware = [] (DelayEngine&, EngineParams& p) { p.emulation = 0; p.lfoDepth = 0.0f; };
