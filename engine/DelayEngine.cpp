@@ -290,6 +290,7 @@ void DelayEngine::clearState() noexcept
 
     jumpPending = false;
     scFadeStarted = false;
+    keptHost.valid = false;
 }
 
 void DelayEngine::applyCalibrationConstants() noexcept

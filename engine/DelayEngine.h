@@ -456,6 +456,27 @@ private:
         std::vector<uint8_t> echoSaturated;
     };
 
+    // What setHostTargets reads, bit for bit: the knobs, then the switches and the layout.
+    struct HostInputs
+    {
+        std::array<uint32_t, 10> knobs {};
+        std::array<uint8_t, 8> switches {};
+    };
+
+    // The targets and the controls of the last sub-block that ran at rest. A later sub-block with
+    // the same inputs and no jump finds the controls where they were (setHostTargets changes
+    // nothing then, and the resting controls leave every smoother, follower and ramp as it was),
+    // so it takes these. Cleared with the control state.
+    struct KeptHostControls
+    {
+        HostInputs inputs;
+        HostTargets targets;
+        HostControls controls;
+        bool valid = false;
+    };
+
+    static HostInputs hostInputsOf (const EngineParams& p, const BlockIo& io) noexcept;
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     void popTaps (int n) noexcept;   // the sub-block's taps from the rings into resampledA and B
@@ -594,6 +615,7 @@ private:
 
     // Output stage.
     DcBlocker dcMainL, dcMainR, dcBypass, dcEchoL, dcEchoR;
+    KeptHostControls keptHost;
 
     // Held loop and pad voice.
     std::vector<double> padA, padB;
