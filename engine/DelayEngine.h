@@ -103,9 +103,14 @@ public:
             return;
         }
 
+        // The copy past the wrap (and in popRun the zeros of an emptied buffer) is rare: only
+        // where it has samples is the library called for it.
         const int first = std::min (count, size - writeIndex);
         std::copy (x, x + first, samples.data() + writeIndex);
-        std::copy (x + first, x + count, samples.data());
+
+        if (first < count)
+            std::copy (x + first, x + count, samples.data());
+
         writeIndex = first < count ? count - first : writeIndex + first;
 
         if (writeIndex == size)
@@ -127,8 +132,13 @@ public:
         const int taken = std::min (count, fill);
         const int first = std::min (taken, size - readIndex);
         std::copy (samples.data() + readIndex, samples.data() + readIndex + first, out);
-        std::copy (samples.data(), samples.data() + (taken - first), out + first);
-        std::fill (out + taken, out + count, 0.0);
+
+        if (first < taken)
+            std::copy (samples.data(), samples.data() + (taken - first), out + first);
+
+        if (taken < count)
+            std::fill (out + taken, out + count, 0.0);
+
         readIndex = first < taken ? taken - first : readIndex + first;
 
         if (readIndex == size)
