@@ -291,6 +291,7 @@ void DelayEngine::clearState() noexcept
     jumpPending = false;
     scFadeStarted = false;
     internalTargetsKept = false;
+    keptHost.valid = false;
 }
 
 void DelayEngine::applyCalibrationConstants() noexcept

@@ -103,9 +103,14 @@ public:
             return;
         }
 
+        // The copy past the wrap (and in popRun the zeros of an emptied buffer) is rare: only
+        // where it has samples is the library called for it.
         const int first = std::min (count, size - writeIndex);
         std::copy (x, x + first, samples.data() + writeIndex);
-        std::copy (x + first, x + count, samples.data());
+
+        if (first < count)
+            std::copy (x + first, x + count, samples.data());
+
         writeIndex = first < count ? count - first : writeIndex + first;
 
         if (writeIndex == size)
@@ -127,8 +132,13 @@ public:
         const int taken = std::min (count, fill);
         const int first = std::min (taken, size - readIndex);
         std::copy (samples.data() + readIndex, samples.data() + readIndex + first, out);
-        std::copy (samples.data(), samples.data() + (taken - first), out + first);
-        std::fill (out + taken, out + count, 0.0);
+
+        if (first < taken)
+            std::copy (samples.data(), samples.data() + (taken - first), out + first);
+
+        if (taken < count)
+            std::fill (out + taken, out + count, 0.0);
+
         readIndex = first < taken ? taken - first : readIndex + first;
 
         if (readIndex == size)
@@ -523,6 +533,27 @@ private:
         std::vector<uint8_t> echoSaturated;
     };
 
+    // What setHostTargets reads, bit for bit: the knobs, then the switches and the layout.
+    struct HostInputs
+    {
+        std::array<uint32_t, 10> knobs {};
+        std::array<uint8_t, 8> switches {};
+    };
+
+    // The targets and the controls of the last sub-block that ran at rest. A later sub-block with
+    // the same inputs and no jump finds the controls where they were (setHostTargets changes
+    // nothing then, and the resting controls leave every smoother, follower and ramp as it was),
+    // so it takes these. Cleared with the control state.
+    struct KeptHostControls
+    {
+        HostInputs inputs;
+        HostTargets targets;
+        HostControls controls;
+        bool valid = false;
+    };
+
+    static HostInputs hostInputsOf (const EngineParams& p, const BlockIo& io) noexcept;
+
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     void popTaps (int n) noexcept;   // the sub-block's taps from the rings into resampledA and B
@@ -673,6 +704,7 @@ private:
 
     // Output stage.
     DcBlocker dcMainL, dcMainR, dcBypass, dcEchoL, dcEchoR;
+    KeptHostControls keptHost;
 
     // Held loop and pad voice.
     std::vector<double> padA, padB;

@@ -2,9 +2,11 @@
 #include "engine/WideVectors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 
 // The host-rate output stage: the taps back from 32000 Hz, the main mix with the dry signals,
 // delay bypass, the Echo pair, the output saturation, the overload detector and the meters.
@@ -142,16 +144,32 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     resampleTaps (internalCount);
     popTaps (n);
 
-    const HostTargets targets = setHostTargets (io, n);
+    const HostInputs inputs = hostInputsOf (params, io);
+    const bool jump = params.paramJump != 0;
+    auto& kept = keptHost;
+    bool atRest = kept.valid && ! jump && std::memcmp (&kept.inputs, &inputs, sizeof (inputs)) == 0;
+
+    if (! atRest)
+    {
+        kept.targets = setHostTargets (io, n);
+        atRest = hostControlsAtRest (kept.targets);
+        kept.valid = atRest && ! jump;
+        kept.inputs = inputs;
+
+        if (atRest)
+            kept.controls = nextHostControls (kept.targets);
+    }
+
+    const HostTargets& targets = kept.targets;
 
     // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
     // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
     // the solves also from sample to sample); run apart, the steps of neighbouring samples overlap.
-    if (hostControlsAtRest (targets))
+    if (atRest)
     {
         // Every control gives the same value on every sample: the first is taken for all, and the
         // loop over constant controls lets the compiler take their products out of it.
-        mixAndClipAtRest (io, n, nextHostControls (targets), targets.stereo);
+        mixAndClipAtRest (io, n, kept.controls, targets.stereo);
     }
     else
     {
@@ -184,6 +202,20 @@ void DelayEngine::popTaps (int n) noexcept
     // The resampled runs are in the rings now: their buffers take the sub-block's taps.
     ringA.popRun (resampledA.data(), n);
     ringB.popRun (resampledB.data(), n);
+}
+
+DelayEngine::HostInputs DelayEngine::hostInputsOf (const EngineParams& p, const BlockIo& io) noexcept
+{
+    // Compared as bytes: no padding may hide in it.
+    static_assert (std::has_unique_object_representations_v<HostInputs>);
+
+    const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
+    HostInputs in;
+    in.knobs = { bits (p.outMixIn), bits (p.outMixAux), bits (p.outMixA), bits (p.outMixB), bits (p.outMixMaster),
+                 bits (p.panA), bits (p.panB), bits (p.inMixIn), bits (p.inMixAux), bits (p.inMixMaster) };
+    in.switches = { (uint8_t) (io.numMain >= 2), (uint8_t) (p.echoBusEnabled != 0 && io.echoL != nullptr),
+                    p.phaseIn, p.sidechainEnable, p.muteOutA, p.muteOutB, p.delayBypass, (uint8_t) (p.emulation == 0) };
+    return in;
 }
 
 DelayEngine::HostTargets DelayEngine::setHostTargets (const BlockIo& io, int n) noexcept

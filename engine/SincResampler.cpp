@@ -116,14 +116,16 @@ void SincResampler::reserve (int maxBlock)
 
 void SincResampler::sizeWorkBuffer()
 {
-    // Room for the history, one block of input that a short maxOut left unread, and the block.
-    work.assign ((size_t) historySize + 2 * (size_t) maxInputBlock, 0.0);
+    // Room for the history, one block of input that a short maxOut left unread, the block, and
+    // the samples that went stale since history was last moved to the front.
+    work.assign ((size_t) historySize + 2 * (size_t) maxInputBlock + (size_t) staleRoom, 0.0);
 }
 
 void SincResampler::reset() noexcept
 {
     std::fill (work.begin(), work.end(), 0.0);
     historyLength = historySize;
+    staleLength = 0;
     readBase = halfTaps + 8;
     readFraction = 0.0;
     phaseIndex = 0;
@@ -344,14 +346,21 @@ void SincResampler::keepHistory (int available) noexcept
     const int unread = readBase - startBase;
     const int drop = std::max (std::min (available - historySize, unread), available - maxHistory);
 
-    historyLength = available - drop;
-    std::memmove (work.data(), work.data() + drop, (size_t) historyLength * sizeof (double));
-    readBase -= drop;
-    silentFrom = std::max (0, silentFrom - drop);
+    // The dropped samples (those that went stale before included) stay in front of the history
+    // until there are too many of them.
+    const int moved = drop > staleRoom ? drop : 0;
 
-    if (readBase < startBase)
+    if (moved > 0)
+        std::memmove (work.data(), work.data() + moved, (size_t) (available - moved) * sizeof (double));
+
+    staleLength = drop - moved;
+    historyLength = available - moved;
+    readBase -= moved;
+    silentFrom = std::max (staleLength, silentFrom - moved);
+
+    if (readBase < startBase + staleLength)
     {
-        readBase = startBase;
+        readBase = startBase + staleLength;
         readFraction = 0.0;
         phaseIndex = 0;
     }
@@ -371,7 +380,7 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
     {
         // keepHistory leaves at most historySize + maxInputBlock samples, so there is room for at
         // least one reserved block each time round.
-        const int chunk = std::min (numIn, (int) work.size() - historyLength);
+        const int chunk = std::min (numIn, roomForInput());
         std::copy_n (in, chunk, work.data() + historyLength);
 
         const int available = historyLength + chunk;
@@ -394,6 +403,7 @@ bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
     return phaseCount > 0 && phaseCount == other.phaseCount && phaseStep == other.phaseStep
         && ratioWhole == other.ratioWhole && taps == other.taps && halfTaps == other.halfTaps
         && readBase == other.readBase && phaseIndex == other.phaseIndex && historyLength == other.historyLength
+        && staleLength == other.staleLength
         && historySize == other.historySize && maxInputBlock == other.maxInputBlock
         && delayOffset == other.delayOffset && work.size() == other.work.size();
 }
@@ -596,7 +606,7 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
 
     while (numIn > 0)
     {
-        const int chunk = std::min (numIn, (int) first.work.size() - first.historyLength);
+        const int chunk = std::min (numIn, first.roomForInput());
         const int available = first.historyLength + chunk;
         std::copy_n (inFirst, chunk, first.work.data() + first.historyLength);
         std::copy_n (inSecond, chunk, second.work.data() + second.historyLength);

@@ -58,7 +58,7 @@ public:
     double getRatio() const noexcept        { return ratio; }
     double getCutoff() const noexcept       { return cutoff; }
     int getHalfTaps() const noexcept        { return halfTaps; }
-    double getReadPosition() const noexcept { return readBase + readFraction; }
+    double getReadPosition() const noexcept { return readBase - staleLength + readFraction; }
     double getDelayOffset() const noexcept  { return delayOffset; }
 
     static constexpr int numPhases = 256;   // the table holds numPhases + 1 rows
@@ -88,10 +88,14 @@ private:
 
     // work holds the history (historyLength samples, at least historySize) followed by the
     // block being processed. historySize = 2N + 10: the kernel's reach plus the 8-sample delay
-    // offset range.
+    // offset range. The first staleLength samples of it are no longer needed: they are moved out
+    // only once more than staleRoom of them gather, so that most calls copy no history. Every
+    // index into work (readBase, silentFrom, historyLength) counts them.
     std::vector<double> work;
     int32_t historySize = 0;
     int32_t historyLength = 0;
+    int32_t staleLength = 0;
+    static constexpr int32_t staleRoom = 512;
     int32_t maxInputBlock = 512;
     int32_t taps = 8;
     std::vector<double> phaseTable;   // (numPhases + 1) rows of taps coefficients
@@ -115,6 +119,9 @@ private:
     int render (double* out, int maxOut, int available) noexcept;
     int renderBlended (double* out, int maxOut, int available) noexcept;
     void keepHistory (int available) noexcept;
+    // How many input samples fit after the history: one reserved block, and one more that a
+    // short maxOut left unread.
+    int roomForInput() const noexcept   { return historySize + 2 * maxInputBlock - (historyLength - staleLength); }
     void noteSilence (int from, int available) noexcept;
     double interpolate (int baseIndex, double fraction) const noexcept;
     double blendedSample (int baseIndex, int phase) const noexcept;

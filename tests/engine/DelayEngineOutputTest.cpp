@@ -520,3 +520,127 @@ TEST (DelayEngineOutput, CombinedOutputsSilenceTheEchoBus)
         }
     }
 }
+
+// While nothing the output controls depend on changes, a sub-block takes the controls of the last
+// resting one instead of working them out again. Each case changes one of their inputs (a knob,
+// a switch, the main bus's width, the Echo bus's presence), jumps or resets after blocks at rest,
+// then rests again; its outputs must be those of a run that works the controls out on every
+// block. That run flips the sidechain's dry level between +0 and -0 on every block: a different
+// input each time, which gives the same target and so leaves every control at rest.
+TEST (DelayEngineOutput, KeptControlsGiveWhatRecomputedControlsGive)
+{
+    struct Block
+    {
+        int mainChannels = 2;
+        bool echoBus = true;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (EngineParams&)> setUp;
+        // Called before blocks 30 and 65 (the event's number, 0 or 1), on the engine and its block:
+        // both taps carry echoes by then, and each change settles well before the next event.
+        std::function<void (DelayEngine&, EngineParams&, Block&, int)> event;
+    };
+
+    using P = EngineParams;
+    const auto none = [] (P&) {};
+    const auto onParams = [] (std::function<void (P&, int)> change)
+    {
+        return [change] (DelayEngine&, P& p, Block&, int event) { change (p, event); };
+    };
+
+    const std::vector<Case> cases {
+        { "dry level", none, onParams ([] (P& p, int e) { p.outMixIn = e == 0 ? 0.2f : 0.9f; }) },
+        { "tap A level", none, onParams ([] (P& p, int e) { p.outMixA = e == 0 ? 0.3f : 1.0f; }) },
+        { "tap B level", none, onParams ([] (P& p, int e) { p.outMixB = e == 0 ? 0.1f : 0.5f; }) },
+        { "master", none, onParams ([] (P& p, int e) { p.outMixMaster = e == 0 ? 0.5f : 0.8f; }) },
+        { "pan A", none, onParams ([] (P& p, int e) { p.panA = e == 0 ? 0.3f : -0.8f; }) },
+        { "pan B", none, onParams ([] (P& p, int e) { p.panB = e == 0 ? -0.2f : 0.6f; }) },
+        { "bypass input level", [] (P& p) { p.delayBypass = 1; }, onParams ([] (P& p, int e) { p.inMixIn = e == 0 ? 0.3f : 0.6f; }) },
+        { "bypass master", [] (P& p) { p.delayBypass = 1; }, onParams ([] (P& p, int e) { p.inMixMaster = e == 0 ? 0.9f : 0.4f; }) },
+        { "bypass aux level", [] (P& p) { p.delayBypass = 1; p.sidechainEnable = 1; },
+          onParams ([] (P& p, int e) { p.inMixAux = e == 0 ? 0.7f : 0.2f; }) },
+        { "sidechain", [] (P& p) { p.delayBypass = 1; p.inMixAux = 0.6f; },
+          onParams ([] (P& p, int e) { p.sidechainEnable = e == 0 ? 1 : 0; }) },
+        { "phase", none, onParams ([] (P& p, int e) { p.phaseIn = e == 0 ? 1 : 0; }) },
+        { "mute A", none, onParams ([] (P& p, int e) { p.muteOutA = e == 0 ? 1 : 0; }) },
+        { "mute B", none, onParams ([] (P& p, int e) { p.muteOutB = e == 0 ? 1 : 0; }) },
+        { "delay bypass", none, onParams ([] (P& p, int e) { p.delayBypass = e == 0 ? 1 : 0; }) },
+        { "emulation", none, onParams ([] (P& p, int e) { p.emulation = e == 0 ? 0 : 1; }) },
+        { "separate outputs", none, onParams ([] (P& p, int e) { p.echoBusEnabled = e == 0 ? 1 : 0; }) },
+        { "jump", none, onParams ([] (P& p, int e) { p.outMixA = e == 0 ? 0.4f : 0.9f; p.paramJump = 1; }) },
+        { "one channel, pan moved, two again", none,
+          [] (DelayEngine&, P& p, Block& b, int e)
+          {
+              b.mainChannels = e == 0 ? 1 : 2;
+              p.panA = e == 0 ? 0.5f : p.panA;
+          } },
+        { "Echo bus gone and back", [] (P& p) { p.echoBusEnabled = 1; },
+          [] (DelayEngine&, P&, Block& b, int e) { b.echoBus = e != 0; } },
+        { "reset", [] (P& p) { p.emulation = 0; },
+          [] (DelayEngine& engine, P&, Block&, int) { engine.reset(); } },
+    };
+
+    constexpr int block = 128, blocks = 100;
+
+    const auto render = [] (const Case& c, bool recomputed)
+    {
+        auto engine = std::make_unique<DelayEngine>();
+        engine->prepare (rate, block);
+        auto& p = engine->params;
+        p.ramMode = 0;
+        p.delayAStep = 30;
+        p.delayBStep = 38;
+        p.recircA = p.recircB = 0.7f;
+        p.echoFirstChannel = 2;
+        p.echoNumChannels = 2;
+        c.setUp (p);
+
+        juce::AudioBuffer<double> withEcho (4, block), withoutEcho (2, block);
+        std::vector<double> aux ((size_t) block), out;
+        Block layout;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            p.paramJump = 0;
+
+            if (b == 30 || b == 65)
+                c.event (*engine, p, layout, b == 30 ? 0 : 1);
+
+            p.outMixAux = recomputed && b % 2 == 1 ? -0.0f : 0.0f;
+            auto& buffer = layout.echoBus ? withEcho : withoutEcho;
+            buffer.clear();
+
+            for (int i = 0; i < block; ++i)
+            {
+                const double t = (double) (b * block + i);
+                buffer.setSample (0, i, 0.8 * std::sin (0.021 * t));
+                buffer.setSample (1, i, 0.7 * std::sin (0.017 * t + 1.0));
+                aux[(size_t) i] = 0.5 * std::sin (0.011 * t);
+            }
+
+            engine->process (buffer, aux.data(), aux.data(), block, layout.mainChannels);
+
+            for (int ch = 0; ch < 4; ++ch)
+                for (int i = 0; i < block; ++i)
+                    out.push_back (ch < buffer.getNumChannels() ? buffer.getSample (ch, i) : 0.0);
+        }
+
+        out.push_back ((double) engine->overloadCountLow.load());
+        out.push_back ((double) engine->overloadCountHigh.load());
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto kept = render (c, false);
+        const auto recomputed = render (c, true);
+        ASSERT_EQ (kept.size(), recomputed.size()) << c.name;
+
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ (std::bit_cast<uint64_t> (kept[i]), std::bit_cast<uint64_t> (recomputed[i]))
+                << c.name << ", value " << i << " (block " << i / (4 * block) << ")";
+    }
+}

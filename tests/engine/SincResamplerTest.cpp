@@ -322,6 +322,32 @@ TEST (SincResampler, EmptyCallsChangeNothing)
         EXPECT_EQ (a[i], b[i]) << i;
 }
 
+// The read position counts from the kept history, however the stream was cut into calls (the
+// history moves to the front of the buffer only now and then, not after every call).
+TEST (SincResampler, ReadPositionDoesNotDependOnTheCalls)
+{
+    const double rates[][2] = { { 48000.0, 32000.0 }, { 32000.0, 48000.0 }, { 44100.0, 32000.0 }, { 32000.0, 32000.0 } };
+    std::mt19937 rng (3);
+    std::uniform_int_distribution<int> sizes (1, 150);
+
+    for (const auto& rate : rates)
+    {
+        const auto in = sine (1000.0, rate[0], 7000);
+        SincResampler whole (rate[0], rate[1]), cut (rate[0], rate[1]);
+        std::vector<double> out (20000);
+        whole.process (out.data(), (int) out.size(), in.data(), (int) in.size());
+
+        for (size_t pos = 0; pos < in.size();)
+        {
+            const int n = std::min (sizes (rng), (int) (in.size() - pos));
+            cut.process (out.data(), (int) out.size(), in.data() + pos, n);
+            pos += (size_t) n;
+        }
+
+        EXPECT_EQ (cut.getReadPosition(), whole.getReadPosition()) << rate[0] << " -> " << rate[1];
+    }
+}
+
 TEST (SincResampler, ResetAndPrepareClearTheHistory)
 {
     const auto noise = sine (7777.0, 48000.0, 2000, 0.9);
