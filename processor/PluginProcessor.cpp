@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -53,6 +54,8 @@ PluginProcessor::PluginProcessor()
     registerParameterListeners();
 
     lforateParameter = apvts.getParameter (ParamIds::lfoRate);
+    lfoRateFloatParameter = dynamic_cast<juce::AudioParameterFloat*> (lforateParameter);
+    takeBusChannelCounts();
     pitchParameter = apvts.getParameter (ParamIds::pitch);
     holdParameter = apvts.getParameter (ParamIds::hold);
     muteParameter = apvts.getParameter (ParamIds::mute);
@@ -174,6 +177,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     echoOutputAvailable.store (echoBus != nullptr && echoBus->isEnabled() ? 1 : 0);
 
     dryBuffer.setSize (std::max (1, mainInputChannels), capacity);
+
+    takeBusChannelCounts();
+    settingsSnapshotValid = false;
+    notedBlockSamples = -1;
+    samplesSinceCallbackStamp = std::numeric_limits<int64_t>::max();
 
     bypassStep = 1.0 / std::max (1.0, 0.005 * sampleRate);
     bypassMix = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
