@@ -31,6 +31,15 @@ namespace
         return whole;
     }
 
+    // One channel from the host's precision to the render's or back. The two never overlap, which
+    // spares the vectorised loop its overlap check.
+    template <typename From, typename To>
+    void convertSamples (const From* __restrict source, To* __restrict dest, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            dest[i] = (To) source[i];
+    }
+
     // The fixed values the panel's override mask forces, by bit.
     namespace Override
     {
@@ -117,24 +126,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float* source = buffer.getReadPointer (ch, subBlockOffset);
-            double* dest = conversionBuffer.getWritePointer (ch);
-
-            for (int i = 0; i < length; ++i)
-                dest[i] = (double) source[i];
-        }
+            convertSamples (buffer.getReadPointer (ch, subBlockOffset), conversionBuffer.getWritePointer (ch), length);
 
         renderBlock (conversionBuffer, midi);
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const double* source = conversionBuffer.getReadPointer (ch);
-            float* dest = buffer.getWritePointer (ch, subBlockOffset);
-
-            for (int i = 0; i < length; ++i)
-                dest[i] = (float) source[i];
-        }
+            convertSamples (conversionBuffer.getReadPointer (ch), buffer.getWritePointer (ch, subBlockOffset), length);
     }
 }
 
