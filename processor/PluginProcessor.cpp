@@ -55,11 +55,11 @@ PluginProcessor::PluginProcessor()
 
     lforateParameter = apvts.getParameter (ParamIds::lfoRate);
     lfoRateFloatParameter = dynamic_cast<juce::AudioParameterFloat*> (lforateParameter);
-    takeBusChannelCounts();
     pitchParameter = apvts.getParameter (ParamIds::pitch);
     holdParameter = apvts.getParameter (ParamIds::hold);
     muteParameter = apvts.getParameter (ParamIds::mute);
     delayBypassParameter = apvts.getParameter (ParamIds::delayBypass);
+    takeBusChannelCounts();
 
     loadFootswitchSettings();
     connectMidiMap();

@@ -474,7 +474,7 @@ void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) no
     snapshot = settingsSnapshot;
 
     // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
-    // A press is rare: only one that is there is exchanged (a locked operation).
+    // Presses are rare: the exchange, a locked operation, runs only when one waits.
     snapshot.triggerFire = triggerPending.load() != 0.0f && triggerPending.exchange (0.0f) > 0.5f ? 1 : 0;
     snapshot.lfoRateNormalised = lfoRateNormalised();
 }
