@@ -504,6 +504,7 @@ private:
 
     int32_t subBlockOffset = 0;
     int32_t hostBlockLength = 0;
+    bool pieceKnownFinite = false;    // the float path checked the piece while converting it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -40,6 +40,22 @@ namespace
             dest[i] = (To) source[i];
     }
 
+    // The same for an input channel, answering whether every sample was finite: a float is not
+    // when its exponent bits are all set. Counted in integers, the check runs in the same vectors.
+    bool convertInputSamples (const float* __restrict source, double* __restrict dest, int n) noexcept
+    {
+        constexpr uint32_t exponentBits = 0x7f800000u;
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            notFinite += (std::bit_cast<uint32_t> (source[i]) & exponentBits) == exponentBits ? 1u : 0u;
+            dest[i] = (double) source[i];
+        }
+
+        return notFinite == 0;
+    }
+
     // The fixed values the panel's override mask forces, by bit.
     namespace Override
     {
@@ -125,10 +141,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // Within the capacity prepareToPlay gave it, this never reallocates.
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            convertSamples (buffer.getReadPointer (ch, subBlockOffset), conversionBuffer.getWritePointer (ch), length);
+        bool finite = true;
 
+        for (int ch = 0; ch < numChannels; ++ch)
+            finite = convertInputSamples (buffer.getReadPointer (ch, subBlockOffset), conversionBuffer.getWritePointer (ch), length) && finite;
+
+        pieceKnownFinite = finite;
         renderBlock (conversionBuffer, midi);
+        pieceKnownFinite = false;
 
         for (int ch = 0; ch < numChannels; ++ch)
             convertSamples (conversionBuffer.getReadPointer (ch), buffer.getWritePointer (ch, subBlockOffset), length);
@@ -157,7 +177,9 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         return;
 
     echoOutputAvailable.store (layout.echoUsable ? 1 : 0, std::memory_order_release);
-    silenceNonFiniteInput (piece);
+    if (! pieceKnownFinite)
+        silenceNonFiniteInput (piece);
+
     followTransport (head, beatOffset, n);
 
     switchEvents.reset (parameterValues.isOn (ParamIndex::hold), parameterValues.isOn (ParamIndex::mute),
