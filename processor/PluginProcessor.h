@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -431,9 +432,10 @@ private:
         uint32_t mirrorWrites = 0;
         int32_t mask = 0;
         bool clearsOnBypass = false;
-        float glideMs = 0.0f;
+        uint32_t glideMsBits = 0;      // compared by its bits: -0 and 0, or two NaNs, are not one value
 
-        bool operator== (const SnapshotInputs& other) const noexcept;   // glideMs by its bits
+        float glideMs() const noexcept { return std::bit_cast<float> (glideMsBits); }
+        bool operator== (const SnapshotInputs&) const = default;
     };
 
     SnapshotInputs readSnapshotInputs (int mask) const noexcept;

@@ -472,21 +472,15 @@ PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) c
     inputs.mirrorWrites = parameterValues.writeCount();    // first: it vouches for the values read after it
     inputs.mask = mask;
     inputs.clearsOnBypass = clearOnBypassRequest.load() > 0.5f;
-    inputs.glideMs = glideMs.load();
+    inputs.glideMsBits = std::bit_cast<uint32_t> (glideMs.load());
     return inputs;
-}
-
-bool PluginProcessor::SnapshotInputs::operator== (const SnapshotInputs& other) const noexcept
-{
-    return mirrorWrites == other.mirrorWrites && mask == other.mask && clearsOnBypass == other.clearsOnBypass
-        && std::bit_cast<uint32_t> (glideMs) == std::bit_cast<uint32_t> (other.glideMs);
 }
 
 void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
 {
     const auto inputs = readSnapshotInputs (mask);
 
-    if (! settingsSnapshotValid || ! (inputs == settingsSnapshotInputs))
+    if (! settingsSnapshotValid || inputs != settingsSnapshotInputs)
     {
         settingsSnapshot = buildSnapshot (inputs);
         settingsSnapshotInputs = inputs;
@@ -623,7 +617,7 @@ EngineParams PluginProcessor::buildSnapshot (const SnapshotInputs& inputs) const
     p.gridLockTrigger = on (ParamIndex::glTrigger);
     p.delayBypassClears = inputs.clearsOnBypass ? 1 : 0;
 
-    p.glideMs = inputs.glideMs;
+    p.glideMs = inputs.glideMs();
     p.trimStart = m.get (ParamIndex::trimStart);
     p.trimEnd = m.get (ParamIndex::trimEnd);
     p.triggerGain = m.get (ParamIndex::trigGain);
