@@ -1,4 +1,5 @@
 #include "engine/DelayEngine.h"
+#include "engine/ScopedDenormalsOff.h"
 #include "engine/WideVectors.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
 {
     // Tails and filter states decay toward zero forever; flushing keeps them out of the slow
     // subnormal range.
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalsOff noDenormals;
 
     const int numChannels = buffer.getNumChannels();
     numSamples = std::min (numSamples, buffer.getNumSamples());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -53,10 +54,12 @@ PluginProcessor::PluginProcessor()
     registerParameterListeners();
 
     lforateParameter = apvts.getParameter (ParamIds::lfoRate);
+    lfoRateFloatParameter = dynamic_cast<juce::AudioParameterFloat*> (lforateParameter);
     pitchParameter = apvts.getParameter (ParamIds::pitch);
     holdParameter = apvts.getParameter (ParamIds::hold);
     muteParameter = apvts.getParameter (ParamIds::mute);
     delayBypassParameter = apvts.getParameter (ParamIds::delayBypass);
+    takeBusChannelCounts();
 
     loadFootswitchSettings();
     connectMidiMap();
@@ -174,6 +177,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     echoOutputAvailable.store (echoBus != nullptr && echoBus->isEnabled() ? 1 : 0);
 
     dryBuffer.setSize (std::max (1, mainInputChannels), capacity);
+
+    takeBusChannelCounts();
+    settingsSnapshotValid = false;
+    notedBlockSamples = -1;
+    samplesSinceCallbackStamp = std::numeric_limits<int64_t>::max();
 
     bypassStep = 1.0 / std::max (1.0, 0.005 * sampleRate);
     bypassMix = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
@@ -367,6 +375,10 @@ bool PluginProcessor::queueSwitchById (const juce::String& id, int value, int sa
 
 void PluginProcessor::scanFootswitch (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
+    // Without messages a scan only counts down a learning window.
+    if (midi.isEmpty() && ! footswitch.isLearning())
+        return;
+
     const MidiPieceWindow window { subBlockOffset, numSamples, hostBlockLength, getMidiChannel() };
     footswitch.scan (midi, window, getSampleRate(), switchEvents);
 }

@@ -15,7 +15,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -74,6 +76,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     // "Input" and "Output" (main, stereo), "Echo" (second output, stereo) and "Sidechain" (second
     // input, stereo, off by default).
@@ -391,11 +394,20 @@ private:
         double ppq = 0.0;
     };
 
+    // The buses' channel counts as the render reads them, taken at construction and after every
+    // change of the layout (which hosts make only while nothing renders).
+    void takeBusChannelCounts() noexcept;
+    std::atomic<int32_t> mainInputChannelCount { 0 };
+    std::atomic<int32_t> mainOutputChannelCount { 0 };
+    std::atomic<int32_t> echoChannelCount { 0 };      // 0 while the Echo bus is disabled or missing
+    std::atomic<int32_t> sidechainChannelCount { 0 }; // 0 while the Sidechain bus is disabled or missing
+
     // Where the buses lie in a render piece.
     struct PieceLayout
     {
         int channels = 0, inputChannels = 0, mainOutputChannels = 0;
         int echoFirst = 0, echoCount = 0;
+        int sidechainCount = 0;        // the enabled Sidechain bus's channels
         bool echoUsable = false;       // the enabled Echo bus fits in the buffer
         bool separateOutputs = false;  // and the echoes go to it
     };
@@ -408,10 +420,37 @@ private:
     void followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept;
     // True when fully bypassed: the engine idles (cleared once) and the input passes unchanged.
     bool idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept;
-    EngineParams makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
-                                     double target, int n) noexcept;
+    // Fills the engine's record for this piece.
+    void makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
+                             double beatOffset, double target, int n) noexcept;
     void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
-    EngineParams buildSnapshot (int mask) noexcept;
+    // What buildSnapshot reads beside the mirrors, and how many mirror writes there had been
+    // when it read them. While none of it changed, the record it built last is what it would
+    // build again (the press and the LFO rate's normalised value are left for the caller).
+    struct SnapshotInputs
+    {
+        uint32_t mirrorWrites = 0;
+        int32_t mask = 0;
+        bool clearsOnBypass = false;
+        uint32_t glideMsBits = 0;      // compared by its bits: -0 and 0, or two NaNs, are not one value
+
+        float glideMs() const noexcept { return std::bit_cast<float> (glideMsBits); }
+        bool operator== (const SnapshotInputs&) const = default;
+    };
+
+    SnapshotInputs readSnapshotInputs (int mask) const noexcept;
+    EngineParams buildSnapshot (const SnapshotInputs& inputs) const noexcept;
+
+    // The engine record for this piece's settings, rebuilt only when its inputs changed; the press
+    // is taken and the LFO rate's normalised value read every time.
+    void takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept;
+
+    // The LFO rate parameter's normalised value, converted again only when its value changed.
+    float lfoRateNormalised() noexcept;
+
+    // The time of the host's latest blocks for the panel's heartbeat: taken once per few
+    // milliseconds of audio, which the heartbeat's quarter-second window cannot tell apart.
+    void stampCallbackTime (int numSamples, double rate) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
                     int numMainChannels) noexcept;
     void publishSwitchChanges() noexcept;
@@ -429,6 +468,7 @@ private:
 
     // Fixed after construction: where a MIDI-played pitch goes back to the host.
     juce::RangedAudioParameter* pitchParameter = nullptr;
+    juce::AudioParameterFloat* lfoRateFloatParameter = nullptr;
 
     //==============================================================================================
     // Audio thread only.
@@ -441,6 +481,18 @@ private:
 
     EngineParams lastParams;
     bool lastParamsValid = false;
+
+    EngineParams settingsSnapshot;        // buildSnapshot's last record, valid with its inputs
+    SnapshotInputs settingsSnapshotInputs;
+    bool settingsSnapshotValid = false;
+
+    bool lfoRateConverted = false;
+    float lfoRatePlainSeen = 0.0f;
+    float lfoRateNormalisedSeen = 0.0f;
+
+    int64_t samplesSinceCallbackStamp = std::numeric_limits<int64_t>::max();   // the first block stamps
+    int32_t notedBlockSamples = -1;
+    double notedBlockRate = 0.0;
     bool bypassResetDone = false;
     bool wasOffline = false;
     bool expectedPpqValid = false;
@@ -454,6 +506,7 @@ private:
 
     int32_t subBlockOffset = 0;
     int32_t hostBlockLength = 0;
+    bool pieceKnownFinite = false;    // the float path checked the piece while converting it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,7 +1,9 @@
 #include "processor/PluginProcessor.h"
 #include "engine/DoublePair.h"
+#include "engine/ScopedDenormalsOff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // The audio path: host blocks cut into pieces no longer than the prepared size, each piece turned
@@ -29,6 +31,31 @@ namespace
         return whole;
     }
 
+    // One channel from the host's precision to the render's or back. The two never overlap, which
+    // spares the vectorised loop its overlap check.
+    template <typename From, typename To>
+    void convertSamples (const From* __restrict source, To* __restrict dest, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            dest[i] = (To) source[i];
+    }
+
+    // The same for an input channel, answering whether every sample was finite: a float is not
+    // when its exponent bits are all set. Counted in integers, the check runs in the same vectors.
+    bool convertInputSamples (const float* __restrict source, double* __restrict dest, int n) noexcept
+    {
+        constexpr uint32_t exponentBits = 0x7f800000u;
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            notFinite += (std::bit_cast<uint32_t> (source[i]) & exponentBits) == exponentBits ? 1u : 0u;
+            dest[i] = (double) source[i];
+        }
+
+        return notFinite == 0;
+    }
+
     // The fixed values the panel's override mask forces, by bit.
     namespace Override
     {
@@ -43,7 +70,31 @@ namespace
 void PluginProcessor::noteAudioCallback (int numSamples) noexcept
 {
     const double rate = getSampleRate();
-    lastBlockMs.store (rate > 0.0 ? (int32_t) std::ceil ((double) numSamples * 1000.0 / rate) : 0);
+
+    // The block's length in ms changes only with the block size or the rate.
+    if (numSamples != notedBlockSamples || rate != notedBlockRate)
+    {
+        notedBlockSamples = numSamples;
+        notedBlockRate = rate;
+        lastBlockMs.store (rate > 0.0 ? (int32_t) std::ceil ((double) numSamples * 1000.0 / rate) : 0);
+    }
+
+    stampCallbackTime (numSamples, rate);
+}
+
+void PluginProcessor::stampCallbackTime (int numSamples, double rate) noexcept
+{
+    // The clock is read once per this much audio (and on the first block after preparing): a
+    // stamp is never staler than it plus one block, far inside the heartbeat's window.
+    constexpr double stampIntervalSeconds = 0.01;
+
+    if ((double) samplesSinceCallbackStamp < rate * stampIntervalSeconds)
+    {
+        samplesSinceCallbackStamp += numSamples;
+        return;
+    }
+
+    samplesSinceCallbackStamp = numSamples;
     lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
 }
 
@@ -90,36 +141,29 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // Within the capacity prepareToPlay gave it, this never reallocates.
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
+        bool finite = true;
+
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float* source = buffer.getReadPointer (ch, subBlockOffset);
-            double* dest = conversionBuffer.getWritePointer (ch);
+            finite = convertInputSamples (buffer.getReadPointer (ch, subBlockOffset), conversionBuffer.getWritePointer (ch), length) && finite;
 
-            for (int i = 0; i < length; ++i)
-                dest[i] = (double) source[i];
-        }
-
+        pieceKnownFinite = finite;
         renderBlock (conversionBuffer, midi);
+        pieceKnownFinite = false;
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const double* source = conversionBuffer.getReadPointer (ch);
-            float* dest = buffer.getWritePointer (ch, subBlockOffset);
-
-            for (int i = 0; i < length; ++i)
-                dest[i] = (float) source[i];
-        }
+            convertSamples (conversionBuffer.getReadPointer (ch), buffer.getWritePointer (ch, subBlockOffset), length);
     }
 }
 
 //==================================================================================================
 void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const ScopedDenormalsOff noDenormals;
 
     const int n = piece.getNumSamples();
     const auto layout = describePiece (piece);
-    samplesProcessed.fetch_add (n);
+    // Only this thread counts: a plain add, no locked one.
+    samplesProcessed.store (samplesProcessed.load (std::memory_order_relaxed) + n, std::memory_order_release);
 
     const auto head = readPlayHead (getPlayHead());
     const double tempo = head.hasBpm ? head.bpm : 120.0;
@@ -132,8 +176,10 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
     if (n == 0)
         return;
 
-    echoOutputAvailable.store (layout.echoUsable ? 1 : 0);
-    silenceNonFiniteInput (piece);
+    echoOutputAvailable.store (layout.echoUsable ? 1 : 0, std::memory_order_release);
+    if (! pieceKnownFinite)
+        silenceNonFiniteInput (piece);
+
     followTransport (head, beatOffset, n);
 
     switchEvents.reset (parameterValues.isOn (ParamIndex::hold), parameterValues.isOn (ParamIndex::mute),
@@ -161,17 +207,16 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
             dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
     }
 
-    engine.params = makeEngineSnapshot (layout, head, beatOffset, target, n);
+    makeEngineSnapshot (engine.params, layout, head, beatOffset, target, n);
 
     const double* auxLeft = nullptr;
     const double* auxRight = nullptr;
 
-    if (const auto* sidechainBus = getBusCount (true) >= 2 ? getBus (true, 1) : nullptr;
-        sidechainBus != nullptr && sidechainBus->isEnabled() && layout.inputChannels < layout.channels)
+    if (layout.sidechainCount >= 1 && layout.inputChannels < layout.channels)
     {
         auxLeft = piece.getReadPointer (layout.inputChannels);
 
-        if (sidechainBus->getNumberOfChannels() >= 2 && layout.inputChannels + 1 < layout.channels)
+        if (layout.sidechainCount >= 2 && layout.inputChannels + 1 < layout.channels)
             auxRight = piece.getReadPointer (layout.inputChannels + 1);
     }
 
@@ -216,16 +261,35 @@ PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHea
     return state;
 }
 
+void PluginProcessor::takeBusChannelCounts() noexcept
+{
+    const auto enabledChannels = [this] (bool isInput, int index)
+    {
+        const auto* bus = getBusCount (isInput) > index ? getBus (isInput, index) : nullptr;
+        return bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
+    };
+
+    mainInputChannelCount.store (getBus (true, 0) != nullptr ? getChannelCountOfBus (true, 0) : 0);
+    mainOutputChannelCount.store (getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0);
+    echoChannelCount.store (enabledChannels (false, 1));
+    sidechainChannelCount.store (enabledChannels (true, 1));
+}
+
+void PluginProcessor::processorLayoutsChanged()
+{
+    takeBusChannelCounts();
+}
+
 PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
 {
     PieceLayout layout;
     layout.channels = piece.getNumChannels();
-    layout.inputChannels = getBus (true, 0) != nullptr ? getChannelCountOfBus (true, 0) : 0;
-    layout.mainOutputChannels = getBus (false, 0) != nullptr ? getChannelCountOfBus (false, 0) : 0;
+    layout.inputChannels = mainInputChannelCount.load();
+    layout.mainOutputChannels = mainOutputChannelCount.load();
+    layout.sidechainCount = sidechainChannelCount.load();
 
     // The Echo pair follows the main output's channels in the buffer.
-    const auto* echoBus = getBusCount (false) >= 2 ? getBus (false, 1) : nullptr;
-    layout.echoCount = echoBus != nullptr && echoBus->isEnabled() ? echoBus->getNumberOfChannels() : 0;
+    layout.echoCount = echoChannelCount.load();
     layout.echoFirst = layout.mainOutputChannels;
     layout.echoUsable = layout.echoCount >= 1 && layout.channels >= layout.echoFirst + layout.echoCount;
     layout.separateOutputs = layout.echoUsable && parameterValues.isOn (ParamIndex::outputs);
@@ -344,11 +408,11 @@ bool PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const
     return true;
 }
 
-EngineParams PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
-                                                  double target, int n) noexcept
+void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
+                                          double beatOffset, double target, int n) noexcept
 {
     const int mask = overrideMask.load();
-    auto snapshot = buildSnapshot (mask);
+    takeSettingsSnapshot (snapshot, mask);
     snapshot.echoBusEnabled = layout.separateOutputs ? 1 : 0;
     snapshot.echoFirstChannel = layout.echoUsable ? layout.echoFirst : -1;
     snapshot.echoNumChannels = layout.echoUsable ? layout.echoCount : 0;
@@ -400,13 +464,61 @@ EngineParams PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, con
         appliedOverrideMask = mask;
         snapshot.paramJump = snapshot.paramJumpStart = 1;
     }
+}
 
-    return snapshot;
+PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) const noexcept
+{
+    SnapshotInputs inputs;
+    inputs.mirrorWrites = parameterValues.writeCount();    // first: it vouches for the values read after it
+    inputs.mask = mask;
+    inputs.clearsOnBypass = clearOnBypassRequest.load() > 0.5f;
+    inputs.glideMsBits = std::bit_cast<uint32_t> (glideMs.load());
+    return inputs;
+}
+
+void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
+{
+    const auto inputs = readSnapshotInputs (mask);
+
+    if (! settingsSnapshotValid || inputs != settingsSnapshotInputs)
+    {
+        settingsSnapshot = buildSnapshot (inputs);
+        settingsSnapshotInputs = inputs;
+        settingsSnapshotValid = true;
+    }
+
+    snapshot = settingsSnapshot;
+
+    // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
+    // Presses are rare: the exchange, a locked operation, runs only when one waits.
+    snapshot.triggerFire = triggerPending.load() != 0.0f && triggerPending.exchange (0.0f) > 0.5f ? 1 : 0;
+    snapshot.lfoRateNormalised = lfoRateNormalised();
+}
+
+float PluginProcessor::lfoRateNormalised() noexcept
+{
+    if (lfoRateFloatParameter == nullptr)
+        return lforateParameter != nullptr ? lforateParameter->getValue() : 0.0f;
+
+    // What getValue gives: the plain value converted, a power each time, the same while the value is.
+    const float plain = lfoRateFloatParameter->get();
+
+    if (! lfoRateConverted || std::bit_cast<uint32_t> (plain) != std::bit_cast<uint32_t> (lfoRatePlainSeen))
+    {
+        lfoRateNormalisedSeen = lfoRateFloatParameter->convertTo0to1 (plain);
+        lfoRatePlainSeen = plain;
+        lfoRateConverted = true;
+    }
+
+    return lfoRateNormalisedSeen;
 }
 
 //==================================================================================================
 void PluginProcessor::dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
+    if (midi.isEmpty())
+        return;
+
     const MidiPieceWindow window { subBlockOffset, numSamples, hostBlockLength, getMidiChannel() };
 
     for (const auto message : midi)
@@ -439,8 +551,9 @@ void PluginProcessor::dispatchMidi (const juce::MidiBuffer& midi, int numSamples
     }
 }
 
-EngineParams PluginProcessor::buildSnapshot (int mask) noexcept
+EngineParams PluginProcessor::buildSnapshot (const SnapshotInputs& inputs) const noexcept
 {
+    const int mask = inputs.mask;
     const auto& m = parameterValues;
     const auto forced = [mask] (int bit) noexcept { return (mask & (1 << bit)) != 0; };
     const auto value = [&] (int bit, int index, float fixed) noexcept { return forced (bit) ? fixed : m.get (index); };
@@ -502,18 +615,16 @@ EngineParams PluginProcessor::buildSnapshot (int mask) noexcept
     p.gridLockHold = on (ParamIndex::glHold);
     p.gridLockMute = on (ParamIndex::glMute);
     p.gridLockTrigger = on (ParamIndex::glTrigger);
-    p.delayBypassClears = clearOnBypassRequest.load() > 0.5f ? 1 : 0;
+    p.delayBypassClears = inputs.clearsOnBypass ? 1 : 0;
 
-    p.glideMs = glideMs.load();
+    p.glideMs = inputs.glideMs();
     p.trimStart = m.get (ParamIndex::trimStart);
     p.trimEnd = m.get (ParamIndex::trimEnd);
     p.triggerGain = m.get (ParamIndex::trigGain);
-
-    // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
-    p.triggerFire = triggerPending.exchange (0.0f) > 0.5f ? 1 : 0;
+    p.triggerFire = 0;
 
     p.gridBeats = syncNoteBeats[(size_t) roundedSetting (m.get (ParamIndex::gridSubdiv), 0, numSyncNotes - 1)];
-    p.lfoRateNormalised = lforateParameter != nullptr ? lforateParameter->getValue() : 0.0f;
+    p.lfoRateNormalised = 0.0f;
     p.bpm = 120.0;
     p.ppqPosition = 0.0;
     p.isPlaying = 0;

@@ -282,7 +282,7 @@ TEST_F (PanelControls, ASwitchKeyBringsBackAStateThatMidiFlippedWithoutAGesture)
     ASSERT_TRUE (panel().holdKey.getToggleState());
 
     // A MIDI note turned the processor-side state off; the parameter still reads on.
-    processor.parameterValues[indexOfParameterId ("ct_n75_hold_b")].store (0.0f);
+    processor.parameterValues.set (indexOfParameterId ("ct_n75_hold_b"), 0.0f);
     panel().timerCallback();
     ASSERT_FALSE (panel().holdKey.getToggleState());
     gestures.clear();

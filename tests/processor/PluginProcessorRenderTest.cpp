@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 using processortests::ProcessorTest;
 
@@ -386,11 +388,162 @@ TEST_F (PluginProcessorRender, SteppedSettingsRoundToTheNearestStep)
     for (const auto& c : cases)
     {
         auto processor = makeProcessor (48000.0, 64);
-        processor->parameterValues.find (c.id)->store (c.value);
+        processor->parameterValues.set (indexOfParameterId (c.id), c.value);
         juce::AudioBuffer<float> buffer (std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 64);
         juce::MidiBuffer midi;
         buffer.clear();
         processor->processBlock (buffer, midi);
         EXPECT_EQ (processor->engine.params.*c.field, c.expected) << c.id << " at " << c.value;
+    }
+}
+
+// The render keeps the record it gave the engine while nothing it is made of changed. Whatever
+// changes after several unchanged blocks reaches the engine in the next block, just as it reaches
+// a processor that had it before it was prepared (which builds everything afresh).
+TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
+{
+    using Read = std::function<double (const EngineParams&)>;
+    using Apply = std::function<void (PluginProcessor&)>;
+    // A layout changes while nothing renders: the fresh processor is prepared after it.
+    struct Case { const char* what; Apply apply; Read read; bool beforePreparing = false; };
+
+    const auto hostSets = [] (const char* id, float normalised)
+    {
+        return [id, normalised] (PluginProcessor& p) { p.apvts.getParameter (id)->setValueNotifyingHost (normalised); };
+    };
+
+    // A host state with DELAY B's mix changed, as another instance saved it.
+    juce::MemoryBlock savedState;
+    {
+        auto source = makeProcessor (48000.0, 64);
+        source->apvts.getParameter (ParamIds::outMixB)->setValueNotifyingHost (0.25f);
+        source->getStateInformation (savedState);
+    }
+
+    const Case cases[] {
+        { "a host parameter", hostSets (ParamIds::outMixA, 0.3f), [] (const EngineParams& e) { return e.outMixA; } },
+        { "a stepped host parameter", hostSets (ParamIds::algo, 1.0f), [] (const EngineParams& e) { return e.algorithm; } },
+        { "a value the panel hands over", [] (PluginProcessor& p) { p.parameterChanged (ParamIds::panA, 0.5f); },
+          [] (const EngineParams& e) { return e.panA; } },
+        { "the override mask", [] (PluginProcessor& p) { p.overrideMask.store (1 << 10); },   // TUNE forced to 0
+          [] (const EngineParams& e) { return e.tune; } },
+        { "the pad glide", [] (PluginProcessor& p) { p.glideMs.store (900.0f); },
+          [] (const EngineParams& e) { return e.glideMs; } },
+        { "the clearing mode of DELAY BYPASS", [] (PluginProcessor& p) { p.setBypassKeepsRunning (true); },
+          [] (const EngineParams& e) { return e.delayBypassClears; } },
+        { "the LFO rate", hostSets (ParamIds::lfoRate, 0.7f), [] (const EngineParams& e) { return e.lfoRateNormalised; } },
+        { "a pad press", [] (PluginProcessor& p) { p.triggerPending.store (1.0f); },
+          [] (const EngineParams& e) { return e.triggerFire; } },
+        { "a host state", [&savedState] (PluginProcessor& p) { p.setStateInformation (savedState.getData(), (int) savedState.getSize()); },
+          [] (const EngineParams& e) { return e.outMixB; } },
+        { "mono main buses", [] (PluginProcessor& p)   // the Echo pair then starts at the second channel
+          {
+              auto layout = p.getBusesLayout();
+              layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+              layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+              ASSERT_TRUE (p.setBusesLayout (layout));
+          },
+          [] (const EngineParams& e) { return e.echoFirstChannel; }, true },
+    };
+
+    constexpr int block = 64;
+    constexpr int unchangedBlocks = 5;
+
+    const auto renderOneBlock = [] (PluginProcessor& p)
+    {
+        juce::AudioBuffer<double> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+
+    // Unprepared; prepared before its first block.
+    const auto makeSetUp = [] ()
+    {
+        auto p = makeProcessor (0.0);
+        auto& tune = *p->apvts.getParameter (ParamIds::tune);
+        tune.setValueNotifyingHost (tune.convertTo0to1 (12.0f));
+        p->apvts.getParameter (ParamIds::delayBypass)->setValueNotifyingHost (1.0f);   // clearing, the default mode
+        return p;
+    };
+
+    const auto prepare = [] (PluginProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (48000.0, block);
+        p.prepareToPlay (48000.0, block);
+    };
+
+    for (const auto& c : cases)
+    {
+        auto kept = makeSetUp();
+        prepare (*kept);
+
+        for (int i = 0; i < unchangedBlocks; ++i)
+            renderOneBlock (*kept);
+
+        const double before = c.read (kept->engine.params);
+        c.apply (*kept);
+        renderOneBlock (*kept);
+
+        auto fresh = makeSetUp();
+
+        if (c.beforePreparing)
+            c.apply (*fresh);
+
+        prepare (*fresh);
+
+        if (! c.beforePreparing)
+            c.apply (*fresh);
+
+        renderOneBlock (*fresh);
+
+        EXPECT_NE (c.read (fresh->engine.params), before) << c.what << ": the case changes nothing";
+        EXPECT_EQ (c.read (kept->engine.params), c.read (fresh->engine.params)) << c.what;
+    }
+}
+
+// The panel's heartbeat: the time of the host's blocks is taken on the first block after
+// preparing and again within every 10 ms of audio (plus the block that passes them), and the
+// block length follows the host's block size as it changes.
+TEST_F (PluginProcessorRender, CallbackTimeIsRenewedWithinTenMillisecondsOfAudio)
+{
+    constexpr double rate = 48000.0;
+    constexpr int32_t untouched = 12345;
+    constexpr int tenMs = 480;
+    const std::vector<int> cases[] { { 64 }, { 16 }, { 480 }, { 4096 }, { 64, 1000, 16, 4096, 16 } };
+
+    for (const auto& sizes : cases)
+    {
+        auto processor = makeProcessor (rate, 256);
+        const int channels = std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+        juce::AudioBuffer<double> buffer;
+        juce::MidiBuffer midi;
+        const int largest = *std::max_element (sizes.begin(), sizes.end());
+        int longestGap = 0, gap = 0, renewals = 0;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const int size = sizes[(size_t) i % sizes.size()];
+            buffer.setSize (channels, size);
+            buffer.clear();
+            processor->lastCallbackTime.store (untouched);
+            processor->processBlock (buffer, midi);
+            gap += size;
+
+            const auto stamp = processor->lastCallbackTime.load();
+            EXPECT_TRUE (i >= 1 || stamp != untouched) << largest << ": the first block after preparing is stamped";
+            EXPECT_EQ (processor->lastBlockMs.load(), (int32_t) std::ceil (size * 1000.0 / rate)) << size;
+
+            if (stamp != untouched)
+            {
+                EXPECT_LT (juce::Time::getMillisecondCounter() - (juce::uint32) stamp, 1000u) << "a stamp is the time now";
+                longestGap = std::max (longestGap, gap);
+                gap = 0;
+                ++renewals;
+            }
+        }
+
+        EXPECT_GE (renewals, 3) << largest;
+        EXPECT_LE (std::max (longestGap, gap), tenMs + largest) << largest;
     }
 }

@@ -289,7 +289,7 @@ TEST_F (PluginProcessorBasics, SwitchStatesAndTheSwitchSetter)
     for (const auto* id : { ParamIds::hold, ParamIds::mute, ParamIds::delayBypass, ParamIds::sidechain, ParamIds::reverse })
     {
         EXPECT_FALSE (processor->getSwitchState (id));
-        processor->parameterValues.find (id)->store (1.0f);    // as a MIDI flip leaves it
+        processor->parameterValues.set (indexOfParameterId (id), 1.0f);    // as a MIDI flip leaves it
         EXPECT_TRUE (processor->getSwitchState (id)) << id;
 
         processor->setSwitchParameter (id, false);
@@ -339,8 +339,8 @@ TEST_F (PluginProcessorBasics, HostStateRoundTripAndRefusals)
 {
     auto source = makeProcessor();
     parameter (*source, ParamIds::delayA).setValueNotifyingHost (parameter (*source, ParamIds::delayA).convertTo0to1 (12.0f));
-    source->parameterValues.find (ParamIds::reverse)->store (1.0f);   // a MIDI flip
-    source->parameterValues.find (ParamIds::hold)->store (1.0f);
+    source->parameterValues.set (indexOfParameterId (ParamIds::reverse), 1.0f);   // a MIDI flip
+    source->parameterValues.set (indexOfParameterId (ParamIds::hold), 1.0f);
     source->setMidiChannel (9);
     source->setBypassKeepsRunning (true);
 

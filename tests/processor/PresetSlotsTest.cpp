@@ -45,7 +45,7 @@ namespace
 TEST_F (PresetApply, CapturesLeaveOutTheExcludedParameters)
 {
     auto p = makeProcessor();
-    p->parameterValues.find (ParamIds::reverse)->store (1.0f);    // a MIDI flip
+    p->parameterValues.set (indexOfParameterId (ParamIds::reverse), 1.0f);    // a MIDI flip
     set (*p, ParamIds::delayA, 17.0f);
 
     const auto preset = p->capturePresetData (juce::String::fromUTF8 ("Bass \xe2\x80\x94 SIDE"), "warm");
@@ -80,8 +80,8 @@ TEST_F (PresetApply, ApplyingAPreset)
     set (*p, ParamIds::bypass, 1.0f);           // the preset lacks it: stays
     set (*p, ParamIds::panA, 0.5f);             // not a number in the preset: stays
     set (*p, ParamIds::mute, 1.0f);
-    p->parameterValues.find (ParamIds::hold)->store (1.0f);       // MIDI flips: only the switch state
-    p->parameterValues.find (ParamIds::reverse)->store (1.0f);
+    p->parameterValues.set (indexOfParameterId (ParamIds::hold), 1.0f);       // MIDI flips: only the switch state
+    p->parameterValues.set (indexOfParameterId (ParamIds::reverse), 1.0f);
     p->setLoadedPreset ({}, "Before");
     const float panBefore = valueOf (*p, ParamIds::panA);
 
