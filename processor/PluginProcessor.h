@@ -171,7 +171,6 @@ public:
     // The render routine (audio thread). piece is at most the prepared length; midi is the whole
     // host block's buffer with positions relative to the host block.
     void renderBlock (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi) noexcept;
-    void noteAudioCallback (int numSamples) noexcept;
 
     //==============================================================================================
     // Engine snapshots, any thread: samples copied, 0 when nothing could be read.
@@ -450,7 +449,9 @@ private:
 
     // The time of the host's latest blocks for the panel's heartbeat: taken once per few
     // milliseconds of audio, which the heartbeat's quarter-second window cannot tell apart.
-    void stampCallbackTime (int numSamples, double rate) noexcept;
+    void stampCallbackTime (int numSamples) noexcept;
+    // The block's length in ms for the same, taken when the block size or the rate changed.
+    void noteBlockLength (int numSamples, double rate) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
                     int numMainChannels) noexcept;
     void publishSwitchChanges() noexcept;

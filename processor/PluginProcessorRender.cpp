@@ -31,6 +31,15 @@ namespace
         return whole;
     }
 
+    // A float is not finite when its exponent bits are all set. Counted in integers, the check
+    // runs in the same vectors as the conversion.
+    constexpr uint32_t floatExponentBits = 0x7f800000u;
+
+    inline uint32_t notFiniteCount (float sample) noexcept
+    {
+        return (std::bit_cast<uint32_t> (sample) & floatExponentBits) == floatExponentBits ? 1u : 0u;
+    }
+
     // One channel from the host's precision to the render's or back. The two never overlap, which
     // spares the vectorised loop its overlap check.
     template <typename From, typename To>
@@ -40,20 +49,90 @@ namespace
             dest[i] = (To) source[i];
     }
 
-    // The same for an input channel, answering whether every sample was finite: a float is not
-    // when its exponent bits are all set. Counted in integers, the check runs in the same vectors.
+    // Two channels in one pass: every pass through a vectorised loop pays its own entry and exit,
+    // which a short block feels.
+    template <typename From, typename To>
+    void convertSamplePair (const From* __restrict first, const From* __restrict second, To* __restrict firstDest,
+                            To* __restrict secondDest, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            firstDest[i] = (To) first[i];
+            secondDest[i] = (To) second[i];
+        }
+    }
+
+    // The same for input channels, answering whether every sample was finite.
     bool convertInputSamples (const float* __restrict source, double* __restrict dest, int n) noexcept
     {
-        constexpr uint32_t exponentBits = 0x7f800000u;
         uint32_t notFinite = 0;
 
         for (int i = 0; i < n; ++i)
         {
-            notFinite += (std::bit_cast<uint32_t> (source[i]) & exponentBits) == exponentBits ? 1u : 0u;
+            notFinite += notFiniteCount (source[i]);
             dest[i] = (double) source[i];
         }
 
         return notFinite == 0;
+    }
+
+    bool convertInputSamplePair (const float* __restrict first, const float* __restrict second, double* __restrict firstDest,
+                                 double* __restrict secondDest, int n) noexcept
+    {
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            notFinite += notFiniteCount (first[i]) + notFiniteCount (second[i]);
+            firstDest[i] = (double) first[i];
+            secondDest[i] = (double) second[i];
+        }
+
+        return notFinite == 0;
+    }
+
+    // A host piece into the render's buffer, answering whether every sample was finite.
+    bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n) noexcept
+    {
+        const int numChannels = render.getNumChannels();
+        bool finite = true;
+        int ch = 0;
+
+        for (; ch + 1 < numChannels; ch += 2)
+            finite = convertInputSamplePair (host.getReadPointer (ch, offset), host.getReadPointer (ch + 1, offset),
+                                             render.getWritePointer (ch), render.getWritePointer (ch + 1), n) && finite;
+
+        if (ch < numChannels)
+            finite = convertInputSamples (host.getReadPointer (ch, offset), render.getWritePointer (ch), n) && finite;
+
+        return finite;
+    }
+
+    // The rendered piece back into the host's buffer. A host may hand the same memory for two
+    // channels; then they are written one after the other, as the later channel must win.
+    void convertOutputPiece (const juce::AudioBuffer<double>& render, juce::AudioBuffer<float>& host, int offset, int n) noexcept
+    {
+        const int numChannels = render.getNumChannels();
+        int ch = 0;
+
+        for (; ch + 1 < numChannels; ch += 2)
+        {
+            float* first = host.getWritePointer (ch, offset);
+            float* second = host.getWritePointer (ch + 1, offset);
+
+            if (first == second)
+            {
+                convertSamples (render.getReadPointer (ch), first, n);
+                convertSamples (render.getReadPointer (ch + 1), second, n);
+            }
+            else
+            {
+                convertSamplePair (render.getReadPointer (ch), render.getReadPointer (ch + 1), first, second, n);
+            }
+        }
+
+        if (ch < numChannels)
+            convertSamples (render.getReadPointer (ch), host.getWritePointer (ch, offset), n);
     }
 
     // The fixed values the panel's override mask forces, by bit.
@@ -67,33 +146,15 @@ namespace
 }
 
 //==================================================================================================
-void PluginProcessor::noteAudioCallback (int numSamples) noexcept
+void PluginProcessor::noteBlockLength (int numSamples, double rate) noexcept
 {
-    const double rate = getSampleRate();
-
-    // The block's length in ms changes only with the block size or the rate.
-    if (numSamples != notedBlockSamples || rate != notedBlockRate)
-    {
-        notedBlockSamples = numSamples;
-        notedBlockRate = rate;
-        lastBlockMs.store (rate > 0.0 ? (int32_t) std::ceil ((double) numSamples * 1000.0 / rate) : 0);
-    }
-
-    stampCallbackTime (numSamples, rate);
+    notedBlockSamples = numSamples;
+    notedBlockRate = rate;
+    lastBlockMs.store (rate > 0.0 ? (int32_t) std::ceil ((double) numSamples * 1000.0 / rate) : 0);
 }
 
-void PluginProcessor::stampCallbackTime (int numSamples, double rate) noexcept
+void PluginProcessor::stampCallbackTime (int numSamples) noexcept
 {
-    // The clock is read once per this much audio (and on the first block after preparing): a
-    // stamp is never staler than it plus one block, far inside the heartbeat's window.
-    constexpr double stampIntervalSeconds = 0.01;
-
-    if ((double) samplesSinceCallbackStamp < rate * stampIntervalSeconds)
-    {
-        samplesSinceCallbackStamp += numSamples;
-        return;
-    }
-
     samplesSinceCallbackStamp = numSamples;
     lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
 }
@@ -103,7 +164,21 @@ int PluginProcessor::startHostBlock (int numSamples) noexcept
     if (numSamples < 1)
         return 0;
 
-    noteAudioCallback (numSamples);
+    const double rate = getSampleRate();
+
+    // The block's length in ms changes only with the block size or the rate.
+    if (numSamples != notedBlockSamples || rate != notedBlockRate)
+        noteBlockLength (numSamples, rate);
+
+    // The clock is read once per this much audio (and on the first block after preparing): a
+    // stamp is never staler than it plus one block, far inside the heartbeat's window.
+    constexpr double stampIntervalSeconds = 0.01;
+
+    if ((double) samplesSinceCallbackStamp < rate * stampIntervalSeconds)
+        samplesSinceCallbackStamp += numSamples;
+    else
+        stampCallbackTime (numSamples);
+
     hostBlockLength = numSamples;
     return dryBuffer.getNumSamples();
 }
@@ -141,17 +216,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // Within the capacity prepareToPlay gave it, this never reallocates.
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
-        bool finite = true;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            finite = convertInputSamples (buffer.getReadPointer (ch, subBlockOffset), conversionBuffer.getWritePointer (ch), length) && finite;
-
-        pieceKnownFinite = finite;
+        pieceKnownFinite = convertInputPiece (buffer, subBlockOffset, conversionBuffer, length);
         renderBlock (conversionBuffer, midi);
         pieceKnownFinite = false;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            convertSamples (conversionBuffer.getReadPointer (ch), buffer.getWritePointer (ch, subBlockOffset), length);
+        convertOutputPiece (conversionBuffer, buffer, subBlockOffset, length);
     }
 }
 
@@ -186,8 +254,12 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
                         parameterValues.isOn (ParamIndex::delayBypass), parameterValues.isOn (ParamIndex::sidechain),
                         parameterValues.isOn (ParamIndex::reverse));
 
-    scanFootswitch (midi, n);
-    dispatchMidi (midi, n);
+    // Most pieces carry no MIDI while no pedal is being learnt: then both scans would find nothing.
+    if (! midi.isEmpty() || footswitch.isLearning())
+    {
+        scanFootswitch (midi, n);
+        dispatchMidi (midi, n);
+    }
 
     const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
 
