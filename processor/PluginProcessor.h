@@ -417,8 +417,8 @@ private:
     static void silenceNonFiniteInput (juce::AudioBuffer<double>& piece) noexcept;
     // Offline starts and jumps reset the engine; a start of the transport resets the pad glide.
     void followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept;
-    // True when fully bypassed: the engine idles (cleared once) and the input passes unchanged.
-    bool idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept;
+    // A fully bypassed piece: the engine idles (cleared once) and the input passes unchanged.
+    void idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout) noexcept;
     // Fills the engine's record for this piece.
     void makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
                              double beatOffset, double target, int n) noexcept;

@@ -263,8 +263,14 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
 
     const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
 
-    if (idleWhileBypassed (piece, layout, target))
+    // Fully bypassed: the engine is cleared once and idles; the input passes unchanged.
+    if (bypassMix >= 1.0 && target >= 1.0)
+    {
+        idleWhileBypassed (piece, layout);
         return;
+    }
+
+    bypassResetDone = false;
 
     const int dryChannels = std::min (dryBuffer.getNumChannels(), layout.inputChannels);
 
@@ -456,15 +462,8 @@ void PluginProcessor::followTransport (const PlayHeadState& head, double beatOff
     wasPlaying = playing;
 }
 
-bool PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout, double target) noexcept
+void PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout) noexcept
 {
-    // Fully bypassed: the engine is cleared once and idles; the input passes unchanged.
-    if (! (bypassMix >= 1.0 && target >= 1.0))
-    {
-        bypassResetDone = false;
-        return false;
-    }
-
     if (! bypassResetDone)
     {
         engine.resetAndClear();
@@ -477,7 +476,6 @@ bool PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const
 
     publishSwitchChanges();
     triggerPending.store (0.0f);    // a press made while bypassed is dropped
-    return true;
 }
 
 void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
