@@ -963,7 +963,16 @@ void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTarg
     controls.delayB = 32.0 * msB * cachedStretch;
     limitTapDelays (controls.delayA, controls.delayB);
     controls.holdSuspended = effectiveMute && muteGain.value <= 0.0;
-    nextFeedbackControls (controls, recirculationCleared);
+
+    // The feedback smoothers are settled and unlinked here, so each one's next value is its last
+    // output: read directly, without the calls of the general step.
+    const auto& s = smoothers;
+    controls.recircA = recirculationCleared ? 0.0f : (float) s[smRecircA].lastOutput;
+    controls.recircB = recirculationCleared ? 0.0f : (float) s[smRecircB].lastOutput;
+    controls.rolloffHzA = (float) s[smRolloffA].lastOutput;
+    controls.rolloffHzB = (float) s[smRolloffB].lastOutput;
+    controls.lowCutHzA = (float) s[smLowCutA].lastOutput;
+    controls.lowCutHzB = (float) s[smLowCutB].lastOutput;
     controls.triggerSend = 0.0;
     controls.speed = pitchRatio;
     controls.inputMaster = gains.master;

@@ -162,6 +162,18 @@ TEST (DelayEngineBlockSetUp, RestingFirstSampleGivesWhatTheGeneralLoopGives)
     const std::vector<Case> cases {
         { "steady", {} },
         { "recirculation", { at (28, [] (EngineParams& p) { p.recircA = 0.9f; }) } },
+        { "feedback controls apart per tap",
+          { at (0, [] (EngineParams& p) {
+              p.recircA = 0.9f;
+              p.recircB = 0.3f;
+              p.rolloffA = 3000.0f;
+              p.rolloffB = 9000.0f;
+              p.lowCutA = 100.0f;
+              p.lowCutB = 400.0f;
+          }) } },
+        { "recirculation cleared by the delay bypass",
+          { at (0, [] (EngineParams& p) { p.delayBypass = 1; p.delayBypassClears = 1; }),
+            at (30, [] (EngineParams& p) { p.delayBypass = 0; }) } },
         { "adjust", { at (28, [] (EngineParams& p) { p.adjust = 10.0f; }) } },
         { "LFO depth to zero and back",
           { at (1, [] (EngineParams& p) { p.lfoDepth = 0.3f; }), at (8, [] (EngineParams& p) { p.lfoDepth = 0.0f; }),
