@@ -323,7 +323,7 @@ int SincResampler::renderBlended (double* out, int maxOut, int available) noexce
     return written;
 }
 
-void SincResampler::noteSilence (int from, int available) noexcept
+__attribute__ ((always_inline)) inline void SincResampler::noteSilence (int from, int available) noexcept
 {
     int last = available;
 
@@ -335,7 +335,7 @@ void SincResampler::noteSilence (int from, int available) noexcept
         silentFrom = last;
 }
 
-void SincResampler::keepHistory (int available) noexcept
+int SincResampler::historyToDrop (int available) const noexcept
 {
     const int startBase = halfTaps + 8;
     const int maxHistory = historySize + maxInputBlock;
@@ -344,7 +344,12 @@ void SincResampler::keepHistory (int available) noexcept
     // early, the samples the read position still needs stay too, unless that would overflow the
     // buffer; then the oldest unread input is dropped and reading resumes at the oldest kept.
     const int unread = readBase - startBase;
-    const int drop = std::max (std::min (available - historySize, unread), available - maxHistory);
+    return std::max (std::min (available - historySize, unread), available - maxHistory);
+}
+
+__attribute__ ((always_inline)) inline void SincResampler::dropHistory (int drop, int available) noexcept
+{
+    const int startBase = halfTaps + 8;
 
     // The dropped samples (those that went stale before included) stay in front of the history
     // until there are too many of them.
@@ -364,6 +369,11 @@ void SincResampler::keepHistory (int available) noexcept
         readFraction = 0.0;
         phaseIndex = 0;
     }
+}
+
+void SincResampler::keepHistory (int available) noexcept
+{
+    dropHistory (historyToDrop (available), available);
 }
 
 int SincResampler::process (double* out, int maxOut, const double* in, int numIn) noexcept
@@ -398,7 +408,7 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
 }
 
 //==============================================================================
-bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
+__attribute__ ((always_inline)) inline bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
 {
     return phaseCount > 0 && phaseCount == other.phaseCount && phaseStep == other.phaseStep
         && ratioWhole == other.ratioWhole && taps == other.taps && halfTaps == other.halfTaps
@@ -615,8 +625,10 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
 
         written += renderBlendedPair (first, second, outFirst + written, outSecond + written,
                                       std::max (0, maxOut - written), available);
-        first.keepHistory (available);
-        second.keepHistory (available);
+        // The drop depends only on what the two share.
+        const int drop = first.historyToDrop (available);
+        first.dropHistory (drop, available);
+        second.dropHistory (drop, available);
 
         inFirst += chunk;
         inSecond += chunk;

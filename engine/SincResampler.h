@@ -119,6 +119,8 @@ private:
     int render (double* out, int maxOut, int available) noexcept;
     int renderBlended (double* out, int maxOut, int available) noexcept;
     void keepHistory (int available) noexcept;
+    int historyToDrop (int available) const noexcept;
+    void dropHistory (int drop, int available) noexcept;
     // How many input samples fit after the history: one reserved block, and one more that a
     // short maxOut left unread.
     int roomForInput() const noexcept   { return historySize + 2 * maxInputBlock - (historyLength - staleLength); }
