@@ -335,7 +335,7 @@ __attribute__ ((always_inline)) inline void SincResampler::noteSilence (int from
         silentFrom = last;
 }
 
-int SincResampler::historyToDrop (int available) const noexcept
+__attribute__ ((always_inline)) inline int SincResampler::historyToDrop (int available) const noexcept
 {
     const int startBase = halfTaps + 8;
     const int maxHistory = historySize + maxInputBlock;
@@ -591,13 +591,21 @@ __attribute__ ((flatten)) int SincResampler::renderBlendedPairWide (SincResample
 
 #pragma GCC pop_options
 
+// Out of line, so that the choice between the two forms costs no saving of registers.
+__attribute__ ((noinline)) int SincResampler::renderBlendedPairNarrow (SincResampler& first, SincResampler& second,
+                                                                     double* outFirst, double* outSecond, int maxOut,
+                                                                     int available) noexcept
+{
+    return renderBlendedPairOfLength<PairSums> (first, second, outFirst, outSecond, maxOut, available);
+}
+
 int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                       int maxOut, int available) noexcept
 {
     if (widevectors::enabled())
         return renderBlendedPairWide (first, second, outFirst, outSecond, maxOut, available);
 
-    return renderBlendedPairOfLength<PairSums> (first, second, outFirst, outSecond, maxOut, available);
+    return renderBlendedPairNarrow (first, second, outFirst, outSecond, maxOut, available);
 }
 
 void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,

@@ -140,6 +140,8 @@ private:
                                           double* outSecond, int maxOut, int available) noexcept;
     static int renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
                                       double* outSecond, int maxOut, int available) noexcept;
+    static int renderBlendedPairNarrow (SincResampler& first, SincResampler& second, double* outFirst,
+                                        double* outSecond, int maxOut, int available) noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.
