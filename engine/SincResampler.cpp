@@ -89,6 +89,7 @@ SincResampler::~SincResampler() = default;
 
 void SincResampler::prepare (double source, double target)
 {
+    pairLink.partner = nullptr;
     sourceRate = sanitiseRate (source);
     targetRate = sanitiseRate (target);
     ratio = sourceRate / targetRate;
@@ -109,6 +110,7 @@ void SincResampler::prepare (double source, double target)
 
 void SincResampler::reserve (int maxBlock)
 {
+    pairLink.partner = nullptr;
     maxInputBlock = std::max (16, maxBlock);
     sizeWorkBuffer();
     reset();
@@ -123,6 +125,7 @@ void SincResampler::sizeWorkBuffer()
 
 void SincResampler::reset() noexcept
 {
+    pairLink.partner = nullptr;
     std::fill (work.begin(), work.end(), 0.0);
     historyLength = historySize;
     staleLength = 0;
@@ -135,7 +138,12 @@ void SincResampler::reset() noexcept
 void SincResampler::setDelayOffset (double sourceSamples) noexcept
 {
     // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
-    delayOffset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
+    const double offset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
+
+    if (offset != delayOffset)
+        pairLink.partner = nullptr;
+
+    delayOffset = offset;
 }
 
 void SincResampler::buildPhaseTable()
@@ -384,6 +392,8 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
     if (out == nullptr)
         maxOut = 0;
 
+    pairLink.partner = nullptr;
+
     int written = 0;
 
     while (numIn > 0)
@@ -612,7 +622,9 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
                                  int maxOut, const double* inFirst, const double* inSecond, int numIn,
                                  int& writtenFirst, int& writtenSecond) noexcept
 {
-    if (! first.runsInStepWith (second) || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
+    const bool inStep = first.linkedWith (second) || first.runsInStepWith (second);
+
+    if (! inStep || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
         || outFirst == nullptr || outSecond == nullptr)
     {
         writtenFirst = first.process (outFirst, maxOut, inFirst, numIn);
@@ -644,4 +656,6 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
     }
 
     writtenFirst = writtenSecond = written;
+    first.pairLink.partner = &second;
+    second.pairLink.partner = &first;
 }

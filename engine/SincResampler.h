@@ -128,6 +128,27 @@ private:
     double interpolate (int baseIndex, double fraction) const noexcept;
     double blendedSample (int baseIndex, int phase) const noexcept;
     bool runsInStepWith (const SincResampler& other) const noexcept;
+
+    // Two resamplers that last ran as a pair and were not changed since point at each other: they
+    // are still in step, as the pair's calls keep them so. Everything else that changes one
+    // (prepare, reserve, reset, a new delay offset, a call of its own) unlinks it; a copy or a
+    // move unlinks both ends, so a link never outlives the state it vouches for.
+    struct PairLink
+    {
+        const SincResampler* partner = nullptr;
+
+        PairLink() = default;
+        PairLink (const PairLink&) noexcept {}
+        PairLink (PairLink&& other) noexcept { other.partner = nullptr; }
+        PairLink& operator= (const PairLink&) noexcept { partner = nullptr; return *this; }
+        PairLink& operator= (PairLink&& other) noexcept { partner = other.partner = nullptr; return *this; }
+    };
+
+    PairLink pairLink;
+    bool linkedWith (const SincResampler& other) const noexcept
+    {
+        return pairLink.partner == &other && other.pairLink.partner == this;
+    }
     static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                   int maxOut, int available) noexcept;
     // Its two forms: the kernel passes summed by Sums, and the AVX2 form (see WideVectors.h); each
