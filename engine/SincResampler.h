@@ -131,8 +131,9 @@ private:
 
     // Two resamplers that last ran as a pair and were not changed since point at each other: they
     // are still in step, as the pair's calls keep them so. Everything else that changes one
-    // (prepare, reserve, reset, a new delay offset, a call of its own) unlinks it; a copy or a
-    // move unlinks both ends, so a link never outlives the state it vouches for.
+    // (prepare, reserve, reset, a new delay offset, a call of its own) unlinks it. A copy starts
+    // unlinked, and a move unlinks the moved-from one too, so a link never outlives the state it
+    // vouches for.
     struct PairLink
     {
         const SincResampler* partner = nullptr;
