@@ -89,6 +89,7 @@ SincResampler::~SincResampler() = default;
 
 void SincResampler::prepare (double source, double target)
 {
+    pairLink.partner = nullptr;
     sourceRate = sanitiseRate (source);
     targetRate = sanitiseRate (target);
     ratio = sourceRate / targetRate;
@@ -109,6 +110,7 @@ void SincResampler::prepare (double source, double target)
 
 void SincResampler::reserve (int maxBlock)
 {
+    pairLink.partner = nullptr;
     maxInputBlock = std::max (16, maxBlock);
     sizeWorkBuffer();
     reset();
@@ -123,6 +125,7 @@ void SincResampler::sizeWorkBuffer()
 
 void SincResampler::reset() noexcept
 {
+    pairLink.partner = nullptr;
     std::fill (work.begin(), work.end(), 0.0);
     historyLength = historySize;
     staleLength = 0;
@@ -135,7 +138,12 @@ void SincResampler::reset() noexcept
 void SincResampler::setDelayOffset (double sourceSamples) noexcept
 {
     // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
-    delayOffset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
+    const double offset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
+
+    if (offset != delayOffset)
+        pairLink.partner = nullptr;
+
+    delayOffset = offset;
 }
 
 void SincResampler::buildPhaseTable()
@@ -323,7 +331,7 @@ int SincResampler::renderBlended (double* out, int maxOut, int available) noexce
     return written;
 }
 
-void SincResampler::noteSilence (int from, int available) noexcept
+__attribute__ ((always_inline)) inline void SincResampler::noteSilence (int from, int available) noexcept
 {
     int last = available;
 
@@ -335,7 +343,7 @@ void SincResampler::noteSilence (int from, int available) noexcept
         silentFrom = last;
 }
 
-void SincResampler::keepHistory (int available) noexcept
+__attribute__ ((always_inline)) inline int SincResampler::historyToDrop (int available) const noexcept
 {
     const int startBase = halfTaps + 8;
     const int maxHistory = historySize + maxInputBlock;
@@ -344,7 +352,12 @@ void SincResampler::keepHistory (int available) noexcept
     // early, the samples the read position still needs stay too, unless that would overflow the
     // buffer; then the oldest unread input is dropped and reading resumes at the oldest kept.
     const int unread = readBase - startBase;
-    const int drop = std::max (std::min (available - historySize, unread), available - maxHistory);
+    return std::max (std::min (available - historySize, unread), available - maxHistory);
+}
+
+__attribute__ ((always_inline)) inline void SincResampler::dropHistory (int drop, int available) noexcept
+{
+    const int startBase = halfTaps + 8;
 
     // The dropped samples (those that went stale before included) stay in front of the history
     // until there are too many of them.
@@ -366,6 +379,11 @@ void SincResampler::keepHistory (int available) noexcept
     }
 }
 
+void SincResampler::keepHistory (int available) noexcept
+{
+    dropHistory (historyToDrop (available), available);
+}
+
 int SincResampler::process (double* out, int maxOut, const double* in, int numIn) noexcept
 {
     if (numIn <= 0 || in == nullptr)
@@ -373,6 +391,8 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
 
     if (out == nullptr)
         maxOut = 0;
+
+    pairLink.partner = nullptr;
 
     int written = 0;
 
@@ -398,7 +418,7 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
 }
 
 //==============================================================================
-bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
+__attribute__ ((always_inline)) inline bool SincResampler::runsInStepWith (const SincResampler& other) const noexcept
 {
     return phaseCount > 0 && phaseCount == other.phaseCount && phaseStep == other.phaseStep
         && ratioWhole == other.ratioWhole && taps == other.taps && halfTaps == other.halfTaps
@@ -581,20 +601,30 @@ __attribute__ ((flatten)) int SincResampler::renderBlendedPairWide (SincResample
 
 #pragma GCC pop_options
 
+// Out of line, so that the choice between the two forms costs no saving of registers.
+__attribute__ ((noinline)) int SincResampler::renderBlendedPairNarrow (SincResampler& first, SincResampler& second,
+                                                                     double* outFirst, double* outSecond, int maxOut,
+                                                                     int available) noexcept
+{
+    return renderBlendedPairOfLength<PairSums> (first, second, outFirst, outSecond, maxOut, available);
+}
+
 int SincResampler::renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                       int maxOut, int available) noexcept
 {
     if (widevectors::enabled())
         return renderBlendedPairWide (first, second, outFirst, outSecond, maxOut, available);
 
-    return renderBlendedPairOfLength<PairSums> (first, second, outFirst, outSecond, maxOut, available);
+    return renderBlendedPairNarrow (first, second, outFirst, outSecond, maxOut, available);
 }
 
 void SincResampler::processPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                  int maxOut, const double* inFirst, const double* inSecond, int numIn,
                                  int& writtenFirst, int& writtenSecond) noexcept
 {
-    if (! first.runsInStepWith (second) || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
+    const bool inStep = first.linkedWith (second) || first.runsInStepWith (second);
+
+    if (! inStep || numIn <= 0 || inFirst == nullptr || inSecond == nullptr
         || outFirst == nullptr || outSecond == nullptr)
     {
         writtenFirst = first.process (outFirst, maxOut, inFirst, numIn);
@@ -615,8 +645,10 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
 
         written += renderBlendedPair (first, second, outFirst + written, outSecond + written,
                                       std::max (0, maxOut - written), available);
-        first.keepHistory (available);
-        second.keepHistory (available);
+        // The drop depends only on what the two share.
+        const int drop = first.historyToDrop (available);
+        first.dropHistory (drop, available);
+        second.dropHistory (drop, available);
 
         inFirst += chunk;
         inSecond += chunk;
@@ -624,4 +656,6 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
     }
 
     writtenFirst = writtenSecond = written;
+    first.pairLink.partner = &second;
+    second.pairLink.partner = &first;
 }

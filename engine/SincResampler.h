@@ -119,6 +119,8 @@ private:
     int render (double* out, int maxOut, int available) noexcept;
     int renderBlended (double* out, int maxOut, int available) noexcept;
     void keepHistory (int available) noexcept;
+    int historyToDrop (int available) const noexcept;
+    void dropHistory (int drop, int available) noexcept;
     // How many input samples fit after the history: one reserved block, and one more that a
     // short maxOut left unread.
     int roomForInput() const noexcept   { return historySize + 2 * maxInputBlock - (historyLength - staleLength); }
@@ -126,6 +128,28 @@ private:
     double interpolate (int baseIndex, double fraction) const noexcept;
     double blendedSample (int baseIndex, int phase) const noexcept;
     bool runsInStepWith (const SincResampler& other) const noexcept;
+
+    // Two resamplers that last ran as a pair and were not changed since point at each other: they
+    // are still in step, as the pair's calls keep them so. Everything else that changes one
+    // (prepare, reserve, reset, a new delay offset, a call of its own) unlinks it. A copy starts
+    // unlinked, and a move unlinks the moved-from one too, so a link never outlives the state it
+    // vouches for.
+    struct PairLink
+    {
+        const SincResampler* partner = nullptr;
+
+        PairLink() = default;
+        PairLink (const PairLink&) noexcept {}
+        PairLink (PairLink&& other) noexcept { other.partner = nullptr; }
+        PairLink& operator= (const PairLink&) noexcept { partner = nullptr; return *this; }
+        PairLink& operator= (PairLink&& other) noexcept { partner = other.partner = nullptr; return *this; }
+    };
+
+    PairLink pairLink;
+    bool linkedWith (const SincResampler& other) const noexcept
+    {
+        return pairLink.partner == &other && other.pairLink.partner == this;
+    }
     static int renderBlendedPair (SincResampler& first, SincResampler& second, double* outFirst, double* outSecond,
                                   int maxOut, int available) noexcept;
     // Its two forms: the kernel passes summed by Sums, and the AVX2 form (see WideVectors.h); each
@@ -138,6 +162,8 @@ private:
                                           double* outSecond, int maxOut, int available) noexcept;
     static int renderBlendedPairWide (SincResampler& first, SincResampler& second, double* outFirst,
                                       double* outSecond, int maxOut, int available) noexcept;
+    static int renderBlendedPairNarrow (SincResampler& first, SincResampler& second, double* outFirst,
+                                        double* outSecond, int maxOut, int available) noexcept;
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.

@@ -471,3 +471,84 @@ TEST (SincResampler, WidePathsMatchTheReference)
             ASSERT_EQ (std::bit_cast<uint64_t> (wide[i]), std::bit_cast<uint64_t> (reference[i])) << c.source << " at " << i;
     }
 }
+
+// A pair that ran in step keeps its shortcut only until one of the two changes outside the pair:
+// after each change, made to either one, the pair's output still equals what each gives alone,
+// bit for bit, and so do the counts written.
+TEST (SincResampler, PairLeavesStepWhenOneChanges)
+{
+    using Change = void (*) (SincResampler& r, const SincResampler& earlier);
+    struct Case { const char* name; Change change; };
+    static const std::vector<double> solo (200, 0.25);
+    const Case cases[] {
+        { "reset", [] (SincResampler& r, const SincResampler&) { r.reset(); } },
+        { "new delay offset", [] (SincResampler& r, const SincResampler&) { r.setDelayOffset (3.5); } },
+        { "call of its own", [] (SincResampler& r, const SincResampler&)
+          {
+              std::vector<double> out (400);
+              r.process (out.data(), (int) out.size(), solo.data(), (int) solo.size());
+          } },
+        { "prepared again", [] (SincResampler& r, const SincResampler&) { r.prepare (48000.0, 32000.0); r.reserve (512); } },
+        { "other rates", [] (SincResampler& r, const SincResampler&) { r.prepare (44100.0, 32000.0); r.reserve (512); } },
+        { "reserved again", [] (SincResampler& r, const SincResampler&) { r.reserve (256); } },
+        { "copy of an earlier state", [] (SincResampler& r, const SincResampler& earlier) { r = earlier; } },
+        { "moved from an earlier state", [] (SincResampler& r, const SincResampler& earlier) { r = SincResampler (earlier); } },
+    };
+
+    for (const auto& c : cases)
+        for (int changed = 0; changed < 2; ++changed)
+        {
+            SincResampler pair[2] { SincResampler (48000.0, 32000.0), SincResampler (48000.0, 32000.0) };
+            SincResampler alone[2] { SincResampler (48000.0, 32000.0), SincResampler (48000.0, 32000.0) };
+
+            for (auto* r : { &pair[0], &pair[1], &alone[0], &alone[1] })
+                r->reserve (512);
+
+            SincResampler earlierPair, earlierAlone;
+            std::vector<double> out[2], expected[2];
+
+            for (auto& v : out)
+                v.resize (2048);
+
+            for (auto& v : expected)
+                v.resize (2048);
+
+            uint64_t noise = 91;
+
+            for (int call = 0; call < 40; ++call)
+            {
+                if (call == 10)
+                {
+                    earlierPair = pair[changed];
+                    earlierAlone = alone[changed];
+                }
+
+                if (call == 20)
+                {
+                    c.change (pair[changed], earlierPair);
+                    c.change (alone[changed], earlierAlone);
+                }
+
+                const int block = 64 + (call * 37) % 200;
+                std::vector<double> in[2] { std::vector<double> ((size_t) block), std::vector<double> ((size_t) block) };
+
+                for (int i = 0; i < block; ++i)
+                    for (auto& v : in)
+                        v[(size_t) i] = ConverterModel::nextTriangular (noise);
+
+                int written[2] {};
+                SincResampler::processPair (pair[0], pair[1], out[0].data(), out[1].data(), 2048, in[0].data(),
+                                            in[1].data(), block, written[0], written[1]);
+
+                for (int s = 0; s < 2; ++s)
+                {
+                    ASSERT_EQ (written[s], alone[s].process (expected[s].data(), 2048, in[s].data(), block))
+                        << c.name << ", stream " << s << " changed " << changed << ", call " << call;
+
+                    for (int i = 0; i < written[s]; ++i)
+                        ASSERT_EQ (std::bit_cast<uint64_t> (out[s][(size_t) i]), std::bit_cast<uint64_t> (expected[s][(size_t) i]))
+                            << c.name << ", stream " << s << " changed " << changed << ", call " << call << ", sample " << i;
+                }
+            }
+        }
+}
