@@ -53,8 +53,7 @@ PluginProcessor::PluginProcessor()
     bypassParameter = apvts.getParameter (ParamIds::bypass);
     registerParameterListeners();
 
-    lforateParameter = apvts.getParameter (ParamIds::lfoRate);
-    lfoRateFloatParameter = dynamic_cast<juce::AudioParameterFloat*> (lforateParameter);
+    lfoRateParameter = dynamic_cast<juce::AudioParameterFloat*> (apvts.getParameter (ParamIds::lfoRate));
     pitchParameter = apvts.getParameter (ParamIds::pitch);
     holdParameter = apvts.getParameter (ParamIds::hold);
     muteParameter = apvts.getParameter (ParamIds::mute);

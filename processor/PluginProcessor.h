@@ -338,7 +338,6 @@ public:
 
     DelayEngine engine;
 
-    juce::AudioProcessorParameter* lforateParameter = nullptr;
     juce::AudioProcessorParameter* holdParameter = nullptr;
     juce::AudioProcessorParameter* muteParameter = nullptr;
     juce::AudioProcessorParameter* delayBypassParameter = nullptr;
@@ -467,9 +466,10 @@ private:
     // The file written by the last drag-out export and what it holds (not saved).
     LoopExportCache loopExportCache;
 
-    // Fixed after construction: where a MIDI-played pitch goes back to the host.
+    // Fixed after construction: where a MIDI-played pitch goes back to the host, and the LFO rate
+    // whose normalised value the engine's synced note reads.
     juce::RangedAudioParameter* pitchParameter = nullptr;
-    juce::AudioParameterFloat* lfoRateFloatParameter = nullptr;
+    juce::AudioParameterFloat* lfoRateParameter = nullptr;
 
     //==============================================================================================
     // Audio thread only.

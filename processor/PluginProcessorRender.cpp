@@ -567,15 +567,15 @@ void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) no
 
 float PluginProcessor::lfoRateNormalised() noexcept
 {
-    if (lfoRateFloatParameter == nullptr)
-        return lforateParameter != nullptr ? lforateParameter->getValue() : 0.0f;
+    if (lfoRateParameter == nullptr)
+        return 0.0f;
 
     // What getValue gives: the plain value converted, a power each time, the same while the value is.
-    const float plain = lfoRateFloatParameter->get();
+    const float plain = lfoRateParameter->get();
 
     if (! lfoRateConverted || std::bit_cast<uint32_t> (plain) != std::bit_cast<uint32_t> (lfoRatePlainSeen))
     {
-        lfoRateNormalisedSeen = lfoRateFloatParameter->convertTo0to1 (plain);
+        lfoRateNormalisedSeen = lfoRateParameter->convertTo0to1 (plain);
         lfoRatePlainSeen = plain;
         lfoRateConverted = true;
     }
@@ -586,9 +586,6 @@ float PluginProcessor::lfoRateNormalised() noexcept
 //==================================================================================================
 void PluginProcessor::dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    if (midi.isEmpty())
-        return;
-
     const MidiPieceWindow window { subBlockOffset, numSamples, hostBlockLength, getMidiChannel() };
 
     for (const auto message : midi)
