@@ -58,12 +58,21 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The host's own bypass where the plug-in offers it no parameter: POWER's fade to dry.
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     bool supportsDoublePrecisionProcessing() const override { return true; }
     double getTailLengthSeconds() const override { return 8.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    juce::AudioProcessorParameter* getBypassParameter() const override { return bypassParameter; }
+    // POWER is the host's bypass, except under LV2: JUCE's LV2 client would set it from the
+    // enabled port on every block, overriding the panel's POWER, and send it back to the host as a
+    // change on every block. There the enabled port comes in through processBlockBypassed instead.
+    juce::AudioProcessorParameter* getBypassParameter() const override
+    {
+        return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+    }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override { return 1; }
@@ -478,6 +487,7 @@ private:
     juce::AudioBuffer<double> conversionBuffer;
     juce::AudioBuffer<double> dryBuffer;
     double bypassMix = 0.0;           // 0 processed .. 1 dry
+    bool hostBypassed = false;        // this block came through processBlockBypassed
     double bypassStep = 1.0;
 
     EngineParams lastParams;

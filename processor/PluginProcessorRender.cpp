@@ -223,6 +223,18 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 }
 
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> bypassedByHost (hostBypassed, true);
+    processBlock (buffer, midi);
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> bypassedByHost (hostBypassed, true);
+    processBlock (buffer, midi);
+}
+
 //==================================================================================================
 void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiBuffer& midi) noexcept
 {
@@ -261,7 +273,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         dispatchMidi (midi, n);
     }
 
-    const double target = parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
+    const double target = hostBypassed || parameterValues.isOn (ParamIndex::bypass) ? 1.0 : 0.0;
 
     // Fully bypassed: the engine is cleared once and idles; the input passes unchanged.
     if (bypassMix >= 1.0 && target >= 1.0)

@@ -2,6 +2,7 @@
 
 #include "panel/LazySkinImage.h"
 #include "storage/PresetFile.h"
+#include "support/NextPluginType.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@ namespace
 
     const PluginEditor::Surroundings noDisplay { [] { return juce::Rectangle<int>(); }, {} };
 
-    // Restores the kind of plug-in the next processor is made for.
-    struct NextPluginType
-    {
-        explicit NextPluginType (juce::AudioProcessor::WrapperType type) { juce::AudioProcessor::setTypeOfNextNewPlugin (type); }
-        ~NextPluginType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
-    };
+    using testsupport::NextPluginType;
 }
 
 //==================================================================================================

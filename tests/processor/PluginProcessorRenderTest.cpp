@@ -1,5 +1,6 @@
 #include "processor/HostedParameters.h"
 #include "processor/ProcessorFixture.h"
+#include "support/NextPluginType.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,72 @@ TEST_F (PluginProcessorRender, PowerOffPassesTheInputThroughAfterItsFade)
 
     for (const double x : back.left)
         ASSERT_TRUE (std::isfinite (x));
+}
+
+// POWER is the host's bypass parameter, except in the LV2 build, whose host bypass is the enabled
+// port: JUCE's LV2 client would otherwise force POWER to that port on every block.
+TEST_F (PluginProcessorRender, PowerIsTheHostBypassParameterExceptUnderLv2)
+{
+    using Type = juce::AudioProcessor::WrapperType;
+
+    for (const auto& [type, offersPower] : { std::pair { Type::wrapperType_Undefined, true }, std::pair { Type::wrapperType_VST3, true },
+                                            std::pair { Type::wrapperType_LV2, false } })
+    {
+        std::unique_ptr<PluginProcessor> processor;
+        {
+            const testsupport::NextPluginType next (type);
+            processor = std::make_unique<PluginProcessor>();
+        }
+
+        EXPECT_EQ (processor->getBypassParameter(), offersPower ? processor->apvts.getParameter (ParamIds::bypass) : nullptr)
+            << processor->wrapperTypeName;
+    }
+}
+
+// Blocks the host hands over as bypassed fade and pass through exactly as POWER off does, and
+// leave POWER itself alone; the next processed block fades back in as POWER on does.
+TEST_F (PluginProcessorRender, HostBypassFadesLikePowerOff)
+{
+    using processortests::BlockCall;
+    const auto input = processortests::noise (4800, 17, 0.3);
+    const std::vector<double> lead (input.begin(), input.begin() + 1000);
+    const std::vector<double> rest (input.begin() + 1000, input.end());
+
+    auto byPower = makeProcessor (48000.0, 256);
+    auto byHost = makeProcessor (48000.0, 256);
+    auto* power = byPower->apvts.getParameter (ParamIds::bypass);
+    processortests::render (*byPower, lead, 200);
+    processortests::render (*byHost, lead, 200);
+
+    power->setValueNotifyingHost (1.0f);
+    const auto powerOff = processortests::render (*byPower, rest, 200);
+    const auto hostOff = processortests::render (*byHost, rest, 200, {}, BlockCall::bypassed);
+    EXPECT_EQ (hostOff.left, powerOff.left);
+    EXPECT_EQ (hostOff.right, powerOff.right);
+    EXPECT_EQ (hostOff.left.back(), rest.back());
+    EXPECT_FALSE (byHost->parameterValues.isOn (ParamIndex::bypass));
+
+    power->setValueNotifyingHost (0.0f);
+    const auto powerOn = processortests::render (*byPower, rest, 200);
+    const auto hostOn = processortests::render (*byHost, rest, 200);
+    EXPECT_EQ (hostOn.left, powerOn.left);
+    EXPECT_NE (hostOn.left.back(), rest.back());
+
+    // The host's single-precision call takes the same path.
+    juce::AudioBuffer<float> block (std::max (byHost->getTotalNumInputChannels(), byHost->getTotalNumOutputChannels()), 512);
+    juce::MidiBuffer midi;
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        block.clear();
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            block.setSample (0, i, (float) rest[(size_t) i]);
+
+        byHost->processBlockBypassed (block, midi);
+    }
+
+    EXPECT_EQ (block.getSample (0, 511), (float) rest[511]);
 }
 
 // A TRIGGER press while fully bypassed is dropped; one while processing is taken by the next piece.

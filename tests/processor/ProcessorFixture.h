@@ -38,8 +38,11 @@ namespace processortests
 
     // Runs input (the same on both main channels) through the processor in double precision, in
     // host blocks of hostBlock samples; the Echo channels start at 0 in every block.
+    // How the host hands each block over: to be processed, or as its own bypass.
+    enum class BlockCall { process, bypassed };
+
     inline Rendered render (PluginProcessor& processor, const std::vector<double>& input, int hostBlock,
-                            const MidiForBlock& midiFor = {})
+                            const MidiForBlock& midiFor = {}, BlockCall call = BlockCall::process)
     {
         const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
         juce::AudioBuffer<double> buffer (channels, hostBlock);
@@ -61,7 +64,10 @@ namespace processortests
             if (midiFor)
                 midiFor (block, (int) start, midi);
 
-            processor.processBlock (buffer, midi);
+            if (call == BlockCall::bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
 
             for (int i = 0; i < n; ++i)
             {
