@@ -1360,28 +1360,42 @@ __attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int cou
     auto& q = queued;
 
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
-    // states.
-    std::copy_n (q.toMemory.data(), count, q.twoStage.data());
+    // states. One pass runs all three blockers (their chains do not wait for each other) and
+    // keeps the output of the emulation in force.
     auto modern = dc10, first = dc7, second = dc4;
     const double c10 = dcCoeff10, c7 = dcCoeff7, c4 = dcCoeff4;
-    runSkewed (q.toMemory.data(), count, [&modern, c10] (DoublePair x) noexcept { return modern.process (x, c10); });
-    runSkewed (q.twoStage.data(), count, [&first, c7] (DoublePair x) noexcept { return first.process (x, c7); },
-               [&second, c4] (DoublePair x) noexcept { return second.process (x, c4); });
-    dc10 = modern;
-    dc7 = first;
-    dc4 = second;
-
-    const bool sharedDither = algorithm == classic || algorithm == reverb;
 
     if (hardware)
     {
+        const bool sharedDither = algorithm == classic || algorithm == reverb;
+        auto dither = ditherState;
+        const double amplitude = ditherAmplitude;
+
         for (int i = 0; i < count; ++i)
         {
-            const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
-            const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-            q.toMemory[(size_t) i] = q.twoStage[(size_t) i] + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+            const DoublePair x = q.toMemory[(size_t) i];
+            modern.process (x, c10);
+            const DoublePair blocked = second.process (first.process (x, c7), c4);
+            const double dither0 = ConverterModel::nextTriangular (dither[0]) * amplitude;
+            const double dither1 = ConverterModel::nextTriangular (dither[1]) * amplitude;
+            q.toMemory[(size_t) i] = blocked + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+        }
+
+        ditherState = dither;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const DoublePair x = q.toMemory[(size_t) i];
+            second.process (first.process (x, c7), c4);
+            q.toMemory[(size_t) i] = modern.process (x, c10);
         }
     }
+
+    dc10 = modern;
+    dc7 = first;
+    dc4 = second;
 
     // Short runs (a hold reads every tick, so its queue holds one) keep the sections in their
     // own registers: joining and splitting them would cost more than the run saves.
