@@ -202,7 +202,13 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
         {
             const int length = std::min (maximumBlock, numSamples - o);
             atGridBoundary = 0;
-            processBlock (io.offsetBy (o), length);
+
+            // Most host blocks are one sub-block, which takes the buffer's pointers as they are.
+            if (o == 0)
+                processBlock (io, length);
+            else
+                processBlock (io.offsetBy (o), length);
+
             advanceTransport (length);
             o += length;
         }
