@@ -970,6 +970,26 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
         outRead = w.sameRead ? read : w.channel[at (w.outputOffset)];
     };
 
+    // Whether both plans read whole samples at the delays in force: the test readChannel makes.
+    const auto planWholeReads = [this, size, &whole] () noexcept
+    {
+        const double delays[2] { delayA, delayB };
+        bool both = writePos >= 0 && writePos < size;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const ReadPlan& plan = readPlans[c];
+            both = both && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks && plan.size == size;
+            whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+        }
+
+        return both;
+    };
+
+    // Mostly the plans are made already, before the first tick.
+    if constexpr (! delaysMove)
+        readsWhole = planWholeReads();
+
     for (int t = 0; t < count; ++t)
     {
         if constexpr (delaysMove)
@@ -996,18 +1016,7 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
             readChannel (1, delayB, readPlans[1], readB, outReadB);
 
             if constexpr (! delaysMove)
-            {
-                const double delays[2] { delayA, delayB };
-                readsWhole = writePos >= 0 && writePos < size;
-
-                for (size_t c = 0; c < 2; ++c)
-                {
-                    const ReadPlan& plan = readPlans[c];
-                    readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
-                                 && plan.size == size;
-                    whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
-                }
-            }
+                readsWhole = planWholeReads();
         }
 
         // Each read was just stored on its own: scaled one by one, they need not wait for both
