@@ -1315,6 +1315,8 @@ namespace
                 given[0] = runSection (0, samples[step]);
         };
 
+        // Both ends unrolled whole, so that their states and hand-overs stay in registers.
+#pragma GCC unroll 4
         for (int step = 0; step < last; ++step)
             partialStep (step, 0, step);
 
@@ -1346,6 +1348,7 @@ namespace
         if constexpr (depth == 5)
             given[3] = (DoublePair) _mm256_extractf128_pd (out23, 1);
 
+#pragma GCC unroll 4
         for (int step = count; step < count + last; ++step)
             partialStep (step, step - count + 1, last);
 
