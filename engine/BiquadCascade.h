@@ -44,11 +44,14 @@ struct BasicBiquadSection
 
     void clear() noexcept { z1 = Value {}; z2 = Value {}; }
 
-    Value process (Value x) noexcept
+    Value process (Value x) noexcept   { return processWithState (x, z1, z2); }
+
+    // process on a state held apart, as a run keeps it in registers.
+    Value processWithState (Value x, Value& state1, Value& state2) const noexcept
     {
-        const Value y = x * b0 + z1;
-        z1 = x * b1 - y * a1 + z2;
-        z2 = x * b2 - y * a2;
+        const Value y = x * b0 + state1;
+        state1 = x * b1 - y * a1 + state2;
+        state2 = x * b2 - y * a2;
         return y;
     }
 };

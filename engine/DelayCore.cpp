@@ -970,6 +970,26 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
         outRead = w.sameRead ? read : w.channel[at (w.outputOffset)];
     };
 
+    // Whether both plans read whole samples at the delays in force: the test readChannel makes.
+    const auto planWholeReads = [this, size, &whole] () noexcept
+    {
+        const double delays[2] { delayA, delayB };
+        bool both = writePos >= 0 && writePos < size;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const ReadPlan& plan = readPlans[c];
+            both = both && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks && plan.size == size;
+            whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
+        }
+
+        return both;
+    };
+
+    // Mostly the plans are made already, before the first tick.
+    if constexpr (! delaysMove)
+        readsWhole = planWholeReads();
+
     for (int t = 0; t < count; ++t)
     {
         if constexpr (delaysMove)
@@ -996,18 +1016,7 @@ void DelayCore::queueSteadyTicks (const double* x, const double* delaysA, const 
             readChannel (1, delayB, readPlans[1], readB, outReadB);
 
             if constexpr (! delaysMove)
-            {
-                const double delays[2] { delayA, delayB };
-                readsWhole = writePos >= 0 && writePos < size;
-
-                for (size_t c = 0; c < 2; ++c)
-                {
-                    const ReadPlan& plan = readPlans[c];
-                    readsWhole = readsWhole && plan.whole && plan.delay == delays[c] && plan.latency == latencyTicks
-                                 && plan.size == size;
-                    whole[c] = { memory[c].data(), plan.feedbackOffset, plan.outputOffset, plan.outDelay == delays[c] };
-                }
-            }
+                readsWhole = planWholeReads();
         }
 
         // Each read was just stored on its own: scaled one by one, they need not wait for both
@@ -1233,19 +1242,21 @@ namespace
             return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
         }
 
-        SectionQuad (const BiquadSectionPair& low, const BiquadSectionPair& high) noexcept
+        // The two sections' coefficients, with their states as a run holds them.
+        SectionQuad (const BiquadSectionPair& low, const BiquadSectionPair& high, DoublePair lowZ1, DoublePair lowZ2,
+                     DoublePair highZ1, DoublePair highZ2) noexcept
             : b0 (join (low.b0, high.b0)), b1 (join (low.b1, high.b1)), b2 (join (low.b2, high.b2)),
-              a1 (join (low.a1, high.a1)), a2 (join (low.a2, high.a2)), z1 (join (low.z1, high.z1)),
-              z2 (join (low.z2, high.z2))
+              a1 (join (low.a1, high.a1)), a2 (join (low.a2, high.a2)), z1 (join (lowZ1, highZ1)),
+              z2 (join (lowZ2, highZ2))
         {
         }
 
-        void storeStates (BiquadSectionPair& low, BiquadSectionPair& high) const noexcept
+        void storeStates (DoublePair& lowZ1, DoublePair& lowZ2, DoublePair& highZ1, DoublePair& highZ2) const noexcept
         {
-            low.z1 = (DoublePair) _mm256_castpd256_pd128 (z1);
-            high.z1 = (DoublePair) _mm256_extractf128_pd (z1, 1);
-            low.z2 = (DoublePair) _mm256_castpd256_pd128 (z2);
-            high.z2 = (DoublePair) _mm256_extractf128_pd (z2, 1);
+            lowZ1 = (DoublePair) _mm256_castpd256_pd128 (z1);
+            highZ1 = (DoublePair) _mm256_extractf128_pd (z1, 1);
+            lowZ2 = (DoublePair) _mm256_castpd256_pd128 (z2);
+            highZ2 = (DoublePair) _mm256_extractf128_pd (z2, 1);
         }
 
         __m256d process (__m256d x) noexcept
@@ -1255,92 +1266,112 @@ namespace
             z2 = _mm256_sub_pd (_mm256_mul_pd (x, b2), _mm256_mul_pd (y, a2));
             return y;
         }
-
-        // process, keeping the state of a half whose section has no sample in this step.
-        __m256d processHalves (__m256d x, bool lowHasSample, bool highHasSample) noexcept
-        {
-            const __m256d keep = _mm256_castsi256_pd (_mm256_set_epi64x (highHasSample ? -1 : 0, highHasSample ? -1 : 0,
-                                                                         lowHasSample ? -1 : 0, lowHasSample ? -1 : 0));
-            const __m256d oldZ1 = z1, oldZ2 = z2;
-            const __m256d y = process (x);
-            z1 = _mm256_blendv_pd (oldZ1, z1, keep);
-            z2 = _mm256_blendv_pd (oldZ2, z2, keep);
-            return y;
-        }
     };
 
-    // A chain of four or five biquad sections over count samples in place, skewed as runSkewed
-    // runs them (in step t section k takes sample t - k), sections 0 to 3 two to a register and a
-    // fifth in a register of its own: the same results.
+    // A chain of four or five biquad sections over count samples in place (count of at least the
+    // depth), skewed as runSkewed runs them: in step t section k takes sample t - k. The steps
+    // where every section has a sample run sections 0 to 3 two to a register (and a fifth in a
+    // register of its own); the few steps at either end, where some have none, run the sections
+    // that have one on their own. Each section takes the same samples in the same order: the
+    // results are those of the chain sample by sample.
     template <int depth>
-    __attribute__ ((always_inline)) inline void runSectionsJoined (SectionQuad& sections01, SectionQuad& sections23,
-                                                                 BiquadSectionPair& section4, DoublePair* samples,
-                                                                 int count) noexcept
+    __attribute__ ((always_inline)) inline void runSectionsJoined (const std::array<BiquadSectionPair*, depth>& sections,
+                                                                 DoublePair* samples, int count) noexcept
     {
         static_assert (depth == 4 || depth == 5);
-        __m256d out01 = _mm256_setzero_pd(), out23 = _mm256_setzero_pd();
+        static_assert (shortestRunForJoinedSections >= depth, "the callers' runs are long enough");
+        constexpr int last = depth - 1;
 
-        // Each section takes what the one before it gave in the step before. Inlined into all
-        // three loops, so that the filters' states stay in registers.
-        const auto runStep = [&] (int step, auto withTests) __attribute__ ((always_inline))
+        // What each section gave in the step before, for the one after it; the states over the
+        // run, so that they stay in registers.
+        std::array<DoublePair, depth> given {}, z1, z2;
+
+        for (size_t k = 0; k < (size_t) depth; ++k)
         {
-            bool has[depth];
+            z1[k] = sections[k]->z1;
+            z2[k] = sections[k]->z2;
+        }
 
-            for (int k = 0; k < depth; ++k)
-                has[k] = ! withTests.value || (step - k >= 0 && step - k < count);
-
-            const __m128d x = has[0] ? (__m128d) samples[step] : _mm_setzero_pd();
-            const __m256d in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 (x), out01, 0x20);
-            const __m256d in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
-            const DoublePair in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
-            out01 = withTests.value ? sections01.processHalves (in01, has[0], has[1]) : sections01.process (in01);
-            out23 = withTests.value ? sections23.processHalves (in23, has[2], has[3]) : sections23.process (in23);
-
-            if constexpr (depth == 5)
-            {
-                if (has[4])
-                    samples[step - 4] = section4.process (in4);
-            }
-            else if (has[3])
-            {
-                samples[step - 3] = (DoublePair) _mm256_extractf128_pd (out23, 1);
-            }
+        const auto runSection = [&] (int k, DoublePair x) __attribute__ ((always_inline))
+        {
+            return sections[(size_t) k]->processWithState (x, z1[(size_t) k], z2[(size_t) k]);
         };
 
-        const int steps = count + depth - 1;
-        int step = 0;
+        // A step of the ends: the sections from `first` to `top` that have a sample, the later
+        // ones first, so that each takes what the one before it gave in the step before.
+        const auto partialStep = [&] (int step, int first, int top) __attribute__ ((always_inline))
+        {
+            for (int k = top; k >= std::max (first, 1); --k)
+            {
+                const DoublePair y = runSection (k, given[(size_t) k - 1]);
 
-        for (; step < std::min (depth - 1, steps); ++step)
-            runStep (step, std::true_type {});
+                if (k == last)
+                    samples[step - last] = y;
+                else
+                    given[(size_t) k] = y;
+            }
 
-        for (; step < count; ++step)
-            runStep (step, std::false_type {});
+            if (first == 0)
+                given[0] = runSection (0, samples[step]);
+        };
 
-        for (; step < steps; ++step)
-            runStep (step, std::true_type {});
+        // Both ends unrolled whole, so that their states and hand-overs stay in registers.
+#pragma GCC unroll 4
+        for (int step = 0; step < last; ++step)
+            partialStep (step, 0, step);
+
+        SectionQuad sections01 (*sections[0], *sections[1], z1[0], z2[0], z1[1], z2[1]);
+        SectionQuad sections23 (*sections[2], *sections[3], z1[2], z2[2], z1[3], z2[3]);
+        __m256d out01 = SectionQuad::join (given[0], given[1]);
+        __m256d out23 = SectionQuad::join (given[2], depth == 5 ? given[3] : DoublePair {});
+
+        for (int step = last; step < count; ++step)
+        {
+            const __m256d in01 = _mm256_permute2f128_pd (_mm256_castpd128_pd256 ((__m128d) samples[step]), out01, 0x20);
+            const __m256d in23 = _mm256_permute2f128_pd (out01, out23, 0x21);
+            const DoublePair in4 = (DoublePair) _mm256_extractf128_pd (out23, 1);
+            out01 = sections01.process (in01);
+            out23 = sections23.process (in23);
+
+            if constexpr (depth == 5)
+                samples[step - 4] = runSection (4, in4);
+            else
+                samples[step - 3] = (DoublePair) _mm256_extractf128_pd (out23, 1);
+        }
+
+        sections01.storeStates (z1[0], z2[0], z1[1], z2[1]);
+        sections23.storeStates (z1[2], z2[2], z1[3], z2[3]);
+
+        given = { (DoublePair) _mm256_castpd256_pd128 (out01), (DoublePair) _mm256_extractf128_pd (out01, 1),
+                  (DoublePair) _mm256_castpd256_pd128 (out23) };
+
+        if constexpr (depth == 5)
+            given[3] = (DoublePair) _mm256_extractf128_pd (out23, 1);
+
+#pragma GCC unroll 4
+        for (int step = count; step < count + last; ++step)
+            partialStep (step, step - count + 1, last);
+
+        for (size_t k = 0; k < (size_t) depth; ++k)
+        {
+            sections[k]->z1 = z1[k];
+            sections[k]->z2 = z2[k];
+        }
     }
 
     // The record path's five sections.
     void runRecordSectionsWide (RecordPathPair& path, DoublePair* samples, int count) noexcept
     {
-        SectionQuad voicing01 (path.voicing.sections[0], path.voicing.sections[1]);
-        SectionQuad voicing2Record (path.voicing.sections[2], path.recordFilter);
-        BiquadSectionPair multiply = path.multiplyFilter;   // a copy, so that its state stays in registers
-        runSectionsJoined<5> (voicing01, voicing2Record, multiply, samples, count);
-        path.multiplyFilter = multiply;
-        voicing01.storeStates (path.voicing.sections[0], path.voicing.sections[1]);
-        voicing2Record.storeStates (path.voicing.sections[2], path.recordFilter);
+        runSectionsJoined<5> ({ &path.voicing.sections[0], &path.voicing.sections[1], &path.voicing.sections[2],
+                                &path.recordFilter, &path.multiplyFilter },
+                              samples, count);
     }
 
     // The feedback's playback filter and voicing sections.
     void runFeedbackSectionsWide (DelayCore::FeedbackFilters& f, DoublePair* samples, int count) noexcept
     {
-        SectionQuad playbackVoicing0 (f.playback, f.voicing.sections[0]);
-        SectionQuad voicing12 (f.voicing.sections[1], f.voicing.sections[2]);
-        BiquadSectionPair unused;
-        runSectionsJoined<4> (playbackVoicing0, voicing12, unused, samples, count);
-        playbackVoicing0.storeStates (f.playback, f.voicing.sections[0]);
-        voicing12.storeStates (f.voicing.sections[1], f.voicing.sections[2]);
+        runSectionsJoined<4> ({ &f.playback, &f.voicing.sections[0], &f.voicing.sections[1], &f.voicing.sections[2] },
+                              samples, count);
     }
 }
 
@@ -1360,28 +1391,42 @@ __attribute__ ((always_inline)) inline void DelayCore::recordQueuedWith (int cou
     auto& q = queued;
 
     // Both DC-blocking chains run all the time, so a change of emulation starts from settled
-    // states.
-    std::copy_n (q.toMemory.data(), count, q.twoStage.data());
+    // states. One pass runs all three blockers (their chains do not wait for each other) and
+    // keeps the output of the emulation in force.
     auto modern = dc10, first = dc7, second = dc4;
     const double c10 = dcCoeff10, c7 = dcCoeff7, c4 = dcCoeff4;
-    runSkewed (q.toMemory.data(), count, [&modern, c10] (DoublePair x) noexcept { return modern.process (x, c10); });
-    runSkewed (q.twoStage.data(), count, [&first, c7] (DoublePair x) noexcept { return first.process (x, c7); },
-               [&second, c4] (DoublePair x) noexcept { return second.process (x, c4); });
-    dc10 = modern;
-    dc7 = first;
-    dc4 = second;
-
-    const bool sharedDither = algorithm == classic || algorithm == reverb;
 
     if (hardware)
     {
+        const bool sharedDither = algorithm == classic || algorithm == reverb;
+        auto dither = ditherState;
+        const double amplitude = ditherAmplitude;
+
         for (int i = 0; i < count; ++i)
         {
-            const double dither0 = ConverterModel::nextTriangular (ditherState[0]) * ditherAmplitude;
-            const double dither1 = ConverterModel::nextTriangular (ditherState[1]) * ditherAmplitude;
-            q.toMemory[(size_t) i] = q.twoStage[(size_t) i] + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+            const DoublePair x = q.toMemory[(size_t) i];
+            modern.process (x, c10);
+            const DoublePair blocked = second.process (first.process (x, c7), c4);
+            const double dither0 = ConverterModel::nextTriangular (dither[0]) * amplitude;
+            const double dither1 = ConverterModel::nextTriangular (dither[1]) * amplitude;
+            q.toMemory[(size_t) i] = blocked + DoublePair { dither0, sharedDither ? dither0 : dither1 };
+        }
+
+        ditherState = dither;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const DoublePair x = q.toMemory[(size_t) i];
+            second.process (first.process (x, c7), c4);
+            q.toMemory[(size_t) i] = modern.process (x, c10);
         }
     }
+
+    dc10 = modern;
+    dc7 = first;
+    dc4 = second;
 
     // Short runs (a hold reads every tick, so its queue holds one) keep the sections in their
     // own registers: joining and splitting them would cost more than the run saves.

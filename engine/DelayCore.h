@@ -287,7 +287,7 @@ private:
 
     struct QueuedTicks
     {
-        std::array<DoublePair, maxQueuedTicks> feedbackIn, phaseSigns, toMemory, twoStage;
+        std::array<DoublePair, maxQueuedTicks> feedbackIn, phaseSigns, toMemory;
         std::array<double, maxQueuedTicks> x, master, pad, fade, voicedA;
         std::array<int32_t, maxQueuedTicks> writeAt;   // the memory index, or -1 for none
         int count = 0, pendingWrites = 0;

@@ -90,6 +90,45 @@ namespace
         return i;
     }
 
+    // A biquad section over a run: its state held here, its coefficients read where they are.
+    struct SectionRun
+    {
+        const BiquadSectionPair& section;
+        DoublePair z1, z2;
+
+        static SectionRun of (const BiquadSectionPair& s) noexcept   { return { s, s.z1, s.z2 }; }
+        DoublePair process (DoublePair x) noexcept                   { return section.processWithState (x, z1, z2); }
+
+        void storeState (BiquadSectionPair& s) const noexcept
+        {
+            s.z1 = z1;
+            s.z2 = z2;
+        }
+    };
+
+    struct CascadeRun
+    {
+        std::array<SectionRun, BiquadCascadePair::numSections> sections;
+
+        static CascadeRun of (const BiquadCascadePair& c) noexcept
+        {
+            return { { SectionRun::of (c.sections[0]), SectionRun::of (c.sections[1]), SectionRun::of (c.sections[2]) } };
+        }
+
+        DoublePair process (DoublePair x) noexcept
+        {
+            x = sections[0].process (x);
+            x = sections[1].process (x);
+            return sections[2].process (x);
+        }
+
+        void storeStates (BiquadCascadePair& c) const noexcept
+        {
+            for (size_t k = 0; k < sections.size(); ++k)
+                sections[k].storeState (c.sections[k]);
+        }
+    };
+
     inline double adjustFromKnob (double x) noexcept   { return x * 100.0 - 50.0; }
     inline double tuneFromKnob (double x) noexcept     { return x * 200.0 - 100.0; }
     inline double triggerGainFromKnob (double x) noexcept { return std::pow (10.0, (x * 24.0 - 12.0) * 0.05); }
@@ -202,7 +241,13 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
         {
             const int length = std::min (maximumBlock, numSamples - o);
             atGridBoundary = 0;
-            processBlock (io.offsetBy (o), length);
+
+            // Most host blocks are one sub-block, which takes the buffer's pointers as they are.
+            if (o == 0)
+                processBlock (io, length);
+            else
+                processBlock (io.offsetBy (o), length);
+
             advanceTransport (length);
             o += length;
         }
@@ -1011,17 +1056,28 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
     else
         core.queueTicks (mixed, tapsA, tapsB, n);
 
+    if (widevectors::enabled())
+        voiceRestingSamplesWide (from, count, tapGain);
+    else
+        voiceRestingSamples (from, count, tapGain);
+}
+
+__attribute__ ((always_inline)) inline void DelayEngine::voiceRestingSamplesWith (int from, int count, double tapGain) noexcept
+{
+    // The run's state stays in registers; only the filters' states are copied in and back, their
+    // coefficients are read in place.
     struct
     {
         double tapEnvelopeA, tapEnvelopeB;
-        BiquadSectionPair tapPlayback;
-        BiquadCascadePair tapCascades;
+        SectionRun tapPlayback;
+        CascadeRun tapCascades;
         std::array<uint64_t, 4> ditherState;
         double tapLevelDecay, internalDitherAmplitude;
         int appliedEmulation;
         double phaseSignA, phaseSignB;
-    } voicing { tapEnvelopeA, tapEnvelopeB, tapPlayback, tapCascades, ditherState, tapLevelDecay,
-                internalDitherAmplitude, appliedEmulation, coreControls.phaseSignA, coreControls.phaseSignB };
+    } voicing { tapEnvelopeA, tapEnvelopeB, SectionRun::of (tapPlayback), CascadeRun::of (tapCascades), ditherState,
+                tapLevelDecay, internalDitherAmplitude, appliedEmulation, coreControls.phaseSignA,
+                coreControls.phaseSignB };
 
     for (int i = from; i < count; ++i)
     {
@@ -1032,10 +1088,27 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
 
     tapEnvelopeA = voicing.tapEnvelopeA;
     tapEnvelopeB = voicing.tapEnvelopeB;
-    tapPlayback = voicing.tapPlayback;
-    tapCascades = voicing.tapCascades;
+    voicing.tapPlayback.storeState (tapPlayback);
+    voicing.tapCascades.storeStates (tapCascades);
     ditherState = voicing.ditherState;
 }
+
+void DelayEngine::voiceRestingSamples (int from, int count, double tapGain) noexcept
+{
+    voiceRestingSamplesWith (from, count, tapGain);
+}
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+// The same operations in VEX encoding (three-operand forms take the coefficients where they are,
+// without register copies): the same results bit for bit.
+void DelayEngine::voiceRestingSamplesWide (int from, int count, double tapGain) noexcept
+{
+    voiceRestingSamplesWith (from, count, tapGain);
+}
+
+#pragma GCC pop_options
 
 bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
 {
