@@ -146,6 +146,7 @@ void HysteresisModel::prepare (double rate) noexcept
     feedbackStep = fieldGain * driveStep;
     tolerance = 2.53402e-8;
     silenceThreshold = std::max (1.0, rate / 48000.0) * 2e-13;   // a NaN rate keeps the floor
+    lanes.guess = hysteresissolve::PieceValues<DoublePair> {};
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -375,6 +376,11 @@ struct LaneAccess
         for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
             s.setPlay (k, eachLane ([k] (const HysteresisModel& m, int ch) { return m.lanes.play[k][ch]; }));
 
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            s.guess.*pieceFields<V>[f] = eachLane ([f] (const HysteresisModel& m, int ch)
+                                                   { return (m.lanes.guess.*pieceFields<DoublePair>[f])[ch]; });
+
         return s;
     }
 
@@ -392,6 +398,10 @@ struct LaneAccess
 
             for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
                 lanes.play[k][ch] = s.playAt (k)[l];
+
+            using hysteresissolve::pieceFields;
+            for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+                (lanes.guess.*pieceFields<DoublePair>[f])[ch] = (s.guess.*pieceFields<V>[f])[l];
         }
     }
 

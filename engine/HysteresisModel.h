@@ -290,11 +290,13 @@ private:
     };
 
     // The state every sample reads and writes, both channels side by side (channel 0 in lane 0):
-    // what hysteresissolve::Lanes holds in registers during a block.
+    // what hysteresissolve::Lanes holds in registers during a block. The guessed pieces hold the
+    // constants of this model's curve: prepare, which folds them anew, clears them.
     struct ChannelLanes
     {
         DoublePair targetBase {}, startBase {}, startStep {}, reciprocal = splat (1.0);
         std::array<DoublePair, numPlays> play {};
+        hysteresissolve::PieceValues<DoublePair> guess {};
     };
 
     template <typename Ops>

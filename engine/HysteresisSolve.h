@@ -167,6 +167,12 @@ namespace hysteresissolve
         V knot, a0, a1, a2, a3, den0, w1, w2, below, above;
     };
 
+    // Its fields in order, for copying them one by one between forms.
+    template <typename V>
+    constexpr std::array<V PieceValues<V>::*, 10> pieceFields { &PieceValues<V>::knot, &PieceValues<V>::a0,
+        &PieceValues<V>::a1, &PieceValues<V>::a2, &PieceValues<V>::a3, &PieceValues<V>::den0, &PieceValues<V>::w1,
+        &PieceValues<V>::w2, &PieceValues<V>::below, &PieceValues<V>::above };
+
     //==============================================================================
     // A solve's state in registers, what the next sample needs of the last solution b: the
     // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
@@ -174,7 +180,8 @@ namespace hysteresissolve
     // without u and without the next drive, the part of u, and r; and the plays' positions. Beside
     // them the constants of the pieces the last start lay on, the guess for the next start, kept
     // so that a sample whose start stays on them reads no curve (all zero at first, bounds that
-    // hold no b, so the first start finds its own).
+    // hold no b, so the first start finds its own). The model keeps the guess between runs too:
+    // a start that lies on it takes the very constants its own pieces hold.
     template <typename Ops>
     struct Lanes
     {
