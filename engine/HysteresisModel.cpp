@@ -158,6 +158,24 @@ void HysteresisModel::prepare (double rate) noexcept
         foldSolveConstants (ch);
         restartChannel (ch, c.solve.restartB);
     }
+
+    const auto bothChannels = [this] (auto read) noexcept
+    {
+        return DoublePair { read (channels[0].solve), read (channels[1].solve) };
+    };
+
+    for (size_t k = 0; k < (size_t) numPlays; ++k)
+    {
+        paired.playAlpha[k] = bothChannels ([k] (const auto& c) { return c.playAlpha[k]; });
+        paired.playBeta[k] = bothChannels ([k] (const auto& c) { return c.playBeta[k]; });
+        paired.playTau[k] = bothChannels ([k] (const auto& c) { return c.playTau[k]; });
+    }
+
+    paired.inputToDrive = bothChannels ([] (const auto& c) { return c.inputToDrive; });
+    paired.tolerance = bothChannels ([] (const auto& c) { return c.tolerance; });
+    paired.outputScale = bothChannels ([] (const auto& c) { return c.outputScale; });
+    paired.restartB = bothChannels ([] (const auto& c) { return c.restartB; });
+    paired.silence = splat (silenceThreshold);
 }
 
 void HysteresisModel::reset() noexcept
@@ -433,6 +451,115 @@ struct LaneAccess
     }
 };
 
+// The same for forms whose lanes are whole models' channel pairs: lanes 2p and 2p + 1 are channels
+// 0 and 1 of models[p], each field loaded and stored as a pair.
+template <typename Ops>
+struct PairedAccess
+{
+    using V = typename Ops::V;
+    using Lanes = hysteresissolve::Lanes<Ops>;
+
+    HysteresisModel* models[Ops::pairCount];
+
+    template <typename Read>
+    [[gnu::always_inline]] V eachPair (Read&& read) const noexcept
+    {
+        DoublePair pairs[Ops::pairCount];
+        for (int p = 0; p < Ops::pairCount; ++p)
+            pairs[p] = read (*models[p]);
+        return Ops::fromPairs (pairs);
+    }
+
+    template <typename Write>
+    [[gnu::always_inline]] void toEachPair (V value, Write&& write) const noexcept
+    {
+        for (int p = 0; p < Ops::pairCount; ++p)
+            write (*models[p], Ops::pairOf (value, p));
+    }
+
+    [[gnu::always_inline]] Lanes load() const noexcept
+    {
+        Lanes s;
+        s.targetBase = eachPair ([] (const HysteresisModel& m) { return m.lanes.targetBase; });
+        s.startBase = eachPair ([] (const HysteresisModel& m) { return m.lanes.startBase; });
+        s.startStep = eachPair ([] (const HysteresisModel& m) { return m.lanes.startStep; });
+        s.reciprocal = eachPair ([] (const HysteresisModel& m) { return m.lanes.reciprocal; });
+
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            // One model: plays r and r + 2 side by side.
+            const auto& play = models[0]->lanes.play;
+
+            for (size_t r = 0; r < 2; ++r)
+                s.play[r] = __builtin_shufflevector (play[r], play[r + 2], 0, 1, 2, 3);
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+                s.play[k] = eachPair ([k] (const HysteresisModel& m) { return m.lanes.play[k]; });
+        }
+
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            s.guess.*pieceFields<V>[f] = eachPair ([f] (const HysteresisModel& m) { return m.lanes.guess.*pieceFields<DoublePair>[f]; });
+
+        return s;
+    }
+
+    [[gnu::always_inline]] void store (const Lanes& s) const noexcept
+    {
+        toEachPair (s.targetBase, [] (HysteresisModel& m, DoublePair v) { m.lanes.targetBase = v; });
+        toEachPair (s.startBase, [] (HysteresisModel& m, DoublePair v) { m.lanes.startBase = v; });
+        toEachPair (s.startStep, [] (HysteresisModel& m, DoublePair v) { m.lanes.startStep = v; });
+        toEachPair (s.reciprocal, [] (HysteresisModel& m, DoublePair v) { m.lanes.reciprocal = v; });
+
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            auto& play = models[0]->lanes.play;
+
+            for (size_t r = 0; r < 2; ++r)
+            {
+                play[r] = __builtin_shufflevector (s.play[r], s.play[r], 0, 1);
+                play[r + 2] = __builtin_shufflevector (s.play[r], s.play[r], 2, 3);
+            }
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+                toEachPair (s.play[k], [k] (HysteresisModel& m, DoublePair v) { m.lanes.play[k] = v; });
+        }
+
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            toEachPair (s.guess.*pieceFields<V>[f], [f] (HysteresisModel& m, DoublePair v) { m.lanes.guess.*pieceFields<DoublePair>[f] = v; });
+    }
+
+    [[gnu::always_inline]] hysteresissolve::Constants<Ops> constants() const noexcept
+    {
+        hysteresissolve::Constants<Ops> c;
+        hysteresissolve::setSharedConstants (c);
+
+        for (int l = 0; l < Ops::count; ++l)
+            c.pieces[l] = models[l / 2]->channels[(size_t) (l % 2)].solve.pieces.data();
+
+        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+        {
+            c.playAlpha[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playAlpha[k]; });
+            c.playBeta[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playBeta[k]; });
+            c.playTau[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playTau[k]; });
+        }
+
+        c.inputToDrive = eachPair ([] (const HysteresisModel& m) { return m.paired.inputToDrive; });
+        c.tolerance = eachPair ([] (const HysteresisModel& m) { return m.paired.tolerance; });
+        c.outputScale = eachPair ([] (const HysteresisModel& m) { return m.paired.outputScale; });
+        c.restartB = eachPair ([] (const HysteresisModel& m) { return m.paired.restartB; });
+        c.silence = eachPair ([] (const HysteresisModel& m) { return m.paired.silence; });
+        hysteresissolve::packPlayConstants (c);
+
+        return c;
+    }
+};
+
 void HysteresisModel::process (double& sample, int channel) noexcept
 {
     // Both lanes solve the one channel; lane 0 is written back.
@@ -446,7 +573,7 @@ void HysteresisModel::process (double& sample, int channel) noexcept
 namespace
 {
     template <typename Ops>
-    [[gnu::always_inline]] inline void solveRun (const LaneAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
+    [[gnu::always_inline]] inline void solveRun (const PairedAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
     {
         using V = typename Ops::V;
         auto s = access.load();
@@ -479,13 +606,13 @@ namespace
                 output (i, hysteresissolve::solveSample (s, c, input (i)));
         }
 
-        access.store (s, Ops::count);
+        access.store (s);
     }
 
     void processPairsReference (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
         using Ops = hysteresissolve::PairOps;
-        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &model } }, { left, right }, n);
     }
 }
 
@@ -499,7 +626,7 @@ namespace
     void processPairsWide (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
         using Ops = hysteresissolve::PairOpsPlaysTwoToARegister;
-        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &model } }, { left, right }, n);
     }
 
     // Both models' channels in the four lanes of one AVX2 register.
@@ -507,8 +634,7 @@ namespace
                               HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
     {
         using Ops = hysteresissolve::QuadOps;
-        solveRun<Ops> (LaneAccess<Ops> { { &first, &first, &second, &second }, { 0, 1, 0, 1 } },
-                       { firstLeft, firstRight, secondLeft, secondRight }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &first, &second } }, { firstLeft, firstRight, secondLeft, secondRight }, n);
     }
 }
 

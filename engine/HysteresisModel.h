@@ -299,8 +299,18 @@ private:
         hysteresissolve::PieceValues<DoublePair> guess {};
     };
 
+    // The solve's constants of both channels side by side (channel 0 in lane 0), as the paired
+    // forms load them: prepare copies them from the channels' own.
+    struct PairedConstants
+    {
+        std::array<DoublePair, numPlays> playAlpha {}, playBeta {}, playTau {};
+        DoublePair inputToDrive {}, tolerance {}, outputScale {}, restartB {}, silence {};
+    };
+
     template <typename Ops>
     friend struct LaneAccess;
+    template <typename Ops>
+    friend struct PairedAccess;
 
     void computeCurve (int channel) noexcept;
     void foldSolveConstants (int channel) noexcept;
@@ -310,6 +320,7 @@ private:
     void restartChannel (int channel, double b) noexcept;
 
     std::array<Channel, 2> channels;
+    PairedConstants paired;
     ChannelLanes lanes;
     double halfStep = 1.0416666666666666e-05;
     double driveStep = 0.0;

@@ -91,6 +91,11 @@ namespace hysteresissolve
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1] }; }
 
+        // The lanes as pairs of channels (left, right), and pair i of them back.
+        static constexpr int pairCount = 1;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return p[0]; }
+        static DoublePair pairOf (V v, int) noexcept                     { return v; }
+
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
             return V { p[0]->*field, p[1]->*field };
@@ -127,6 +132,13 @@ namespace hysteresissolve
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
 
+        static constexpr int pairCount = 2;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return __builtin_shufflevector (p[0], p[1], 0, 1, 2, 3); }
+        static DoublePair pairOf (V v, int pair) noexcept
+        {
+            return pair == 0 ? __builtin_shufflevector (v, v, 0, 1) : __builtin_shufflevector (v, v, 2, 3);
+        }
+
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
             return V { p[0]->*field, p[1]->*field, p[2]->*field, p[3]->*field };
@@ -144,6 +156,10 @@ namespace hysteresissolve
         static constexpr bool playsTwoToARegister = true;
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[0], v[1] }; }
+
+        static constexpr int pairCount = 1;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return __builtin_shufflevector (p[0], p[0], 0, 1, 0, 1); }
+        static DoublePair pairOf (V v, int) noexcept                     { return __builtin_shufflevector (v, v, 0, 1); }
 
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
