@@ -740,15 +740,20 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
         }
     }
 
+    // The Echo pair's blockers move only where the loop runs them.
     if constexpr (stereo)
     {
         splitPair (dcPair, dcMainL, dcMainR);
-        splitPair (dcEchoPair, dcEchoL, dcEchoR);
+
+        if constexpr (separate)
+            splitPair (dcEchoPair, dcEchoL, dcEchoR);
     }
     else
     {
         dcMainL = dcL;
-        dcEchoL = dcEL;
+
+        if constexpr (separate)
+            dcEchoL = dcEL;
     }
 
     dcBypass = dcB;
