@@ -139,6 +139,8 @@ void DelayEngine::clearEchoChain() noexcept
     echoChain.hysteresis.reset();
 }
 
+// The passes that run once per sub-block and call into the kernels (the taps' resampling and
+// rings, the solves, the outputs) are inlined into it: their own calls cost about what they do.
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
 {
     resampleTaps (internalCount);
@@ -187,7 +189,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     writeOutputs (io, n, targets.stereo);
 }
 
-void DelayEngine::resampleTaps (int internalCount) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int internalCount) noexcept
 {
     int producedA = 0, producedB = 0;
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
@@ -197,7 +199,7 @@ void DelayEngine::resampleTaps (int internalCount) noexcept
     ringB.pushRun (resampledB.data(), producedB);
 }
 
-void DelayEngine::popTaps (int n) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::popTaps (int n) noexcept
 {
     // The resampled runs are in the rings now: their buffers take the sub-block's taps.
     ringA.popRun (resampledA.data(), n);
@@ -907,7 +909,7 @@ namespace
 
 #pragma GCC pop_options
 
-void DelayEngine::solveBlock (int n, bool stereo) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::solveBlock (int n, bool stereo) noexcept
 {
     auto& d = driven;
 
@@ -943,7 +945,7 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     }
 }
 
-void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
     auto& d = driven;
     const auto limitOutputsOf = widevectors::enabled() ? limitOutputsWide : limitOutputs;
