@@ -527,10 +527,13 @@ private:
     // A sub-block on its way through the saturation, an array per value: both pairs' samples and
     // their Hardware weights. The Echo pair is saturated only while the separate outputs are on
     // (else it holds the mix's silence).
+    // The resting mix with the separate outputs off sets echoIdle instead of writing a zero flag
+    // per sample: the passes after it leave the Echo pair out without scanning for its runs.
     struct DrivenBlock
     {
         std::vector<double> mainL, mainR, echoL, echoR, weight;
         std::vector<uint8_t> echoSaturated;
+        bool echoIdle = false;
     };
 
     // What setHostTargets reads, bit for bit: the knobs, then the switches and the layout.

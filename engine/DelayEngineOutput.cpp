@@ -163,6 +163,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     }
 
     const HostTargets& targets = kept.targets;
+    driven.echoIdle = false;
 
     // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
     // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
@@ -771,7 +772,11 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     // silence while it is not saturated is not read (see writeOutputs).
     const auto count = (std::ptrdiff_t) n;
     std::fill_n (d.weight.begin(), count, c.hardware);
-    std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
+
+    if constexpr (separate)
+        std::fill_n (d.echoSaturated.begin(), count, 1);
+    else
+        d.echoIdle = true;
 }
 
 template <bool stereo, bool hardware, bool separate>
@@ -794,7 +799,7 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
     const auto k = (size_t) i;
     driveChain (mainChain, stereo, d.mainL[k], d.mainR[k], d.weight[k]);
 
-    if (d.echoSaturated[k] != 0)
+    if (! d.echoIdle && d.echoSaturated[k] != 0)
         driveChain (echoChain, stereo, d.echoL[k], d.echoR[k], d.weight[k]);
 }
 
@@ -860,7 +865,7 @@ namespace
 void DelayEngine::driveStereoBlockWide (int n) noexcept
 {
     auto& d = driven;
-    const TwoStereoDrives mainDrives (mainChain.drives), echoDrives (echoChain.drives);
+    const TwoStereoDrives mainDrives (mainChain.drives);
     int i = 0;
 
     for (; i + 1 < n; i += 2)
@@ -869,7 +874,12 @@ void DelayEngine::driveStereoBlockWide (int n) noexcept
     if (i < n)
         driveChain (mainChain, true, d.mainL[(size_t) i], d.mainR[(size_t) i], d.weight[(size_t) i]);
 
+    if (d.echoIdle)
+        return;
+
     // The Echo pair over the runs of samples that saturate it; a run's odd last sample alone.
+    const TwoStereoDrives echoDrives (echoChain.drives);
+
     for (int start = 0; start < n;)
     {
         const int end = runEnd (d.echoSaturated.data(), start, n);
@@ -921,12 +931,15 @@ __attribute__ ((always_inline)) inline void DelayEngine::solveBlock (int n, bool
             const auto k = (size_t) i;
             mainChain.hysteresis.process (d.mainL[k], 0);
 
-            if (d.echoSaturated[k] != 0)
+            if (! d.echoIdle && d.echoSaturated[k] != 0)
                 echoChain.hysteresis.process (d.echoL[k], 0);
         }
 
         return;
     }
+
+    if (d.echoIdle)
+        return mainChain.hysteresis.processPairs (d.mainL.data(), d.mainR.data(), n);
 
     // Runs of samples with and without the Echo pair: with it, both pairs solve side by side.
     for (int i = 0; i < n;)
@@ -956,6 +969,16 @@ __attribute__ ((always_inline)) inline void DelayEngine::writeOutputs (const Blo
 
     if (io.echoL == nullptr)
         return;
+
+    if (d.echoIdle)
+    {
+        std::fill_n (io.echoL, n, 0.0);
+
+        if (io.echoR != nullptr)
+            std::fill_n (io.echoR, n, 0.0);
+
+        return;
+    }
 
     // Runs of samples with and without the Echo pair's saturation. Without it the Echo pair
     // carries the mix's silence, +0: with an Echo output, only the separate fade at 0 leaves the

@@ -343,7 +343,8 @@ TEST (DelayEngineOutput, WideDrivesMatchTheReference)
 // The outputs (and the overload counts) must be those of the loop for moving controls: the
 // moving run changes the sidechain's dry level on every block while the sidechain is off, which
 // keeps the controls moving without changing what any of them gives. The resting loop runs in
-// both its forms (SSE2, and VEX where the processor has AVX2).
+// both its forms (SSE2, and VEX where the processor has AVX2). Some cases switch the separate
+// outputs after resting blocks: the Echo pair the resting loop left out must come back, and go.
 TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 {
     struct Case
@@ -351,6 +352,7 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         const char* name;
         int mainChannels;
         std::function<void (EngineParams&)> setUp;
+        int switchSeparateAt = -1;   // the block that switches the separate outputs over
     };
 
     const std::vector<Case> cases {
@@ -363,6 +365,10 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         { "separate, bypass, mute", 2, [] (EngineParams& p) { p.echoBusEnabled = 1; p.delayBypass = 1; p.muteOutB = 1; } },
         { "one channel, hardware", 1, [] (EngineParams& p) { p.emulation = 0; } },
         { "one channel, modern, separate", 1, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; } },
+        { "hardware, separate after combined", 2, [] (EngineParams& p) { p.emulation = 0; }, 20 },
+        { "modern, combined after separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, 20 },
+        { "one channel, hardware, separate after combined", 1, [] (EngineParams& p) { p.emulation = 0; }, 20 },
+        { "one channel, hardware, combined after separate", 1, [] (EngineParams& p) { p.emulation = 0; p.echoBusEnabled = 1; }, 20 },
     };
 
     constexpr int block = 256, blocks = 40;
@@ -386,6 +392,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         {
             p.outMixAux = moving && b % 2 == 1 ? 0.7f : 0.3f;
             buffer.clear();
+
+            if (b == c.switchSeparateAt)
+                p.echoBusEnabled = p.echoBusEnabled != 0 ? 0 : 1;
 
             for (int i = 0; i < block; ++i)
             {
