@@ -202,9 +202,19 @@ __attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int inter
 
 __attribute__ ((always_inline)) inline void DelayEngine::popTaps (int n) noexcept
 {
-    // The resampled runs are in the rings now: their buffers take the sub-block's taps.
-    ringA.popRun (resampledA.data(), n);
-    ringB.popRun (resampledB.data(), n);
+    // The resampled runs are in the rings now: the sub-block reads its taps there, or from their
+    // buffers where a ring wraps within them or runs short.
+    const auto taps = [n] (RingBuffer& ring, std::vector<double>& buffer) noexcept
+    {
+        if (const double* run = ring.popInPlace (n))
+            return run;
+
+        ring.popRun (buffer.data(), n);
+        return (const double*) buffer.data();
+    };
+
+    tapRunA = taps (ringA, resampledA);
+    tapRunB = taps (ringB, resampledB);
 }
 
 DelayEngine::HostInputs DelayEngine::hostInputsOf (const EngineParams& p, const BlockIo& io) noexcept
@@ -370,8 +380,8 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     const double inR = stereo ? io.mainR[i] : inL;
     const double aux = hostAux[(size_t) i];
     const double mono = hostMono[(size_t) i];
-    double rA = resampledA[(size_t) i];
-    double rB = resampledB[(size_t) i];
+    double rA = tapRunA[i];
+    double rB = tapRunB[i];
 
     if (c.ditherWeight > 0.0)
     {
@@ -601,8 +611,8 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     const double* __restrict inR = stereo ? io.mainR : io.mainL;
     const double* __restrict aux = hostAux.data();
     const double* __restrict mono = hostMono.data();
-    const double* __restrict tapsA = resampledA.data();
-    const double* __restrict tapsB = resampledB.data();
+    const double* __restrict tapsA = tapRunA;
+    const double* __restrict tapsB = tapRunB;
     auto& d = driven;
     double* __restrict outL = d.mainL.data();
     double* __restrict outR = d.mainR.data();
