@@ -154,34 +154,17 @@ void HysteresisModel::prepare (double rate) noexcept
         c.scale = preparedScale;
         c.coupling = preparedCoupling;
         computeCurve (ch);
-        c.solve.restartB = magnetisedState (ch, 0.0);
+        paired.restartB[ch] = magnetisedState (ch, 0.0);
+        paired.silence[ch] = silenceThreshold;
         foldSolveConstants (ch);
-        restartChannel (ch, c.solve.restartB);
+        restartChannel (ch, paired.restartB[ch]);
     }
-
-    const auto bothChannels = [this] (auto read) noexcept
-    {
-        return DoublePair { read (channels[0].solve), read (channels[1].solve) };
-    };
-
-    for (size_t k = 0; k < (size_t) numPlays; ++k)
-    {
-        paired.playAlpha[k] = bothChannels ([k] (const auto& c) { return c.playAlpha[k]; });
-        paired.playBeta[k] = bothChannels ([k] (const auto& c) { return c.playBeta[k]; });
-        paired.playTau[k] = bothChannels ([k] (const auto& c) { return c.playTau[k]; });
-    }
-
-    paired.inputToDrive = bothChannels ([] (const auto& c) { return c.inputToDrive; });
-    paired.tolerance = bothChannels ([] (const auto& c) { return c.tolerance; });
-    paired.outputScale = bothChannels ([] (const auto& c) { return c.outputScale; });
-    paired.restartB = bothChannels ([] (const auto& c) { return c.restartB; });
-    paired.silence = splat (silenceThreshold);
 }
 
 void HysteresisModel::reset() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
-        restartChannel (ch, channels[(size_t) ch].solve.restartB);
+        restartChannel (ch, paired.restartB[ch]);
 }
 
 void HysteresisModel::restartChannel (int channel, double b) noexcept
@@ -280,14 +263,14 @@ void HysteresisModel::foldSolveConstants (int channel) noexcept
     for (size_t p = 0; p < (size_t) numPlays; ++p)
     {
         const double inverseWidth = playInverseWidth[p];
-        solve.playAlpha[p] = k * playSlope[p];
-        solve.playBeta[p] = k * playWeight[p] * inverseWidth * inverseWidth * inverseWidth;
-        solve.playTau[p] = k * playSlope[p] * inverseWidth * inverseWidth;
+        paired.playAlpha[p][channel] = k * playSlope[p];
+        paired.playBeta[p][channel] = k * playWeight[p] * inverseWidth * inverseWidth * inverseWidth;
+        paired.playTau[p][channel] = k * playSlope[p] * inverseWidth * inverseWidth;
     }
 
-    solve.inputToDrive = inputGain * driveStep * inverseScale;
-    solve.tolerance = tolerance * inverseScale;
-    solve.outputScale = outputGain * c.scale / halfStep;
+    paired.inputToDrive[channel] = inputGain * driveStep * inverseScale;
+    paired.tolerance[channel] = tolerance * inverseScale;
+    paired.outputScale[channel] = outputGain * c.scale / halfStep;
 }
 
 HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
@@ -376,12 +359,6 @@ struct LaneAccess
         return eachLane ([field] (const HysteresisModel& m, int ch) { return (m.lanes.*field)[ch]; });
     }
 
-    template <typename Read>
-    [[gnu::always_inline]] V constant (Read&& read) const noexcept
-    {
-        return eachLane ([&read] (const HysteresisModel& m, int ch) { return read (m.channels[(size_t) ch].solve); });
-    }
-
     [[gnu::always_inline]] Lanes load() const noexcept
     {
         using Model = HysteresisModel::ChannelLanes;
@@ -425,28 +402,15 @@ struct LaneAccess
 
     [[gnu::always_inline]] hysteresissolve::Constants<Ops> constants() const noexcept
     {
-        using Channel = hysteresissolve::ChannelConstants;
         hysteresissolve::Constants<Ops> c;
         hysteresissolve::setSharedConstants (c);
 
         for (int l = 0; l < Ops::count; ++l)
             c.pieces[l] = models[l]->channels[(size_t) channelOf[l]].solve.pieces.data();
 
-        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
-        {
-            c.playAlpha[k] = constant ([k] (const Channel& ch) { return ch.playAlpha[k]; });
-            c.playBeta[k] = constant ([k] (const Channel& ch) { return ch.playBeta[k]; });
-            c.playTau[k] = constant ([k] (const Channel& ch) { return ch.playTau[k]; });
-        }
-
-        c.inputToDrive = constant ([] (const Channel& ch) { return ch.inputToDrive; });
-        c.tolerance = constant ([] (const Channel& ch) { return ch.tolerance; });
-        c.outputScale = constant ([] (const Channel& ch) { return ch.outputScale; });
-        c.restartB = constant ([] (const Channel& ch) { return ch.restartB; });
-
-        c.silence = eachLane ([] (const HysteresisModel& m, int) { return m.silenceThreshold; });
+        hysteresissolve::takePairConstants (c, [this] (auto pick) __attribute__ ((always_inline))
+                                            { return eachLane ([&pick] (const HysteresisModel& m, int ch) { return pick (m.paired)[ch]; }); });
         hysteresissolve::packPlayConstants (c);
-
         return c;
     }
 };
@@ -542,18 +506,8 @@ struct PairedAccess
         for (int l = 0; l < Ops::count; ++l)
             c.pieces[l] = models[l / 2]->channels[(size_t) (l % 2)].solve.pieces.data();
 
-        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
-        {
-            c.playAlpha[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playAlpha[k]; });
-            c.playBeta[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playBeta[k]; });
-            c.playTau[k] = eachPair ([k] (const HysteresisModel& m) { return m.paired.playTau[k]; });
-        }
-
-        c.inputToDrive = eachPair ([] (const HysteresisModel& m) { return m.paired.inputToDrive; });
-        c.tolerance = eachPair ([] (const HysteresisModel& m) { return m.paired.tolerance; });
-        c.outputScale = eachPair ([] (const HysteresisModel& m) { return m.paired.outputScale; });
-        c.restartB = eachPair ([] (const HysteresisModel& m) { return m.paired.restartB; });
-        c.silence = eachPair ([] (const HysteresisModel& m) { return m.paired.silence; });
+        hysteresissolve::takePairConstants (c, [this] (auto pick) __attribute__ ((always_inline))
+                                            { return eachPair ([&pick] (const HysteresisModel& m) { return pick (m.paired); }); });
         hysteresissolve::packPlayConstants (c);
 
         return c;

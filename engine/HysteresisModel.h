@@ -286,7 +286,7 @@ private:
         double scale = 1.585;
         double coupling = 3000.0;
         std::array<CurvePiece, numKnots - 1> curve {};
-        hysteresissolve::ChannelConstants solve;   // the curve and the constants as the solve uses them
+        hysteresissolve::ChannelConstants solve;   // the curve as the solve uses it
     };
 
     // The state every sample reads and writes, both channels side by side (channel 0 in lane 0):
@@ -297,14 +297,6 @@ private:
         DoublePair targetBase {}, startBase {}, startStep {}, reciprocal = splat (1.0);
         std::array<DoublePair, numPlays> play {};
         hysteresissolve::PieceValues<DoublePair> guess {};
-    };
-
-    // The solve's constants of both channels side by side (channel 0 in lane 0), as the paired
-    // forms load them: prepare copies them from the channels' own.
-    struct PairedConstants
-    {
-        std::array<DoublePair, numPlays> playAlpha {}, playBeta {}, playTau {};
-        DoublePair inputToDrive {}, tolerance {}, outputScale {}, restartB {}, silence {};
     };
 
     template <typename Ops>
@@ -320,7 +312,7 @@ private:
     void restartChannel (int channel, double b) noexcept;
 
     std::array<Channel, 2> channels;
-    PairedConstants paired;
+    hysteresissolve::ChannelPairConstants paired;   // both channels' other solve constants
     ChannelLanes lanes;
     double halfStep = 1.0416666666666666e-05;
     double driveStep = 0.0;

@@ -57,17 +57,24 @@ namespace hysteresissolve
                     : std::nextafter (pieceKnots[i], infinity);
     }
 
-    // What one channel's solve is made of: its curve, its plays' scaled weights (a play at
-    // distance y adds y (alpha - beta y^2) to V and, while it moves, alpha - tau y^2 to W), and the
-    // constants from its input to its output.
+    // What one channel's solve is made of: its curve, and (in ChannelPairConstants, beside the
+    // other channel's) its plays' scaled weights (a play at distance y adds y (alpha - beta y^2)
+    // to V and, while it moves, alpha - tau y^2 to W) and the constants from its input to its
+    // output.
     struct ChannelConstants
     {
         std::array<Piece, numPieces> pieces {};
-        std::array<double, numPlays> playAlpha {}, playBeta {}, playTau {};
-        double inputToDrive = 0.0;   // input sample to the drive term in b
-        double tolerance = 0.0;      // of a Newton step, in b
-        double outputScale = 0.0;    // from the rate term to the output sample
-        double restartB = 0.0;       // the state at zero magnetisation
+    };
+
+    // Two channels' constants side by side (channel 0 in lane 0), as the paired forms load them.
+    struct ChannelPairConstants
+    {
+        std::array<DoublePair, numPlays> playAlpha {}, playBeta {}, playTau {};
+        DoublePair inputToDrive {};   // input sample to the drive term in b
+        DoublePair tolerance {};      // of a Newton step, in b
+        DoublePair outputScale {};    // from the rate term to the output sample
+        DoublePair restartB {};       // the state at zero magnetisation
+        DoublePair silence {};        // outputs below it are flushed to zero
     };
 
     //==============================================================================
@@ -263,6 +270,27 @@ namespace hysteresissolve
                 c.packedNegativeWidth[r] = Ops::join (c.negativeWidth[r], c.negativeWidth[r + 2]);
             }
         }
+    }
+
+    // The constants of ChannelPairConstants into every lane: of (pick) gives the register of the
+    // pair pick takes from the lanes' channel pairs.
+    template <typename Ops, typename Of>
+    [[gnu::always_inline]] inline void takePairConstants (Constants<Ops>& c, Of&& of) noexcept
+    {
+        using Pair = ChannelPairConstants;
+
+        for (size_t k = 0; k < (size_t) numPlays; ++k)
+        {
+            c.playAlpha[k] = of ([k] (const Pair& p) { return p.playAlpha[k]; });
+            c.playBeta[k] = of ([k] (const Pair& p) { return p.playBeta[k]; });
+            c.playTau[k] = of ([k] (const Pair& p) { return p.playTau[k]; });
+        }
+
+        c.inputToDrive = of ([] (const Pair& p) { return p.inputToDrive; });
+        c.tolerance = of ([] (const Pair& p) { return p.tolerance; });
+        c.outputScale = of ([] (const Pair& p) { return p.outputScale; });
+        c.restartB = of ([] (const Pair& p) { return p.restartB; });
+        c.silence = of ([] (const Pair& p) { return p.silence; });
     }
 
     template <typename Ops>
