@@ -126,6 +126,24 @@ public:
         }
     }
 
+    // count pops at once where the buffer holds them in one piece (no wrap, none missing): the
+    // samples, read where they are, stay there until the next push. nullptr, and nothing popped,
+    // otherwise.
+    const double* popInPlace (int count) noexcept
+    {
+        if (count > fill || count > size - readIndex)
+            return nullptr;
+
+        const double* run = samples.data() + readIndex;
+        readIndex += count;
+
+        if (readIndex == size)
+            readIndex = 0;
+
+        fill -= count;
+        return run;
+    }
+
     // count pops in turn into out: the stored samples, then 0 for each pop of an empty buffer.
     void popRun (double* out, int count) noexcept
     {
@@ -531,10 +549,13 @@ private:
     // A sub-block on its way through the saturation, an array per value: both pairs' samples and
     // their Hardware weights. The Echo pair is saturated only while the separate outputs are on
     // (else it holds the mix's silence).
+    // The resting mix with the separate outputs off sets echoIdle instead of writing a zero flag
+    // per sample: the passes after it leave the Echo pair out without scanning for its runs.
     struct DrivenBlock
     {
         std::vector<double> mainL, mainR, echoL, echoR, weight;
         std::vector<uint8_t> echoSaturated;
+        bool echoIdle = false;
     };
 
     // What setHostTargets reads, bit for bit: the knobs, then the switches and the layout.
@@ -560,7 +581,7 @@ private:
 
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
-    void popTaps (int n) noexcept;   // the sub-block's taps from the rings into resampledA and B
+    void popTaps (int n) noexcept;   // the sub-block's taps from the rings, to tapRunA and B
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
     HostControls nextHostControls (const HostTargets& targets) noexcept;
     // True when no host-rate control can change during the sub-block: every smoother settled,
@@ -684,6 +705,10 @@ private:
     std::vector<double> resampledA, resampledB;
     DrivenBlock driven;
     RingBuffer ringA, ringB;
+    // The sub-block's taps: in the rings where they lie in one piece, else copied into resampledA
+    // and B.
+    const double* tapRunA = nullptr;
+    const double* tapRunB = nullptr;
 
     // Modulation.
     double slewLfoA = 0.0, slewLfoB = 0.0, slewDelayA = 0.0, slewDelayB = 0.0;

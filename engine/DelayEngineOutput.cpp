@@ -139,6 +139,8 @@ void DelayEngine::clearEchoChain() noexcept
     echoChain.hysteresis.reset();
 }
 
+// The passes that run once per sub-block and call into the kernels (the taps' resampling and
+// rings, the solves, the outputs) are inlined into it: their own calls cost about what they do.
 void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) noexcept
 {
     resampleTaps (internalCount);
@@ -161,6 +163,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     }
 
     const HostTargets& targets = kept.targets;
+    driven.echoIdle = false;
 
     // The saturation in three passes over the sub-block: the mix and the soft clippers, the cubic
     // drives, the hysteresis solves. Each pass is one chain of dependent steps per sample (only
@@ -187,7 +190,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     writeOutputs (io, n, targets.stereo);
 }
 
-void DelayEngine::resampleTaps (int internalCount) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int internalCount) noexcept
 {
     int producedA = 0, producedB = 0;
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
@@ -197,11 +200,21 @@ void DelayEngine::resampleTaps (int internalCount) noexcept
     ringB.pushRun (resampledB.data(), producedB);
 }
 
-void DelayEngine::popTaps (int n) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::popTaps (int n) noexcept
 {
-    // The resampled runs are in the rings now: their buffers take the sub-block's taps.
-    ringA.popRun (resampledA.data(), n);
-    ringB.popRun (resampledB.data(), n);
+    // The resampled runs are in the rings now: the sub-block reads its taps there, or from their
+    // buffers where a ring wraps within them or runs short.
+    const auto taps = [n] (RingBuffer& ring, std::vector<double>& buffer) noexcept
+    {
+        if (const double* run = ring.popInPlace (n))
+            return run;
+
+        ring.popRun (buffer.data(), n);
+        return (const double*) buffer.data();
+    };
+
+    tapRunA = taps (ringA, resampledA);
+    tapRunB = taps (ringB, resampledB);
 }
 
 DelayEngine::HostInputs DelayEngine::hostInputsOf (const EngineParams& p, const BlockIo& io) noexcept
@@ -367,8 +380,8 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
     const double inR = stereo ? io.mainR[i] : inL;
     const double aux = hostAux[(size_t) i];
     const double mono = hostMono[(size_t) i];
-    double rA = resampledA[(size_t) i];
-    double rB = resampledB[(size_t) i];
+    double rA = tapRunA[i];
+    double rB = tapRunB[i];
 
     if (c.ditherWeight > 0.0)
     {
@@ -598,8 +611,8 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     const double* __restrict inR = stereo ? io.mainR : io.mainL;
     const double* __restrict aux = hostAux.data();
     const double* __restrict mono = hostMono.data();
-    const double* __restrict tapsA = resampledA.data();
-    const double* __restrict tapsB = resampledB.data();
+    const double* __restrict tapsA = tapRunA;
+    const double* __restrict tapsB = tapRunB;
     auto& d = driven;
     double* __restrict outL = d.mainL.data();
     double* __restrict outR = d.mainR.data();
@@ -740,15 +753,20 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
         }
     }
 
+    // The Echo pair's blockers move only where the loop runs them.
     if constexpr (stereo)
     {
         splitPair (dcPair, dcMainL, dcMainR);
-        splitPair (dcEchoPair, dcEchoL, dcEchoR);
+
+        if constexpr (separate)
+            splitPair (dcEchoPair, dcEchoL, dcEchoR);
     }
     else
     {
         dcMainL = dcL;
-        dcEchoL = dcEL;
+
+        if constexpr (separate)
+            dcEchoL = dcEL;
     }
 
     dcBypass = dcB;
@@ -764,7 +782,11 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     // silence while it is not saturated is not read (see writeOutputs).
     const auto count = (std::ptrdiff_t) n;
     std::fill_n (d.weight.begin(), count, c.hardware);
-    std::fill_n (d.echoSaturated.begin(), count, separate ? 1 : 0);
+
+    if constexpr (separate)
+        std::fill_n (d.echoSaturated.begin(), count, 1);
+    else
+        d.echoIdle = true;
 }
 
 template <bool stereo, bool hardware, bool separate>
@@ -787,7 +809,7 @@ inline void DelayEngine::driveSample (int i, bool stereo) noexcept
     const auto k = (size_t) i;
     driveChain (mainChain, stereo, d.mainL[k], d.mainR[k], d.weight[k]);
 
-    if (d.echoSaturated[k] != 0)
+    if (! d.echoIdle && d.echoSaturated[k] != 0)
         driveChain (echoChain, stereo, d.echoL[k], d.echoR[k], d.weight[k]);
 }
 
@@ -853,7 +875,7 @@ namespace
 void DelayEngine::driveStereoBlockWide (int n) noexcept
 {
     auto& d = driven;
-    const TwoStereoDrives mainDrives (mainChain.drives), echoDrives (echoChain.drives);
+    const TwoStereoDrives mainDrives (mainChain.drives);
     int i = 0;
 
     for (; i + 1 < n; i += 2)
@@ -862,7 +884,12 @@ void DelayEngine::driveStereoBlockWide (int n) noexcept
     if (i < n)
         driveChain (mainChain, true, d.mainL[(size_t) i], d.mainR[(size_t) i], d.weight[(size_t) i]);
 
+    if (d.echoIdle)
+        return;
+
     // The Echo pair over the runs of samples that saturate it; a run's odd last sample alone.
+    const TwoStereoDrives echoDrives (echoChain.drives);
+
     for (int start = 0; start < n;)
     {
         const int end = runEnd (d.echoSaturated.data(), start, n);
@@ -902,7 +929,7 @@ namespace
 
 #pragma GCC pop_options
 
-void DelayEngine::solveBlock (int n, bool stereo) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::solveBlock (int n, bool stereo) noexcept
 {
     auto& d = driven;
 
@@ -914,12 +941,15 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
             const auto k = (size_t) i;
             mainChain.hysteresis.process (d.mainL[k], 0);
 
-            if (d.echoSaturated[k] != 0)
+            if (! d.echoIdle && d.echoSaturated[k] != 0)
                 echoChain.hysteresis.process (d.echoL[k], 0);
         }
 
         return;
     }
+
+    if (d.echoIdle)
+        return mainChain.hysteresis.processPairs (d.mainL.data(), d.mainR.data(), n);
 
     // Runs of samples with and without the Echo pair: with it, both pairs solve side by side.
     for (int i = 0; i < n;)
@@ -938,7 +968,7 @@ void DelayEngine::solveBlock (int n, bool stereo) noexcept
     }
 }
 
-void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 {
     auto& d = driven;
     const auto limitOutputsOf = widevectors::enabled() ? limitOutputsWide : limitOutputs;
@@ -949,6 +979,16 @@ void DelayEngine::writeOutputs (const BlockIo& io, int n, bool stereo) noexcept
 
     if (io.echoL == nullptr)
         return;
+
+    if (d.echoIdle)
+    {
+        std::fill_n (io.echoL, n, 0.0);
+
+        if (io.echoR != nullptr)
+            std::fill_n (io.echoR, n, 0.0);
+
+        return;
+    }
 
     // Runs of samples with and without the Echo pair's saturation. Without it the Echo pair
     // carries the mix's silence, +0: with an Echo output, only the separate fade at 0 leaves the

@@ -146,6 +146,7 @@ void HysteresisModel::prepare (double rate) noexcept
     feedbackStep = fieldGain * driveStep;
     tolerance = 2.53402e-8;
     silenceThreshold = std::max (1.0, rate / 48000.0) * 2e-13;   // a NaN rate keeps the floor
+    lanes.guess = hysteresissolve::PieceValues<DoublePair> {};
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -153,16 +154,17 @@ void HysteresisModel::prepare (double rate) noexcept
         c.scale = preparedScale;
         c.coupling = preparedCoupling;
         computeCurve (ch);
-        c.solve.restartB = magnetisedState (ch, 0.0);
+        paired.restartB[ch] = magnetisedState (ch, 0.0);
+        paired.silence[ch] = silenceThreshold;
         foldSolveConstants (ch);
-        restartChannel (ch, c.solve.restartB);
+        restartChannel (ch, paired.restartB[ch]);
     }
 }
 
 void HysteresisModel::reset() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
-        restartChannel (ch, channels[(size_t) ch].solve.restartB);
+        restartChannel (ch, paired.restartB[ch]);
 }
 
 void HysteresisModel::restartChannel (int channel, double b) noexcept
@@ -261,14 +263,14 @@ void HysteresisModel::foldSolveConstants (int channel) noexcept
     for (size_t p = 0; p < (size_t) numPlays; ++p)
     {
         const double inverseWidth = playInverseWidth[p];
-        solve.playAlpha[p] = k * playSlope[p];
-        solve.playBeta[p] = k * playWeight[p] * inverseWidth * inverseWidth * inverseWidth;
-        solve.playTau[p] = k * playSlope[p] * inverseWidth * inverseWidth;
+        paired.playAlpha[p][channel] = k * playSlope[p];
+        paired.playBeta[p][channel] = k * playWeight[p] * inverseWidth * inverseWidth * inverseWidth;
+        paired.playTau[p][channel] = k * playSlope[p] * inverseWidth * inverseWidth;
     }
 
-    solve.inputToDrive = inputGain * driveStep * inverseScale;
-    solve.tolerance = tolerance * inverseScale;
-    solve.outputScale = outputGain * c.scale / halfStep;
+    paired.inputToDrive[channel] = inputGain * driveStep * inverseScale;
+    paired.tolerance[channel] = tolerance * inverseScale;
+    paired.outputScale[channel] = outputGain * c.scale / halfStep;
 }
 
 HysteresisModel::CurvePoint HysteresisModel::inverseBH (int channel, double b) const noexcept
@@ -357,12 +359,6 @@ struct LaneAccess
         return eachLane ([field] (const HysteresisModel& m, int ch) { return (m.lanes.*field)[ch]; });
     }
 
-    template <typename Read>
-    [[gnu::always_inline]] V constant (Read&& read) const noexcept
-    {
-        return eachLane ([&read] (const HysteresisModel& m, int ch) { return read (m.channels[(size_t) ch].solve); });
-    }
-
     [[gnu::always_inline]] Lanes load() const noexcept
     {
         using Model = HysteresisModel::ChannelLanes;
@@ -374,6 +370,11 @@ struct LaneAccess
 
         for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
             s.setPlay (k, eachLane ([k] (const HysteresisModel& m, int ch) { return m.lanes.play[k][ch]; }));
+
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            s.guess.*pieceFields<V>[f] = eachLane ([f] (const HysteresisModel& m, int ch)
+                                                   { return (m.lanes.guess.*pieceFields<DoublePair>[f])[ch]; });
 
         return s;
     }
@@ -392,31 +393,121 @@ struct LaneAccess
 
             for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
                 lanes.play[k][ch] = s.playAt (k)[l];
+
+            using hysteresissolve::pieceFields;
+            for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+                (lanes.guess.*pieceFields<DoublePair>[f])[ch] = (s.guess.*pieceFields<V>[f])[l];
         }
     }
 
     [[gnu::always_inline]] hysteresissolve::Constants<Ops> constants() const noexcept
     {
-        using Channel = hysteresissolve::ChannelConstants;
         hysteresissolve::Constants<Ops> c;
         hysteresissolve::setSharedConstants (c);
 
         for (int l = 0; l < Ops::count; ++l)
             c.pieces[l] = models[l]->channels[(size_t) channelOf[l]].solve.pieces.data();
 
-        for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+        hysteresissolve::takePairConstants (c, [this] (auto pick) __attribute__ ((always_inline))
+                                            { return eachLane ([&pick] (const HysteresisModel& m, int ch) { return pick (m.paired)[ch]; }); });
+        hysteresissolve::packPlayConstants (c);
+        return c;
+    }
+};
+
+// The same for forms whose lanes are whole models' channel pairs: lanes 2p and 2p + 1 are channels
+// 0 and 1 of models[p], each field loaded and stored as a pair.
+template <typename Ops>
+struct PairedAccess
+{
+    using V = typename Ops::V;
+    using Lanes = hysteresissolve::Lanes<Ops>;
+
+    HysteresisModel* models[Ops::pairCount];
+
+    template <typename Read>
+    [[gnu::always_inline]] V eachPair (Read&& read) const noexcept
+    {
+        DoublePair pairs[Ops::pairCount];
+        for (int p = 0; p < Ops::pairCount; ++p)
+            pairs[p] = read (*models[p]);
+        return Ops::fromPairs (pairs);
+    }
+
+    template <typename Write>
+    [[gnu::always_inline]] void toEachPair (V value, Write&& write) const noexcept
+    {
+        for (int p = 0; p < Ops::pairCount; ++p)
+            write (*models[p], Ops::pairOf (value, p));
+    }
+
+    [[gnu::always_inline]] Lanes load() const noexcept
+    {
+        Lanes s;
+        s.targetBase = eachPair ([] (const HysteresisModel& m) { return m.lanes.targetBase; });
+        s.startBase = eachPair ([] (const HysteresisModel& m) { return m.lanes.startBase; });
+        s.startStep = eachPair ([] (const HysteresisModel& m) { return m.lanes.startStep; });
+        s.reciprocal = eachPair ([] (const HysteresisModel& m) { return m.lanes.reciprocal; });
+
+        if constexpr (Ops::playsTwoToARegister)
         {
-            c.playAlpha[k] = constant ([k] (const Channel& ch) { return ch.playAlpha[k]; });
-            c.playBeta[k] = constant ([k] (const Channel& ch) { return ch.playBeta[k]; });
-            c.playTau[k] = constant ([k] (const Channel& ch) { return ch.playTau[k]; });
+            // One model: plays r and r + 2 side by side.
+            const auto& play = models[0]->lanes.play;
+
+            for (size_t r = 0; r < 2; ++r)
+                s.play[r] = __builtin_shufflevector (play[r], play[r + 2], 0, 1, 2, 3);
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+                s.play[k] = eachPair ([k] (const HysteresisModel& m) { return m.lanes.play[k]; });
         }
 
-        c.inputToDrive = constant ([] (const Channel& ch) { return ch.inputToDrive; });
-        c.tolerance = constant ([] (const Channel& ch) { return ch.tolerance; });
-        c.outputScale = constant ([] (const Channel& ch) { return ch.outputScale; });
-        c.restartB = constant ([] (const Channel& ch) { return ch.restartB; });
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            s.guess.*pieceFields<V>[f] = eachPair ([f] (const HysteresisModel& m) { return m.lanes.guess.*pieceFields<DoublePair>[f]; });
 
-        c.silence = eachLane ([] (const HysteresisModel& m, int) { return m.silenceThreshold; });
+        return s;
+    }
+
+    [[gnu::always_inline]] void store (const Lanes& s) const noexcept
+    {
+        toEachPair (s.targetBase, [] (HysteresisModel& m, DoublePair v) { m.lanes.targetBase = v; });
+        toEachPair (s.startBase, [] (HysteresisModel& m, DoublePair v) { m.lanes.startBase = v; });
+        toEachPair (s.startStep, [] (HysteresisModel& m, DoublePair v) { m.lanes.startStep = v; });
+        toEachPair (s.reciprocal, [] (HysteresisModel& m, DoublePair v) { m.lanes.reciprocal = v; });
+
+        if constexpr (Ops::playsTwoToARegister)
+        {
+            auto& play = models[0]->lanes.play;
+
+            for (size_t r = 0; r < 2; ++r)
+            {
+                play[r] = __builtin_shufflevector (s.play[r], s.play[r], 0, 1);
+                play[r + 2] = __builtin_shufflevector (s.play[r], s.play[r], 2, 3);
+            }
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) hysteresissolve::numPlays; ++k)
+                toEachPair (s.play[k], [k] (HysteresisModel& m, DoublePair v) { m.lanes.play[k] = v; });
+        }
+
+        using hysteresissolve::pieceFields;
+        for (size_t f = 0; f < pieceFields<V>.size(); ++f)
+            toEachPair (s.guess.*pieceFields<V>[f], [f] (HysteresisModel& m, DoublePair v) { m.lanes.guess.*pieceFields<DoublePair>[f] = v; });
+    }
+
+    [[gnu::always_inline]] hysteresissolve::Constants<Ops> constants() const noexcept
+    {
+        hysteresissolve::Constants<Ops> c;
+        hysteresissolve::setSharedConstants (c);
+
+        for (int l = 0; l < Ops::count; ++l)
+            c.pieces[l] = models[l / 2]->channels[(size_t) (l % 2)].solve.pieces.data();
+
+        hysteresissolve::takePairConstants (c, [this] (auto pick) __attribute__ ((always_inline))
+                                            { return eachPair ([&pick] (const HysteresisModel& m) { return pick (m.paired); }); });
         hysteresissolve::packPlayConstants (c);
 
         return c;
@@ -436,7 +527,7 @@ void HysteresisModel::process (double& sample, int channel) noexcept
 namespace
 {
     template <typename Ops>
-    [[gnu::always_inline]] inline void solveRun (const LaneAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
+    [[gnu::always_inline]] inline void solveRun (const PairedAccess<Ops>& access, double* const (&samples)[Ops::count], int n) noexcept
     {
         using V = typename Ops::V;
         auto s = access.load();
@@ -469,13 +560,13 @@ namespace
                 output (i, hysteresissolve::solveSample (s, c, input (i)));
         }
 
-        access.store (s, Ops::count);
+        access.store (s);
     }
 
     void processPairsReference (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
         using Ops = hysteresissolve::PairOps;
-        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &model } }, { left, right }, n);
     }
 }
 
@@ -489,7 +580,7 @@ namespace
     void processPairsWide (HysteresisModel& model, double* left, double* right, int n) noexcept
     {
         using Ops = hysteresissolve::PairOpsPlaysTwoToARegister;
-        solveRun<Ops> (LaneAccess<Ops> { { &model, &model }, { 0, 1 } }, { left, right }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &model } }, { left, right }, n);
     }
 
     // Both models' channels in the four lanes of one AVX2 register.
@@ -497,8 +588,7 @@ namespace
                               HysteresisModel& second, double* secondLeft, double* secondRight, int n) noexcept
     {
         using Ops = hysteresissolve::QuadOps;
-        solveRun<Ops> (LaneAccess<Ops> { { &first, &first, &second, &second }, { 0, 1, 0, 1 } },
-                       { firstLeft, firstRight, secondLeft, secondRight }, n);
+        solveRun<Ops> (PairedAccess<Ops> { { &first, &second } }, { firstLeft, firstRight, secondLeft, secondRight }, n);
     }
 }
 

@@ -286,19 +286,23 @@ private:
         double scale = 1.585;
         double coupling = 3000.0;
         std::array<CurvePiece, numKnots - 1> curve {};
-        hysteresissolve::ChannelConstants solve;   // the curve and the constants as the solve uses them
+        hysteresissolve::ChannelConstants solve;   // the curve as the solve uses it
     };
 
     // The state every sample reads and writes, both channels side by side (channel 0 in lane 0):
-    // what hysteresissolve::Lanes holds in registers during a block.
+    // what hysteresissolve::Lanes holds in registers during a block. The guessed pieces hold the
+    // constants of this model's curve: prepare, which folds them anew, clears them.
     struct ChannelLanes
     {
         DoublePair targetBase {}, startBase {}, startStep {}, reciprocal = splat (1.0);
         std::array<DoublePair, numPlays> play {};
+        hysteresissolve::PieceValues<DoublePair> guess {};
     };
 
     template <typename Ops>
     friend struct LaneAccess;
+    template <typename Ops>
+    friend struct PairedAccess;
 
     void computeCurve (int channel) noexcept;
     void foldSolveConstants (int channel) noexcept;
@@ -308,6 +312,7 @@ private:
     void restartChannel (int channel, double b) noexcept;
 
     std::array<Channel, 2> channels;
+    hysteresissolve::ChannelPairConstants paired;   // both channels' other solve constants
     ChannelLanes lanes;
     double halfStep = 1.0416666666666666e-05;
     double driveStep = 0.0;

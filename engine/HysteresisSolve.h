@@ -57,17 +57,24 @@ namespace hysteresissolve
                     : std::nextafter (pieceKnots[i], infinity);
     }
 
-    // What one channel's solve is made of: its curve, its plays' scaled weights (a play at
-    // distance y adds y (alpha - beta y^2) to V and, while it moves, alpha - tau y^2 to W), and the
-    // constants from its input to its output.
+    // What one channel's solve is made of: its curve, and (in ChannelPairConstants, beside the
+    // other channel's) its plays' scaled weights (a play at distance y adds y (alpha - beta y^2)
+    // to V and, while it moves, alpha - tau y^2 to W) and the constants from its input to its
+    // output.
     struct ChannelConstants
     {
         std::array<Piece, numPieces> pieces {};
-        std::array<double, numPlays> playAlpha {}, playBeta {}, playTau {};
-        double inputToDrive = 0.0;   // input sample to the drive term in b
-        double tolerance = 0.0;      // of a Newton step, in b
-        double outputScale = 0.0;    // from the rate term to the output sample
-        double restartB = 0.0;       // the state at zero magnetisation
+    };
+
+    // Two channels' constants side by side (channel 0 in lane 0), as the paired forms load them.
+    struct ChannelPairConstants
+    {
+        std::array<DoublePair, numPlays> playAlpha {}, playBeta {}, playTau {};
+        DoublePair inputToDrive {};   // input sample to the drive term in b
+        DoublePair tolerance {};      // of a Newton step, in b
+        DoublePair outputScale {};    // from the rate term to the output sample
+        DoublePair restartB {};       // the state at zero magnetisation
+        DoublePair silence {};        // outputs below it are flushed to zero
     };
 
     //==============================================================================
@@ -90,6 +97,11 @@ namespace hysteresissolve
         static bool same (Mask a, Mask b) noexcept          { return laneBits ((Mask) (a == b)) == 3; }
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1] }; }
+
+        // The lanes as pairs of channels (left, right), and pair i of them back.
+        static constexpr int pairCount = 1;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return p[0]; }
+        static DoublePair pairOf (V v, int) noexcept                     { return v; }
 
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
@@ -127,6 +139,13 @@ namespace hysteresissolve
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[2], v[3] }; }
 
+        static constexpr int pairCount = 2;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return __builtin_shufflevector (p[0], p[1], 0, 1, 2, 3); }
+        static DoublePair pairOf (V v, int pair) noexcept
+        {
+            return pair == 0 ? __builtin_shufflevector (v, v, 0, 1) : __builtin_shufflevector (v, v, 2, 3);
+        }
+
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
             return V { p[0]->*field, p[1]->*field, p[2]->*field, p[3]->*field };
@@ -144,6 +163,10 @@ namespace hysteresissolve
         static constexpr bool playsTwoToARegister = true;
 
         static V fromLanes (const double (&v)[count]) noexcept   { return V { v[0], v[1], v[0], v[1] }; }
+
+        static constexpr int pairCount = 1;
+        static V fromPairs (const DoublePair (&p)[pairCount]) noexcept   { return __builtin_shufflevector (p[0], p[0], 0, 1, 0, 1); }
+        static DoublePair pairOf (V v, int) noexcept                     { return __builtin_shufflevector (v, v, 0, 1); }
 
         static V gather (const Piece* const (&p)[count], double Piece::* field) noexcept
         {
@@ -167,6 +190,12 @@ namespace hysteresissolve
         V knot, a0, a1, a2, a3, den0, w1, w2, below, above;
     };
 
+    // Its fields in order, for copying them one by one between forms.
+    template <typename V>
+    constexpr std::array<V PieceValues<V>::*, 10> pieceFields { &PieceValues<V>::knot, &PieceValues<V>::a0,
+        &PieceValues<V>::a1, &PieceValues<V>::a2, &PieceValues<V>::a3, &PieceValues<V>::den0, &PieceValues<V>::w1,
+        &PieceValues<V>::w2, &PieceValues<V>::below, &PieceValues<V>::above };
+
     //==============================================================================
     // A solve's state in registers, what the next sample needs of the last solution b: the
     // target's part b + (drive - V), V there being V - u W of the last Newton step u; the parts of
@@ -174,7 +203,8 @@ namespace hysteresissolve
     // without u and without the next drive, the part of u, and r; and the plays' positions. Beside
     // them the constants of the pieces the last start lay on, the guess for the next start, kept
     // so that a sample whose start stays on them reads no curve (all zero at first, bounds that
-    // hold no b, so the first start finds its own).
+    // hold no b, so the first start finds its own). The model keeps the guess between runs too:
+    // a start that lies on it takes the very constants its own pieces hold.
     template <typename Ops>
     struct Lanes
     {
@@ -240,6 +270,27 @@ namespace hysteresissolve
                 c.packedNegativeWidth[r] = Ops::join (c.negativeWidth[r], c.negativeWidth[r + 2]);
             }
         }
+    }
+
+    // The constants of ChannelPairConstants into every lane: of (pick) gives the register of the
+    // pair pick takes from the lanes' channel pairs.
+    template <typename Ops, typename Of>
+    [[gnu::always_inline]] inline void takePairConstants (Constants<Ops>& c, Of&& of) noexcept
+    {
+        using Pair = ChannelPairConstants;
+
+        for (size_t k = 0; k < (size_t) numPlays; ++k)
+        {
+            c.playAlpha[k] = of ([k] (const Pair& p) { return p.playAlpha[k]; });
+            c.playBeta[k] = of ([k] (const Pair& p) { return p.playBeta[k]; });
+            c.playTau[k] = of ([k] (const Pair& p) { return p.playTau[k]; });
+        }
+
+        c.inputToDrive = of ([] (const Pair& p) { return p.inputToDrive; });
+        c.tolerance = of ([] (const Pair& p) { return p.tolerance; });
+        c.outputScale = of ([] (const Pair& p) { return p.outputScale; });
+        c.restartB = of ([] (const Pair& p) { return p.restartB; });
+        c.silence = of ([] (const Pair& p) { return p.silence; });
     }
 
     template <typename Ops>

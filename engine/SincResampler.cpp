@@ -135,17 +135,6 @@ void SincResampler::reset() noexcept
     silentFrom = 0;
 }
 
-void SincResampler::setDelayOffset (double sourceSamples) noexcept
-{
-    // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
-    const double offset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
-
-    if (offset != delayOffset)
-        pairLink.partner = nullptr;
-
-    delayOffset = offset;
-}
-
 void SincResampler::buildPhaseTable()
 {
     phaseTable.assign ((size_t) (numPhases + 1) * (size_t) taps, 0.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineConstants.h"
+#include "engine/SignalHelpers.h"
 
 #include <cstdint>
 #include <vector>
@@ -165,6 +166,18 @@ private:
     static int renderBlendedPairNarrow (SincResampler& first, SincResampler& second, double* outFirst,
                                         double* outSecond, int maxOut, int available) noexcept;
 };
+
+// Inline: the engine sets the output pair's offsets on every block.
+inline void SincResampler::setDelayOffset (double sourceSamples) noexcept
+{
+    // The history holds just enough samples for offsets up to the limit; NaN counts as 0.
+    const double offset = clampOrLow (sourceSamples, 0.0, maxDelayOffset);
+
+    if (offset != delayOffset)
+        pairLink.partner = nullptr;
+
+    delayOffset = offset;
+}
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double besselI0 (double x) noexcept;

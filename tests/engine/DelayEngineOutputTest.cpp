@@ -343,7 +343,8 @@ TEST (DelayEngineOutput, WideDrivesMatchTheReference)
 // The outputs (and the overload counts) must be those of the loop for moving controls: the
 // moving run changes the sidechain's dry level on every block while the sidechain is off, which
 // keeps the controls moving without changing what any of them gives. The resting loop runs in
-// both its forms (SSE2, and VEX where the processor has AVX2).
+// both its forms (SSE2, and VEX where the processor has AVX2). Some cases switch the separate
+// outputs after resting blocks: the Echo pair the resting loop left out must come back, and go.
 TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 {
     struct Case
@@ -351,6 +352,7 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         const char* name;
         int mainChannels;
         std::function<void (EngineParams&)> setUp;
+        int switchSeparateAt = -1;   // the block that switches the separate outputs over
     };
 
     const std::vector<Case> cases {
@@ -363,6 +365,10 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         { "separate, bypass, mute", 2, [] (EngineParams& p) { p.echoBusEnabled = 1; p.delayBypass = 1; p.muteOutB = 1; } },
         { "one channel, hardware", 1, [] (EngineParams& p) { p.emulation = 0; } },
         { "one channel, modern, separate", 1, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; } },
+        { "hardware, separate after combined", 2, [] (EngineParams& p) { p.emulation = 0; }, 20 },
+        { "modern, combined after separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, 20 },
+        { "one channel, hardware, separate after combined", 1, [] (EngineParams& p) { p.emulation = 0; }, 20 },
+        { "one channel, hardware, combined after separate", 1, [] (EngineParams& p) { p.emulation = 0; p.echoBusEnabled = 1; }, 20 },
     };
 
     constexpr int block = 256, blocks = 40;
@@ -386,6 +392,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         {
             p.outMixAux = moving && b % 2 == 1 ? 0.7f : 0.3f;
             buffer.clear();
+
+            if (b == c.switchSeparateAt)
+                p.echoBusEnabled = p.echoBusEnabled != 0 ? 0 : 1;
 
             for (int i = 0; i < block; ++i)
             {
@@ -432,7 +441,8 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 }
 
 // The output rings' runs give what their single pushes and pops give: across the wrap, into a
-// full ring (the oldest samples go) and out of an emptied one (zeros).
+// full ring (the oldest samples go) and out of an emptied one (zeros). A pop in place gives the
+// same samples where they lie in one piece, and where they do not it pops nothing.
 TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
 {
     struct Step
@@ -453,13 +463,17 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
         { "into a full ring", 8, { { 6, 0 }, { 5, 4 }, { 8, 2 } } },
         { "more than the ring holds", 6, { { 2, 1 }, { 15, 3 } } },
         { "out of an empty ring", 8, { { 3, 5 }, { 0, 2 }, { 4, 9 } } },
+        { "up to the end, then from the start", 8, { { 8, 8 }, { 3, 3 } } },
     };
+
+    int inPlace = 0, copied = 0;
 
     for (const auto& c : cases)
     {
-        RingBuffer single, runs;
+        RingBuffer single, runs, inPlaceRuns;
         single.setSize (c.size);
         runs.setSize (c.size);
+        inPlaceRuns.setSize (c.size);
         double next = 1.0;
 
         for (const auto& step : c.steps)
@@ -473,17 +487,40 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
                 single.push (x);
 
             runs.pushRun (pushed.data(), step.push);
+            inPlaceRuns.pushRun (pushed.data(), step.push);
 
-            std::vector<double> popped ((size_t) step.pop, -1.0);
+            std::vector<double> popped ((size_t) step.pop, -1.0), poppedInPlace ((size_t) step.pop, -1.0);
             runs.popRun (popped.data(), step.pop);
 
+            if (const double* run = inPlaceRuns.popInPlace (step.pop))
+            {
+                std::copy (run, run + step.pop, poppedInPlace.begin());
+                ++inPlace;
+            }
+            else
+            {
+                inPlaceRuns.popRun (poppedInPlace.data(), step.pop);
+                ++copied;
+            }
+
             for (int i = 0; i < step.pop; ++i)
-                ASSERT_EQ (popped[(size_t) i], single.pop()) << c.name << ", pop " << i;
+            {
+                const double expected = single.pop();
+                ASSERT_EQ (popped[(size_t) i], expected) << c.name << ", pop " << i;
+                ASSERT_EQ (poppedInPlace[(size_t) i], expected) << c.name << ", in place, pop " << i;
+            }
         }
 
         for (int i = 0; i < c.size + 1; ++i)
-            ASSERT_EQ (runs.pop(), single.pop()) << c.name << ", the rest, pop " << i;
+        {
+            const double expected = single.pop();
+            ASSERT_EQ (runs.pop(), expected) << c.name << ", the rest, pop " << i;
+            ASSERT_EQ (inPlaceRuns.pop(), expected) << c.name << ", in place, the rest, pop " << i;
+        }
     }
+
+    EXPECT_GT (inPlace, 0);
+    EXPECT_GT (copied, 0);
 }
 
 // With the Echo bus present and the outputs combined, the Echo pair is written with silence,

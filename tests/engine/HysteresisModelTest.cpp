@@ -638,31 +638,76 @@ TEST (HysteresisModel, SilenceSettlesToExactZero)
     }
 }
 
+// A model restarted (reset, or prepared again, also at another rate, whose curve constants differ)
+// gives what a freshly prepared one gives, one channel at a time and in runs of both on the SSE2
+// and AVX2 paths: nothing of the last signal, nor the curve pieces its solve last stood on, stays
+// (a quiet signal ends on the piece a restart starts on).
 TEST (HysteresisModel, ResetMatchesAFreshlyPreparedModel)
 {
-    HysteresisModel model, fresh;
-    model.prepare (44100.0);
-    fresh.prepare (44100.0);
+    struct Case { const char* name; double restartRate; double gainBefore; };   // rate 0: reset
+    const Case cases[] { { "reset", 0.0, 1.0 }, { "reset after a quiet signal", 0.0, 0.01 },
+                         { "prepared again", 44100.0, 1.0 }, { "prepared at 96 kHz", 96000.0, 1.0 },
+                         { "prepared at 96 kHz after a quiet signal", 96000.0, 0.01 } };
+    enum class Form { oneChannelAtATime, pairsNarrow, pairsWide };
 
-    for (int i = 0; i < 5000; ++i)
+    const auto run = [] (HysteresisModel& model, Form form, double* left, double* right, int n)
     {
-        double l = testSignal (i), r = -0.5 * testSignal (i);
-        model.process (l, 0);
-        model.process (r, 1);
-    }
+        widevectors::setAllowed (form == Form::pairsWide);
 
-    model.reset();
+        if (form != Form::oneChannelAtATime)
+            return model.processPairs (left, right, n);
 
-    for (int i = 0; i < 5000; ++i)
-    {
-        for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
         {
-            double a = testSignal (i + ch), b = a;
-            model.process (a, ch);
-            fresh.process (b, ch);
-            ASSERT_EQ (a, b) << "channel " << ch << " at " << i;
+            model.process (left[i], 0);
+            model.process (right[i], 1);
+        }
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const Form form : { Form::oneChannelAtATime, Form::pairsNarrow, Form::pairsWide })
+        {
+            HysteresisModel model, fresh;
+            model.prepare (44100.0);
+            fresh.prepare (c.restartRate > 0.0 ? c.restartRate : 44100.0);
+            constexpr int length = 5000;
+            std::vector<double> left, right;
+
+            for (int i = 0; i < length; ++i)
+            {
+                left.push_back (testSignal (i));
+                right.push_back (-0.5 * testSignal (i + 1));
+            }
+
+            std::vector<double> before, beforeRight;
+
+            for (int i = 0; i < length; ++i)
+            {
+                before.push_back (c.gainBefore * left[(size_t) i]);
+                beforeRight.push_back (c.gainBefore * right[(size_t) i]);
+            }
+
+            run (model, form, before.data(), beforeRight.data(), length);
+
+            if (c.restartRate > 0.0)
+                model.prepare (c.restartRate);
+            else
+                model.reset();
+
+            auto expected = left, expectedRight = right;
+            run (fresh, form, expected.data(), expectedRight.data(), length);
+            run (model, form, left.data(), right.data(), length);
+
+            for (size_t i = 0; i < (size_t) length; ++i)
+            {
+                ASSERT_EQ (std::bit_cast<uint64_t> (left[i]), std::bit_cast<uint64_t> (expected[i])) << c.name << " form " << (int) form << " at " << i;
+                ASSERT_EQ (std::bit_cast<uint64_t> (right[i]), std::bit_cast<uint64_t> (expectedRight[i])) << c.name << " form " << (int) form << " at " << i;
+            }
         }
     }
+
+    widevectors::setAllowed (true);
 }
 
 // The paired forms run both channels side by side and must give exactly what the one-channel
