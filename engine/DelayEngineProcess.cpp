@@ -329,7 +329,7 @@ DelayEngine::DelayTimes DelayEngine::workOutDelayTimes (const DelayTimesInputs& 
     return t;
 }
 
-void DelayEngine::updateDelayTimes() noexcept
+inline void DelayEngine::updateDelayTimes() noexcept
 {
     const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
                                 std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
@@ -405,7 +405,7 @@ bool DelayEngine::jumpMovesModulation() const noexcept
             || ! adjust.settled || ! depth.settled);
 }
 
-void DelayEngine::startFadedSwitchIfNeeded() noexcept
+inline void DelayEngine::startFadedSwitchIfNeeded() noexcept
 {
     // Structural settings change only through the faded switch.
     const bool wasRunning = transitionState != 0;
@@ -442,7 +442,7 @@ DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) co
     return u;
 }
 
-void DelayEngine::setUpBlockLfo() noexcept
+inline void DelayEngine::setUpBlockLfo() noexcept
 {
     // The smoothed rate and depth are loaded once the targets are known. In sync the note and
     // the tempo fix the frequency for the whole sub-block.
@@ -471,7 +471,7 @@ void DelayEngine::setUpBlockLfo() noexcept
     lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
 }
 
-void DelayEngine::updatePitchGlide() noexcept
+inline void DelayEngine::updatePitchGlide() noexcept
 {
     // The pitch glide of the held loop and the pad voice.
     const auto& p = params;
@@ -507,7 +507,7 @@ void DelayEngine::snapPitchToTarget() noexcept
     pitchStep = 0.0;
 }
 
-void DelayEngine::setHeldLoopSpan() noexcept
+inline void DelayEngine::setHeldLoopSpan() noexcept
 {
     // The trim window and the loop length of the held loop.
     core.trimStart = (float) std::clamp (trimStartInForce, 0.0, 1.0);
@@ -706,7 +706,7 @@ bool DelayEngine::internalTargetsRepeat() const noexcept
     return true;
 }
 
-DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
+inline DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
 {
     const auto& p = params;
     const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
