@@ -354,7 +354,7 @@ inline void DelayEngine::updateDelayTimes() noexcept
     overRangeB = overRangeB || t.syncedOverB;
 }
 
-void DelayEngine::beginBlock() noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::beginBlock() noexcept
 {
     if (! initialised)
         initialiseSwitchState();
@@ -387,14 +387,14 @@ void DelayEngine::initialiseSwitchState() noexcept
     initialised = true;
 }
 
-bool DelayEngine::structuralSettingsChanged() const noexcept
+inline bool DelayEngine::structuralSettingsChanged() const noexcept
 {
     const auto& p = params;
     return p.multiply != appliedMultiply || p.delayAStep != appliedStepA || p.delayBStep != appliedStepB
         || (p.delaySync != 0) != appliedSync || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
 }
 
-bool DelayEngine::jumpMovesModulation() const noexcept
+inline bool DelayEngine::jumpMovesModulation() const noexcept
 {
     const auto& p = params;
     const auto& adjust = smoothers[smAdjust];
@@ -515,7 +515,7 @@ inline void DelayEngine::setHeldLoopSpan() noexcept
     core.loopLength = std::clamp (effectiveHold ? heldLength : memoryTicks, 16, core.memorySize);
 }
 
-void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
+inline void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
 {
     const auto& p = params;
     const double targetIn = p.inGain20dB ? gain20dB : 1.0;
@@ -722,7 +722,7 @@ inline DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() con
     return in;
 }
 
-void DelayEngine::setInternalTargets (int ramp) noexcept
+inline void DelayEngine::setInternalTargets (int ramp) noexcept
 {
     const auto& p = params;
     auto& s = smoothers;
@@ -772,7 +772,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
     }
 }
 
-double DelayEngine::restingPitchRatio (double semitones, double cents) noexcept
+inline double DelayEngine::restingPitchRatio (double semitones, double cents) noexcept
 {
     auto& m = keptPitchRatio;
     const auto pitchBits = std::bit_cast<uint64_t> (semitones), centsBits = std::bit_cast<uint64_t> (cents);
@@ -984,7 +984,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
     finishInternalLoop();
 }
 
-void DelayEngine::finishInternalLoop() noexcept
+inline void DelayEngine::finishInternalLoop() noexcept
 {
     core.finishTicks();
     tapeEnvelope = core.recordLevel.envelope;
@@ -992,7 +992,7 @@ void DelayEngine::finishInternalLoop() noexcept
     core.recordLevel.clipped = false;
 }
 
-void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB,
+inline void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB,
                                        bool recirculationCleared) noexcept
 {
     // What the loop's first sample gives the core while every control, the switch, the pitch, the
@@ -1110,7 +1110,7 @@ void DelayEngine::voiceRestingSamplesWide (int from, int count, double tapGain) 
 
 #pragma GCC pop_options
 
-bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
+inline bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
 {
     const auto& s = smoothers;
 
