@@ -273,7 +273,7 @@ void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBo
     atGridBoundary = 0;
 }
 
-void DelayEngine::advanceTransport (int length) noexcept
+inline void DelayEngine::advanceTransport (int length) noexcept
 {
     if (params.isPlaying)
         params.ppqPosition += (double) length / hostSampleRate * params.bpm / 60.0;
