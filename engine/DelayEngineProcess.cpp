@@ -889,8 +889,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // With the Hardware delays resting before the first sample, that sample is like all others.
     if (count > 0 && coreControlsRepeat && hardwareTapDelaysRestBeforeFirstSample())
     {
-        gains = nextInputGains (sidechainTarget);
-        takeRestingControls (gains, phaseTargetA, phaseTargetB, recirculationCleared);
+        gains = restingInputGains();
+        takeRestingControls (gains, recirculationCleared);
         core.prepareBlock (controls);
         runRestingSamples (0, count, gains, restingTapGain, false);
         lfo.skip (count);
@@ -992,8 +992,7 @@ inline void DelayEngine::finishInternalLoop() noexcept
     core.recordLevel.clipped = false;
 }
 
-inline void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB,
-                                       bool recirculationCleared) noexcept
+inline void DelayEngine::takeRestingControls (const InputGains& gains, bool recirculationCleared) noexcept
 {
     // What the loop's first sample gives the core while every control, the switch, the pitch, the
     // pad and the Hardware delays rest (their steps change nothing then).
@@ -1002,8 +1001,9 @@ inline void DelayEngine::takeRestingControls (const InputGains& gains, double ph
     controls.latencyTicks = (double) latencyTicks;
     controls.outputFade = outputFade;
     controls.inputFade = inputFade;
-    controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
-    controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+    // The phase ramps sit on their targets, where a step leaves them.
+    controls.phaseSignA = 1.0 - 2.0 * phaseA.value;
+    controls.phaseSignB = 1.0 - 2.0 * phaseB.value;
     controls.delayA = 32.0 * msA * cachedStretch;
     controls.delayB = 32.0 * msB * cachedStretch;
     limitTapDelays (controls.delayA, controls.delayB);
@@ -1130,6 +1130,14 @@ inline bool DelayEngine::internalControlsAtRest (double sidechainTarget, double 
     const auto& f = internalFollowers;
     return f[0].restsAt (s[smInMixIn].lastOutput) && f[1].restsAt (s[smInMixAux].lastOutput * internalScFade.value)
         && f[2].restsAt (s[smInMaster].lastOutput);
+}
+
+inline DelayEngine::InputGains DelayEngine::restingInputGains() const noexcept
+{
+    // The sidechain fade on its target, settled smoothers answering their last outputs and each
+    // follower resting at its input: nextInputGains would give the followers' values as they are.
+    const auto& f = internalFollowers;
+    return { f[0].value, f[1].value, f[2].value };
 }
 
 inline DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept
