@@ -1045,8 +1045,11 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
         coreControls.delayB = tapsB[n - 1];
     }
 
+    // The gains as locals: the loop then need not check that its stores leave them alone.
+    const double auxGain = gains.aux, inputGain = gains.input;
+
     for (int i = 0; i < n; ++i)
-        mixed[i] = gains.aux * aux[i] + gains.input * mixed[i];
+        mixed[i] = auxGain * aux[i] + inputGain * mixed[i];
 
     for (int i = 0; i < n; ++i)
         padFilter.process (0.0);
