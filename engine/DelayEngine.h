@@ -264,7 +264,15 @@ public:
     //==========================================================================
     // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
     // audio thread.
-    void setMultiply (int multiply) noexcept;
+    // Inline: every sub-block sets it, mostly to the voicing already loaded.
+    void setMultiply (int multiply) noexcept
+    {
+        const int m = std::clamp (multiply, 1, 8);
+
+        if (m != appliedVoicingMultiply)
+            loadVoicingFor (m);
+    }
+    void loadVoicingFor (int multiply) noexcept;
     void prepareSmoothers (double internalRateHz, double hostRate) noexcept;
     void clearState() noexcept;
     void applyCalibrationConstants() noexcept;
