@@ -242,13 +242,8 @@ void DelayEngine::resetAndClear() noexcept
     core.holding = false;
 }
 
-void DelayEngine::setMultiply (int multiply) noexcept
+void DelayEngine::loadVoicingFor (int m) noexcept
 {
-    const int m = std::clamp (multiply, 1, 8);
-
-    if (m == appliedVoicingMultiply)
-        return;
-
     appliedVoicingMultiply = m;
     const auto snapshot = makeVoicingSnapshot (calibration.voicingSet (voicingIndexForMultiply (m)));
     tapCascades.load (snapshot);

@@ -264,7 +264,15 @@ public:
     //==========================================================================
     // Steps of prepare and reset; setMultiply and applyCalibrationConstants are also safe on the
     // audio thread.
-    void setMultiply (int multiply) noexcept;
+    // Inline: every sub-block sets it, mostly to the voicing already loaded.
+    void setMultiply (int multiply) noexcept
+    {
+        const int m = std::clamp (multiply, 1, 8);
+
+        if (m != appliedVoicingMultiply)
+            loadVoicingFor (m);
+    }
+    void loadVoicingFor (int multiply) noexcept;
     void prepareSmoothers (double internalRateHz, double hostRate) noexcept;
     void clearState() noexcept;
     void applyCalibrationConstants() noexcept;
@@ -460,13 +468,15 @@ private:
     // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
+    // nextInputGains while internalControlsAtRest holds: each of its steps then leaves its value.
+    InputGains restingInputGains() const noexcept;
     void runRestingSamples (int from, int count, const InputGains& gains, double tapGain, bool delaysMove) noexcept;
     // Its voicing of the taps' raw outputs in place; the wide form compiled for AVX2 (WideVectors.h).
     void voiceRestingSamplesWith (int from, int count, double tapGain) noexcept;
     void voiceRestingSamples (int from, int count, double tapGain) noexcept;
     void voiceRestingSamplesWide (int from, int count, double tapGain) noexcept;
     // The core's controls of the first sample when it rests like all the others.
-    void takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB, bool recirculationCleared) noexcept;
+    void takeRestingControls (const InputGains& gains, bool recirculationCleared) noexcept;
     void finishInternalLoop() noexcept;   // the queued ticks recorded, the record meters taken
     void stepPitch() noexcept;
     void stepStructuralSwitch() noexcept;

@@ -273,7 +273,7 @@ void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBo
     atGridBoundary = 0;
 }
 
-void DelayEngine::advanceTransport (int length) noexcept
+inline void DelayEngine::advanceTransport (int length) noexcept
 {
     if (params.isPlaying)
         params.ppqPosition += (double) length / hostSampleRate * params.bpm / 60.0;
@@ -329,7 +329,7 @@ DelayEngine::DelayTimes DelayEngine::workOutDelayTimes (const DelayTimesInputs& 
     return t;
 }
 
-void DelayEngine::updateDelayTimes() noexcept
+inline void DelayEngine::updateDelayTimes() noexcept
 {
     const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
                                 std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
@@ -354,7 +354,7 @@ void DelayEngine::updateDelayTimes() noexcept
     overRangeB = overRangeB || t.syncedOverB;
 }
 
-void DelayEngine::beginBlock() noexcept
+__attribute__ ((always_inline)) inline void DelayEngine::beginBlock() noexcept
 {
     if (! initialised)
         initialiseSwitchState();
@@ -387,14 +387,14 @@ void DelayEngine::initialiseSwitchState() noexcept
     initialised = true;
 }
 
-bool DelayEngine::structuralSettingsChanged() const noexcept
+inline bool DelayEngine::structuralSettingsChanged() const noexcept
 {
     const auto& p = params;
     return p.multiply != appliedMultiply || p.delayAStep != appliedStepA || p.delayBStep != appliedStepB
         || (p.delaySync != 0) != appliedSync || p.emulation != appliedEmulation || p.ramMode != appliedRamMode;
 }
 
-bool DelayEngine::jumpMovesModulation() const noexcept
+inline bool DelayEngine::jumpMovesModulation() const noexcept
 {
     const auto& p = params;
     const auto& adjust = smoothers[smAdjust];
@@ -405,7 +405,7 @@ bool DelayEngine::jumpMovesModulation() const noexcept
             || ! adjust.settled || ! depth.settled);
 }
 
-void DelayEngine::startFadedSwitchIfNeeded() noexcept
+inline void DelayEngine::startFadedSwitchIfNeeded() noexcept
 {
     // Structural settings change only through the faded switch.
     const bool wasRunning = transitionState != 0;
@@ -442,7 +442,7 @@ DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) co
     return u;
 }
 
-void DelayEngine::setUpBlockLfo() noexcept
+inline void DelayEngine::setUpBlockLfo() noexcept
 {
     // The smoothed rate and depth are loaded once the targets are known. In sync the note and
     // the tempo fix the frequency for the whole sub-block.
@@ -471,7 +471,7 @@ void DelayEngine::setUpBlockLfo() noexcept
     lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
 }
 
-void DelayEngine::updatePitchGlide() noexcept
+inline void DelayEngine::updatePitchGlide() noexcept
 {
     // The pitch glide of the held loop and the pad voice.
     const auto& p = params;
@@ -507,7 +507,7 @@ void DelayEngine::snapPitchToTarget() noexcept
     pitchStep = 0.0;
 }
 
-void DelayEngine::setHeldLoopSpan() noexcept
+inline void DelayEngine::setHeldLoopSpan() noexcept
 {
     // The trim window and the loop length of the held loop.
     core.trimStart = (float) std::clamp (trimStartInForce, 0.0, 1.0);
@@ -515,7 +515,7 @@ void DelayEngine::setHeldLoopSpan() noexcept
     core.loopLength = std::clamp (effectiveHold ? heldLength : memoryTicks, 16, core.memorySize);
 }
 
-void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
+inline void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
 {
     const auto& p = params;
     const double targetIn = p.inGain20dB ? gain20dB : 1.0;
@@ -706,7 +706,7 @@ bool DelayEngine::internalTargetsRepeat() const noexcept
     return true;
 }
 
-DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
+inline DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
 {
     const auto& p = params;
     const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
@@ -722,7 +722,7 @@ DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noex
     return in;
 }
 
-void DelayEngine::setInternalTargets (int ramp) noexcept
+inline void DelayEngine::setInternalTargets (int ramp) noexcept
 {
     const auto& p = params;
     auto& s = smoothers;
@@ -772,7 +772,7 @@ void DelayEngine::setInternalTargets (int ramp) noexcept
     }
 }
 
-double DelayEngine::restingPitchRatio (double semitones, double cents) noexcept
+inline double DelayEngine::restingPitchRatio (double semitones, double cents) noexcept
 {
     auto& m = keptPitchRatio;
     const auto pitchBits = std::bit_cast<uint64_t> (semitones), centsBits = std::bit_cast<uint64_t> (cents);
@@ -889,8 +889,8 @@ void DelayEngine::runInternalLoop (int count) noexcept
     // With the Hardware delays resting before the first sample, that sample is like all others.
     if (count > 0 && coreControlsRepeat && hardwareTapDelaysRestBeforeFirstSample())
     {
-        gains = nextInputGains (sidechainTarget);
-        takeRestingControls (gains, phaseTargetA, phaseTargetB, recirculationCleared);
+        gains = restingInputGains();
+        takeRestingControls (gains, recirculationCleared);
         core.prepareBlock (controls);
         runRestingSamples (0, count, gains, restingTapGain, false);
         lfo.skip (count);
@@ -984,7 +984,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
     finishInternalLoop();
 }
 
-void DelayEngine::finishInternalLoop() noexcept
+inline void DelayEngine::finishInternalLoop() noexcept
 {
     core.finishTicks();
     tapeEnvelope = core.recordLevel.envelope;
@@ -992,8 +992,7 @@ void DelayEngine::finishInternalLoop() noexcept
     core.recordLevel.clipped = false;
 }
 
-void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTargetA, double phaseTargetB,
-                                       bool recirculationCleared) noexcept
+inline void DelayEngine::takeRestingControls (const InputGains& gains, bool recirculationCleared) noexcept
 {
     // What the loop's first sample gives the core while every control, the switch, the pitch, the
     // pad and the Hardware delays rest (their steps change nothing then).
@@ -1002,8 +1001,9 @@ void DelayEngine::takeRestingControls (const InputGains& gains, double phaseTarg
     controls.latencyTicks = (double) latencyTicks;
     controls.outputFade = outputFade;
     controls.inputFade = inputFade;
-    controls.phaseSignA = 1.0 - 2.0 * phaseA.moveToward (phaseTargetA);
-    controls.phaseSignB = 1.0 - 2.0 * phaseB.moveToward (phaseTargetB);
+    // The phase ramps sit on their targets, where a step leaves them.
+    controls.phaseSignA = 1.0 - 2.0 * phaseA.value;
+    controls.phaseSignB = 1.0 - 2.0 * phaseB.value;
     controls.delayA = 32.0 * msA * cachedStretch;
     controls.delayB = 32.0 * msB * cachedStretch;
     limitTapDelays (controls.delayA, controls.delayB);
@@ -1045,8 +1045,11 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
         coreControls.delayB = tapsB[n - 1];
     }
 
+    // The gains as locals: the loop then need not check that its stores leave them alone.
+    const double auxGain = gains.aux, inputGain = gains.input;
+
     for (int i = 0; i < n; ++i)
-        mixed[i] = gains.aux * aux[i] + gains.input * mixed[i];
+        mixed[i] = auxGain * aux[i] + inputGain * mixed[i];
 
     for (int i = 0; i < n; ++i)
         padFilter.process (0.0);
@@ -1110,7 +1113,7 @@ void DelayEngine::voiceRestingSamplesWide (int from, int count, double tapGain) 
 
 #pragma GCC pop_options
 
-bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
+inline bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept
 {
     const auto& s = smoothers;
 
@@ -1130,6 +1133,14 @@ bool DelayEngine::internalControlsAtRest (double sidechainTarget, double phaseTa
     const auto& f = internalFollowers;
     return f[0].restsAt (s[smInMixIn].lastOutput) && f[1].restsAt (s[smInMixAux].lastOutput * internalScFade.value)
         && f[2].restsAt (s[smInMaster].lastOutput);
+}
+
+inline DelayEngine::InputGains DelayEngine::restingInputGains() const noexcept
+{
+    // The sidechain fade on its target, settled smoothers answering their last outputs and each
+    // follower resting at its input: nextInputGains would give the followers' values as they are.
+    const auto& f = internalFollowers;
+    return { f[0].value, f[1].value, f[2].value };
 }
 
 inline DelayEngine::InputGains DelayEngine::nextInputGains (double sidechainTarget) noexcept

@@ -1,16 +1,6 @@
 #include "engine/Lfo.h"
 
-#include "engine/SignalHelpers.h"
-
-#include <algorithm>
 #include <cmath>
-
-void Lfo::setParameters (float newRate, float newDepth, int32_t newShape) noexcept
-{
-    rate = clampOrLow (newRate, minRate, maxRate);
-    depth = clampOrLow (newDepth, 0.0f, 1.0f);
-    shape = std::clamp (newShape, (int32_t) ramp, (int32_t) sine);
-}
 
 void Lfo::skip (int n) noexcept
 {

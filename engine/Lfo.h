@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/EngineConstants.h"
+#include "engine/SignalHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -17,8 +19,14 @@ struct Lfo
     static constexpr float maxRate = 256.0f;
 
     // Rate limited to 0.01..256 Hz, depth to 0..1, shape to 0..3; an undefined rate counts as the
-    // slowest and an undefined depth as 0, so neither can stick in the phase.
-    void setParameters (float newRate, float newDepth, int32_t newShape) noexcept;
+    // slowest and an undefined depth as 0, so neither can stick in the phase. Inline: the engine
+    // sets them on every sub-block.
+    void setParameters (float newRate, float newDepth, int32_t newShape) noexcept
+    {
+        rate = clampOrLow (newRate, minRate, maxRate);
+        depth = clampOrLow (newDepth, 0.0f, 1.0f);
+        shape = std::clamp (newShape, (int32_t) ramp, (int32_t) sine);
+    }
 
     // Advances the phase by one sample unless frozen and returns the shape's value at the new
     // phase. Inline: the Hardware delays take one every internal sample.

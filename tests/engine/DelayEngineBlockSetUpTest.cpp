@@ -42,14 +42,21 @@ namespace
         padSend
     };
 
+    enum class Aux
+    {
+        none,
+        tone   // a second tone on the aux input
+    };
+
     // The outputs of blocks of a steady tone with the steps applied.
-    std::vector<double> render (const std::vector<Step>& steps, Moving moving)
+    std::vector<double> render (const std::vector<Step>& steps, Moving moving, Aux aux = Aux::none)
     {
         auto engine = std::make_unique<DelayEngine>();
         engine->prepare (rate, block);
         auto& p = engine->params;
         setParams (p);
         juce::AudioBuffer<double> buffer (2, block);
+        std::vector<double> auxL (block), auxR (block);
         std::vector<double> out;
         float freeRate = p.lfoRate, syncedRate = p.lfoRateNormalised;
 
@@ -79,9 +86,14 @@ namespace
                 const double t = (double) (b * block + i);
                 buffer.setSample (0, i, 0.5 * std::sin (0.031 * t));
                 buffer.setSample (1, i, 0.4 * std::sin (0.023 * t + 1.0));
+                auxL[(size_t) i] = 0.6 * std::sin (0.017 * t + 2.0);
+                auxR[(size_t) i] = 0.3 * std::sin (0.041 * t);
             }
 
-            engine->process (buffer, nullptr, nullptr, block, 2);
+            if (aux == Aux::tone)
+                engine->process (buffer, auxL.data(), auxR.data(), block, 2);
+            else
+                engine->process (buffer, nullptr, nullptr, block, 2);
 
             if (p.isPlaying)
                 p.ppqPosition += block / rate * p.bpm / 60.0;
@@ -157,10 +169,14 @@ TEST (DelayEngineBlockSetUp, RestingFirstSampleGivesWhatTheGeneralLoopGives)
     {
         const char* name;
         std::vector<Step> steps;
+        Aux aux = Aux::none;
     };
 
     const std::vector<Case> cases {
         { "steady", {} },
+        { "sidechain mixed apart from the input",
+          { at (0, [] (EngineParams& p) { p.sidechainEnable = 1; p.inMixAux = 0.4f; p.inMixMaster = 0.8f; }) },
+          Aux::tone },
         { "recirculation", { at (28, [] (EngineParams& p) { p.recircA = 0.9f; }) } },
         { "feedback controls apart per tap",
           { at (0, [] (EngineParams& p) {
@@ -189,8 +205,8 @@ TEST (DelayEngineBlockSetUp, RestingFirstSampleGivesWhatTheGeneralLoopGives)
     {
         auto steps = c.steps;
         steps.push_back ({ 0, hardware });
-        const auto resting = render (steps, Moving::no);
-        const auto moving = render (steps, Moving::padSend);
+        const auto resting = render (steps, Moving::no, c.aux);
+        const auto moving = render (steps, Moving::padSend, c.aux);
         ASSERT_EQ (resting.size(), moving.size());
 
         for (size_t i = 0; i < resting.size(); ++i)
