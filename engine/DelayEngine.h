@@ -582,6 +582,12 @@ private:
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     void popTaps (int n) noexcept;   // the sub-block's taps from the rings, to tapRunA and B
+    // count taps go straight into the resampler's input when they fit there, else into buffer.
+    static double* placeForTaps (SincResampler& resampler, std::vector<double>& buffer, int count) noexcept
+    {
+        double* const space = resampler.inputSpace (count);
+        return space != nullptr ? space : buffer.data();
+    }
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
     HostControls nextHostControls (const HostTargets& targets) noexcept;
     // True when no host-rate control can change during the sub-block: every smoother settled,
@@ -709,6 +715,10 @@ private:
     // and B.
     const double* tapRunA = nullptr;
     const double* tapRunB = nullptr;
+    // Where the internal loop leaves the voiced taps: straight in the output resamplers' input,
+    // or in internalA and B where a block does not fit there. Set before every internal loop.
+    double* tapsInA = nullptr;
+    double* tapsInB = nullptr;
 
     // Modulation.
     double slewLfoA = 0.0, slewLfoB = 0.0, slewDelayA = 0.0, slewDelayB = 0.0;

@@ -194,7 +194,7 @@ __attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int inter
 {
     int producedA = 0, producedB = 0;
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
-                                internalA.data(), internalB.data(), internalCount, producedA, producedB);
+                                tapsInA, tapsInB, internalCount, producedA, producedB);
 
     ringA.pushRun (resampledA.data(), producedA);
     ringB.pushRun (resampledB.data(), producedB);
