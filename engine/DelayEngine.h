@@ -739,7 +739,9 @@ private:
     bool blockClip = false;
     double tapEnvelopeA = 0.0, tapEnvelopeB = 0.0;
     double overloadEnvelope = 0.0;
-    bool overloadLow = false, overloadHigh = false, latchLow = false, latchHigh = false;
+    // The overload switches (lower in lane 0, upper in lane 1; all ones when on) and whether each
+    // was on in this block, kept in the layout the runs of samples work in.
+    PairMask overloadOn {}, overloadLatched {};
 
     // Output stage.
     DcBlocker dcMainL, dcMainR, dcBypass, dcEchoL, dcEchoR;

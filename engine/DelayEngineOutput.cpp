@@ -423,33 +423,13 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
 
 namespace
 {
-    // The overload detector's state on its way through a run of samples, in locals.
-    struct OverloadTrack
-    {
-        double envelope;
-        bool low, high, latchLow, latchHigh;
-
-        void note (double level, double release) noexcept
-        {
-            envelope = greaterOf (envelope - envelope * release, level);
-
-            // On above the upper level, off below the lower one, else as it was; as bit operations,
-            // which take fewer instructions than the branches.
-            low = (envelope > lowOverloadOn) | (low & ! (envelope < lowOverloadOff));
-            high = (envelope > highOverloadOn) | (high & ! (envelope < highOverloadOff));
-            latchLow = latchLow | low;
-            latchHigh = latchHigh | high;
-        }
-    };
-
-    // OverloadTrack with both switches side by side (low in lane 0, high in lane 1), each lane
-    // with the same comparisons and bit operations, for runs of samples.
+    // The overload detector's state on its way through samples, in locals: both switches side by
+    // side (low in lane 0, high in lane 1). On above the upper level, off below the lower one, else
+    // as it was; as bit operations, which take fewer instructions than the branches.
     struct OverloadLanes
     {
         double envelope;
         PairMask on, latched;
-
-        static PairMask fromSwitches (bool low, bool high) noexcept   { return PairMask { low ? -1 : 0, high ? -1 : 0 }; }
 
         void note (double level, double release) noexcept
         {
@@ -471,14 +451,12 @@ namespace
 
 __attribute__ ((always_inline)) inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
-    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    OverloadLanes track { overloadEnvelope, overloadOn, overloadLatched };
     track.note (separate > 0.0 ? overloadLevel (m.mainL, m.mainR, m.echoL, m.echoR) : overloadLevel (m.mainL, m.mainR),
                 overloadRelease);
     overloadEnvelope = track.envelope;
-    overloadLow = track.low;
-    overloadHigh = track.high;
-    latchLow = track.latchLow;
-    latchHigh = track.latchHigh;
+    overloadOn = track.on;
+    overloadLatched = track.latched;
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
@@ -623,8 +601,7 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
     const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
     uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
-    OverloadLanes track { overloadEnvelope, OverloadLanes::fromSwitches (overloadLow, overloadHigh),
-                          OverloadLanes::fromSwitches (latchLow, latchHigh) };
+    OverloadLanes track { overloadEnvelope, overloadOn, overloadLatched };
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
     const double ditherAmplitude = hostDitherAmplitude;
 
@@ -773,10 +750,8 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     ditherState[2] = ditherA;
     ditherState[3] = ditherB;
     overloadEnvelope = track.envelope;
-    overloadLow = track.on[0] != 0;
-    overloadHigh = track.on[1] != 0;
-    latchLow = track.latched[0] != 0;
-    latchHigh = track.latched[1] != 0;
+    overloadOn = track.on;
+    overloadLatched = track.latched;
 
     // What clipSample stores on every sample is the same for all of them here; the Echo pair's
     // silence while it is not saturated is not read (see writeOutputs).
@@ -1032,15 +1007,15 @@ void DelayEngine::publishEndOfBlock() noexcept
         clipCount.fetch_add (1, relaxed);
 
     blockClip = false;
-    overloadState.store (overloadLow ? 1 : 0, relaxed);
+    overloadState.store (overloadOn[0] != 0 ? 1 : 0, relaxed);
 
-    if (latchLow)
+    if (overloadLatched[0] != 0)
         overloadCountLow.fetch_add (1, relaxed);
 
-    if (latchHigh)
+    if (overloadLatched[1] != 0)
         overloadCountHigh.fetch_add (1, relaxed);
 
-    latchLow = latchHigh = false;
+    overloadLatched = PairMask {};
     padReady.store (padAvailable ? 1 : 0, relaxed);
     padPlaying.store (voiceActive ? 1 : 0, relaxed);
 
