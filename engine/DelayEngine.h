@@ -574,6 +574,7 @@ private:
         HostInputs inputs;
         HostTargets targets;
         HostControls controls;
+        int restRun = -1;   // the run of samples for these controls (see restRunOf)
         bool valid = false;
     };
 
@@ -600,7 +601,9 @@ private:
     void clipSample (const BlockIo& io, int i, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     void mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     // mixAndClipSample over the sub-block with controls that do not change in it.
-    void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, bool stereo) noexcept;
+    // Which of mixAndClipAtRest's runs resting controls take: -1 for none, sample by sample.
+    static int restRunOf (const BlockIo& io, const HostControls& controls, bool stereo) noexcept;
+    void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, int run, bool stereo) noexcept;
     // Its loops, specialised per stereo, Hardware and separate outputs; the wide form is the same
     // loop in the VEX encoding (fewer register copies), taken where the wide paths run.
     template <bool stereo, bool hardware, bool separate>

@@ -159,7 +159,10 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         kept.inputs = inputs;
 
         if (atRest)
+        {
             kept.controls = nextHostControls (kept.targets);
+            kept.restRun = restRunOf (io, kept.controls, kept.targets.stereo);
+        }
     }
 
     const HostTargets& targets = kept.targets;
@@ -172,7 +175,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     {
         // Every control gives the same value on every sample: the first is taken for all, and the
         // loop over constant controls lets the compiler take their products out of it.
-        mixAndClipAtRest (io, n, kept.controls, targets.stereo);
+        mixAndClipAtRest (io, n, kept.controls, kept.restRun, targets.stereo);
     }
     else
     {
@@ -490,29 +493,37 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipSample (const
     clipSample (io, i, mixed, controls, stereo);
 }
 
-void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, bool stereo) noexcept
+int DelayEngine::restRunOf (const BlockIo& io, const HostControls& c, bool stereo) noexcept
 {
-    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1.
+    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1. The kept
+    // controls' inputs hold whether the Echo pair is there when the fade is 1.
     const bool hardware = c.hardware == 1.0 && c.ditherWeight == 1.0;
     const bool modern = c.hardware == 0.0 && c.ditherWeight == 0.0;
     const bool separate = c.separate == 1.0 && io.echoL != nullptr;
     const bool combined = c.separate == 0.0;
 
-    if ((hardware || modern) && (separate || combined))
+    if (! ((hardware || modern) && (separate || combined)))
+        return -1;
+
+    return (stereo ? 4 : 0) + (hardware ? 2 : 0) + (separate ? 1 : 0);
+}
+
+void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, int run, bool stereo) noexcept
+{
+    if (run >= 0)
     {
         using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
-        static constexpr Run runs[2][2][2][2] {
-            { { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
-                { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
-              { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
-                { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } } },
-            { { { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true> },
-                { &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true> } },
-              { { &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true> },
-                { &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> } } },
+        static constexpr Run runs[2][8] {
+            { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true>,
+              &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true>,
+              &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true>,
+              &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> },
+            { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true>,
+              &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true>,
+              &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true>,
+              &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> },
         };
-        const int wide = widevectors::enabled() ? 1 : 0;
-        (this->*runs[wide][stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        (this->*runs[widevectors::enabled() ? 1 : 0][run]) (io, n, c);
         return;
     }
 
