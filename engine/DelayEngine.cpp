@@ -212,7 +212,7 @@ void DelayEngine::reset() noexcept
     tapeEnvelope = 0.0;
     blockClip = false;
     overloadEnvelope = 0.0;
-    overloadLow = overloadHigh = latchLow = latchHigh = false;
+    overloadOn = overloadLatched = PairMask {};
     auxEnvelope = 0.0;
     auxState = false;
     tapEnvelopeA = tapEnvelopeB = 0.0;

@@ -584,6 +584,7 @@ private:
         HostInputs inputs;
         HostTargets targets;
         HostControls controls;
+        int restRun = -1;   // the run of samples for these controls (see restRunOf)
         bool valid = false;
     };
 
@@ -592,6 +593,12 @@ private:
     void runOutputStage (const BlockIo& io, int n, int internalCount) noexcept;
     void resampleTaps (int internalCount) noexcept;
     void popTaps (int n) noexcept;   // the sub-block's taps from the rings, to tapRunA and B
+    // count taps go straight into the resampler's input when they fit there, else into buffer.
+    static double* placeForTaps (SincResampler& resampler, std::vector<double>& buffer, int count) noexcept
+    {
+        double* const space = resampler.inputSpace (count);
+        return space != nullptr ? space : buffer.data();
+    }
     HostTargets setHostTargets (const BlockIo& io, int n) noexcept;
     HostControls nextHostControls (const HostTargets& targets) noexcept;
     // True when no host-rate control can change during the sub-block: every smoother settled,
@@ -604,7 +611,9 @@ private:
     void clipSample (const BlockIo& io, int i, const MixedSample& mixed, const HostControls& controls, bool stereo) noexcept;
     void mixAndClipSample (const BlockIo& io, int i, const HostControls& controls, bool stereo) noexcept;
     // mixAndClipSample over the sub-block with controls that do not change in it.
-    void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, bool stereo) noexcept;
+    // Which of mixAndClipAtRest's runs resting controls take: -1 for none, sample by sample.
+    static int restRunOf (const BlockIo& io, const HostControls& controls, bool stereo) noexcept;
+    void mixAndClipAtRest (const BlockIo& io, int n, const HostControls& controls, int run, bool stereo) noexcept;
     // Its loops, specialised per stereo, Hardware and separate outputs; the wide form is the same
     // loop in the VEX encoding (fewer register copies), taken where the wide paths run.
     template <bool stereo, bool hardware, bool separate>
@@ -719,6 +728,10 @@ private:
     // and B.
     const double* tapRunA = nullptr;
     const double* tapRunB = nullptr;
+    // Where the internal loop leaves the voiced taps: straight in the output resamplers' input,
+    // or in internalA and B where a block does not fit there. Set before every internal loop.
+    double* tapsInA = nullptr;
+    double* tapsInB = nullptr;
 
     // Modulation.
     double slewLfoA = 0.0, slewLfoB = 0.0, slewDelayA = 0.0, slewDelayB = 0.0;
@@ -739,7 +752,9 @@ private:
     bool blockClip = false;
     double tapEnvelopeA = 0.0, tapEnvelopeB = 0.0;
     double overloadEnvelope = 0.0;
-    bool overloadLow = false, overloadHigh = false, latchLow = false, latchHigh = false;
+    // The overload switches (lower in lane 0, upper in lane 1; all ones when on) and whether each
+    // was on in this block, kept in the layout the runs of samples work in.
+    PairMask overloadOn {}, overloadLatched {};
 
     // Output stage.
     DcBlocker dcMainL, dcMainR, dcBypass, dcEchoL, dcEchoR;

@@ -159,7 +159,10 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         kept.inputs = inputs;
 
         if (atRest)
+        {
             kept.controls = nextHostControls (kept.targets);
+            kept.restRun = restRunOf (io, kept.controls, kept.targets.stereo);
+        }
     }
 
     const HostTargets& targets = kept.targets;
@@ -172,7 +175,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
     {
         // Every control gives the same value on every sample: the first is taken for all, and the
         // loop over constant controls lets the compiler take their products out of it.
-        mixAndClipAtRest (io, n, kept.controls, targets.stereo);
+        mixAndClipAtRest (io, n, kept.controls, kept.restRun, targets.stereo);
     }
     else
     {
@@ -194,7 +197,7 @@ __attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int inter
 {
     int producedA = 0, producedB = 0;
     SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
-                                internalA.data(), internalB.data(), internalCount, producedA, producedB);
+                                tapsInA, tapsInB, internalCount, producedA, producedB);
 
     ringA.pushRun (resampledA.data(), producedA);
     ringB.pushRun (resampledB.data(), producedB);
@@ -423,33 +426,13 @@ __attribute__ ((always_inline)) inline DelayEngine::MixedSample DelayEngine::mix
 
 namespace
 {
-    // The overload detector's state on its way through a run of samples, in locals.
-    struct OverloadTrack
-    {
-        double envelope;
-        bool low, high, latchLow, latchHigh;
-
-        void note (double level, double release) noexcept
-        {
-            envelope = greaterOf (envelope - envelope * release, level);
-
-            // On above the upper level, off below the lower one, else as it was; as bit operations,
-            // which take fewer instructions than the branches.
-            low = (envelope > lowOverloadOn) | (low & ! (envelope < lowOverloadOff));
-            high = (envelope > highOverloadOn) | (high & ! (envelope < highOverloadOff));
-            latchLow = latchLow | low;
-            latchHigh = latchHigh | high;
-        }
-    };
-
-    // OverloadTrack with both switches side by side (low in lane 0, high in lane 1), each lane
-    // with the same comparisons and bit operations, for runs of samples.
+    // The overload detector's state on its way through samples, in locals: both switches side by
+    // side (low in lane 0, high in lane 1). On above the upper level, off below the lower one, else
+    // as it was; as bit operations, which take fewer instructions than the branches.
     struct OverloadLanes
     {
         double envelope;
         PairMask on, latched;
-
-        static PairMask fromSwitches (bool low, bool high) noexcept   { return PairMask { low ? -1 : 0, high ? -1 : 0 }; }
 
         void note (double level, double release) noexcept
         {
@@ -471,14 +454,12 @@ namespace
 
 __attribute__ ((always_inline)) inline void DelayEngine::noteOverload (const MixedSample& m, double separate) noexcept
 {
-    OverloadTrack track { overloadEnvelope, overloadLow, overloadHigh, latchLow, latchHigh };
+    OverloadLanes track { overloadEnvelope, overloadOn, overloadLatched };
     track.note (separate > 0.0 ? overloadLevel (m.mainL, m.mainR, m.echoL, m.echoR) : overloadLevel (m.mainL, m.mainR),
                 overloadRelease);
     overloadEnvelope = track.envelope;
-    overloadLow = track.low;
-    overloadHigh = track.high;
-    latchLow = track.latchLow;
-    latchHigh = track.latchHigh;
+    overloadOn = track.on;
+    overloadLatched = track.latched;
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::clipSample (const BlockIo& io, int i, const MixedSample& m, const HostControls& c,
@@ -512,29 +493,37 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipSample (const
     clipSample (io, i, mixed, controls, stereo);
 }
 
-void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, bool stereo) noexcept
+int DelayEngine::restRunOf (const BlockIo& io, const HostControls& c, bool stereo) noexcept
 {
-    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1.
+    // At rest the Hardware weight and the separate fade sit on their targets, 0 or 1. The kept
+    // controls' inputs hold whether the Echo pair is there when the fade is 1.
     const bool hardware = c.hardware == 1.0 && c.ditherWeight == 1.0;
     const bool modern = c.hardware == 0.0 && c.ditherWeight == 0.0;
     const bool separate = c.separate == 1.0 && io.echoL != nullptr;
     const bool combined = c.separate == 0.0;
 
-    if ((hardware || modern) && (separate || combined))
+    if (! ((hardware || modern) && (separate || combined)))
+        return -1;
+
+    return (stereo ? 4 : 0) + (hardware ? 2 : 0) + (separate ? 1 : 0);
+}
+
+void DelayEngine::mixAndClipAtRest (const BlockIo& io, int n, const HostControls& c, int run, bool stereo) noexcept
+{
+    if (run >= 0)
     {
         using Run = void (DelayEngine::*) (const BlockIo&, int, const HostControls&) noexcept;
-        static constexpr Run runs[2][2][2][2] {
-            { { { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true> },
-                { &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true> } },
-              { { &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true> },
-                { &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> } } },
-            { { { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true> },
-                { &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true> } },
-              { { &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true> },
-                { &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> } } },
+        static constexpr Run runs[2][8] {
+            { &DelayEngine::mixAndClipRun<false, false, false>, &DelayEngine::mixAndClipRun<false, false, true>,
+              &DelayEngine::mixAndClipRun<false, true, false>, &DelayEngine::mixAndClipRun<false, true, true>,
+              &DelayEngine::mixAndClipRun<true, false, false>, &DelayEngine::mixAndClipRun<true, false, true>,
+              &DelayEngine::mixAndClipRun<true, true, false>, &DelayEngine::mixAndClipRun<true, true, true> },
+            { &DelayEngine::mixAndClipRunWide<false, false, false>, &DelayEngine::mixAndClipRunWide<false, false, true>,
+              &DelayEngine::mixAndClipRunWide<false, true, false>, &DelayEngine::mixAndClipRunWide<false, true, true>,
+              &DelayEngine::mixAndClipRunWide<true, false, false>, &DelayEngine::mixAndClipRunWide<true, false, true>,
+              &DelayEngine::mixAndClipRunWide<true, true, false>, &DelayEngine::mixAndClipRunWide<true, true, true> },
         };
-        const int wide = widevectors::enabled() ? 1 : 0;
-        (this->*runs[wide][stereo ? 1 : 0][hardware ? 1 : 0][separate ? 1 : 0]) (io, n, c);
+        (this->*runs[widevectors::enabled() ? 1 : 0][run]) (io, n, c);
         return;
     }
 
@@ -623,8 +612,7 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     DcBlockerPair dcPair = asPair (dcMainL, dcMainR), dcEchoPair = asPair (dcEchoL, dcEchoR);
     const DoublePair panA { c.aLeft, c.aRight }, panB { c.bLeft, c.bRight };
     uint64_t ditherA = ditherState[2], ditherB = ditherState[3];
-    OverloadLanes track { overloadEnvelope, OverloadLanes::fromSwitches (overloadLow, overloadHigh),
-                          OverloadLanes::fromSwitches (latchLow, latchHigh) };
+    OverloadLanes track { overloadEnvelope, overloadOn, overloadLatched };
     const double release = overloadRelease, mixPole = dcCoefficientMix, bypassPole = dcCoefficientBypass;
     const double ditherAmplitude = hostDitherAmplitude;
 
@@ -773,10 +761,8 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     ditherState[2] = ditherA;
     ditherState[3] = ditherB;
     overloadEnvelope = track.envelope;
-    overloadLow = track.on[0] != 0;
-    overloadHigh = track.on[1] != 0;
-    latchLow = track.latched[0] != 0;
-    latchHigh = track.latched[1] != 0;
+    overloadOn = track.on;
+    overloadLatched = track.latched;
 
     // What clipSample stores on every sample is the same for all of them here; the Echo pair's
     // silence while it is not saturated is not read (see writeOutputs).
@@ -1032,15 +1018,15 @@ void DelayEngine::publishEndOfBlock() noexcept
         clipCount.fetch_add (1, relaxed);
 
     blockClip = false;
-    overloadState.store (overloadLow ? 1 : 0, relaxed);
+    overloadState.store (overloadOn[0] != 0 ? 1 : 0, relaxed);
 
-    if (latchLow)
+    if (overloadLatched[0] != 0)
         overloadCountLow.fetch_add (1, relaxed);
 
-    if (latchHigh)
+    if (overloadLatched[1] != 0)
         overloadCountHigh.fetch_add (1, relaxed);
 
-    latchLow = latchHigh = false;
+    overloadLatched = PairMask {};
     padReady.store (padAvailable ? 1 : 0, relaxed);
     padPlaying.store (voiceActive ? 1 : 0, relaxed);
 

@@ -300,6 +300,9 @@ void DelayEngine::processBlock (const BlockIo& io, int n) noexcept
     outputA.setDelayOffset (offset);
     outputB.setDelayOffset (offset);
 
+    tapsInA = placeForTaps (outputA, internalA, count);
+    tapsInB = placeForTaps (outputB, internalB, count);
+
     setInternalTargets (count);
     runInternalLoop (count);
     runOutputStage (io, n, count);
@@ -1033,8 +1036,8 @@ void DelayEngine::runRestingSamples (int from, int count, const InputGains& gain
     const int n = count - from;
     double* const mixed = internalMono.data() + from;
     const double* const aux = internalAux.data() + from;
-    double* const tapsA = internalA.data() + from;
-    double* const tapsB = internalB.data() + from;
+    double* const tapsA = tapsInA + from;
+    double* const tapsB = tapsInB + from;
 
     if (delaysMove)
     {
@@ -1084,9 +1087,9 @@ __attribute__ ((always_inline)) inline void DelayEngine::voiceRestingSamplesWith
 
     for (int i = from; i < count; ++i)
     {
-        const DoublePair out = voiceTapPair (voicing, internalA[(size_t) i], internalB[(size_t) i], 0.0, tapGain);
-        internalA[(size_t) i] = out[0];
-        internalB[(size_t) i] = out[1];
+        const DoublePair out = voiceTapPair (voicing, tapsInA[i], tapsInB[i], 0.0, tapGain);
+        tapsInA[i] = out[0];
+        tapsInB[i] = out[1];
     }
 
     tapEnvelopeA = voicing.tapEnvelopeA;
@@ -1409,8 +1412,8 @@ inline void DelayEngine::voiceTaps (int i, double tapA, double tapB, double pad,
     } members { *this };
 
     const DoublePair out = voiceTapPair (members, tapA, tapB, pad, gain);
-    internalA[(size_t) i] = out[0];
-    internalB[(size_t) i] = out[1];
+    tapsInA[i] = out[0];
+    tapsInB[i] = out[1];
 }
 
 template <typename State>

@@ -368,6 +368,15 @@ __attribute__ ((always_inline)) inline void SincResampler::dropHistory (int drop
     }
 }
 
+__attribute__ ((always_inline)) inline void SincResampler::takeInput (const double* in, int chunk) noexcept
+{
+    // Input written in place (see inputSpace) is already where it goes.
+    double* const space = work.data() + historyLength;
+
+    if (in != space)
+        std::copy_n (in, chunk, space);
+}
+
 void SincResampler::keepHistory (int available) noexcept
 {
     dropHistory (historyToDrop (available), available);
@@ -390,7 +399,7 @@ int SincResampler::process (double* out, int maxOut, const double* in, int numIn
         // keepHistory leaves at most historySize + maxInputBlock samples, so there is room for at
         // least one reserved block each time round.
         const int chunk = std::min (numIn, roomForInput());
-        std::copy_n (in, chunk, work.data() + historyLength);
+        takeInput (in, chunk);
 
         const int available = historyLength + chunk;
         noteSilence (historyLength, available);
@@ -627,8 +636,8 @@ void SincResampler::processPair (SincResampler& first, SincResampler& second, do
     {
         const int chunk = std::min (numIn, first.roomForInput());
         const int available = first.historyLength + chunk;
-        std::copy_n (inFirst, chunk, first.work.data() + first.historyLength);
-        std::copy_n (inSecond, chunk, second.work.data() + second.historyLength);
+        first.takeInput (inFirst, chunk);
+        second.takeInput (inSecond, chunk);
         first.noteSilence (first.historyLength, available);
         second.noteSilence (second.historyLength, available);
 

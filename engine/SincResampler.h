@@ -51,6 +51,14 @@ public:
                              int maxOut, const double* inFirst, const double* inSecond, int numIn,
                              int& writtenFirst, int& writtenSecond) noexcept;
 
+    // Where the next call takes its input from: a caller that writes up to n samples here and
+    // passes this place as the input spares the call its copy. nullptr when n samples do not fit.
+    // The place holds until the resampler is next called, prepared, reserved or reset.
+    double* inputSpace (int n) noexcept
+    {
+        return n >= 0 && n <= roomForInput() ? work.data() + historyLength : nullptr;
+    }
+
     // Extra fractional delay of the output in source samples, limited to 0..8 (NaN counts as 0).
     void setDelayOffset (double sourceSamples) noexcept;
 
@@ -126,6 +134,7 @@ private:
     // short maxOut left unread.
     int roomForInput() const noexcept   { return historySize + 2 * maxInputBlock - (historyLength - staleLength); }
     void noteSilence (int from, int available) noexcept;
+    void takeInput (const double* in, int chunk) noexcept;
     double interpolate (int baseIndex, double fraction) const noexcept;
     double blendedSample (int baseIndex, int phase) const noexcept;
     bool runsInStepWith (const SincResampler& other) const noexcept;

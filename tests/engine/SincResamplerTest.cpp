@@ -369,12 +369,15 @@ TEST (SincResampler, ResetAndPrepareClearTheHistory)
 
 // Two resamplers fed alike run as one pair and give exactly what each gives on its own, whatever
 // the blocks, with one stream silent for a while and a delay offset that changes; a pair that is
-// not in step (here: different offsets) falls back to two calls.
+// not in step (here: different offsets) falls back to two calls. Input written straight into the
+// pair's input space gives the same as input the calls copy.
 TEST (SincResampler, PairedStreamsMatchSeparateOnes)
 {
-    struct Case { double source, target; double offsetB; };
-    const Case cases[] { { 48000.0, 32000.0, 0.0 }, { 32000.0, 44100.0, 0.0 }, { 32000.0, 96000.0, 0.0 },
-                         { 44100.0, 32000.0, 0.0 }, { 32000.0, 48000.0, 1.5 } };
+    // inPlace: the pair's input is written straight into its input space, the separate ones copy.
+    struct Case { double source, target; double offsetB; bool inPlace; };
+    const Case cases[] { { 48000.0, 32000.0, 0.0, false }, { 32000.0, 44100.0, 0.0, false }, { 32000.0, 96000.0, 0.0, false },
+                         { 44100.0, 32000.0, 0.0, false }, { 32000.0, 48000.0, 1.5, false },
+                         { 32000.0, 48000.0, 0.0, true }, { 48000.0, 32000.0, 0.0, true }, { 32000.0, 44100.0, 1.5, true } };
 
     for (const auto& c : cases)
     {
@@ -404,8 +407,20 @@ TEST (SincResampler, PairedStreamsMatchSeparateOnes)
             b.setDelayOffset (offset + c.offsetB);
             soloB.setDelayOffset (offset + c.offsetB);
 
+            const double* feedA = inA.data();
+            const double* feedB = inB.data();
+
+            if (c.inPlace)
+            {
+                double* const spaceA = a.inputSpace (block);
+                double* const spaceB = b.inputSpace (block);
+                ASSERT_TRUE (spaceA != nullptr && spaceB != nullptr) << c.source << " call " << call;
+                feedA = std::copy (inA.begin(), inA.end(), spaceA) - block;
+                feedB = std::copy (inB.begin(), inB.end(), spaceB) - block;
+            }
+
             int writtenA = 0, writtenB = 0;
-            SincResampler::processPair (a, b, outA.data(), outB.data(), 2048, inA.data(), inB.data(), block, writtenA, writtenB);
+            SincResampler::processPair (a, b, outA.data(), outB.data(), 2048, feedA, feedB, block, writtenA, writtenB);
             ASSERT_EQ (writtenA, soloA.process (expectedA.data(), 2048, inA.data(), block)) << c.source << " call " << call;
             ASSERT_EQ (writtenB, soloB.process (expectedB.data(), 2048, inB.data(), block)) << c.source << " call " << call;
 
