@@ -374,10 +374,6 @@ bool PluginProcessor::queueSwitchById (const juce::String& id, int value, int sa
 
 void PluginProcessor::scanFootswitch (const juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    // Without messages a scan only counts down a learning window.
-    if (midi.isEmpty() && ! footswitch.isLearning())
-        return;
-
     const MidiPieceWindow window { subBlockOffset, numSamples, hostBlockLength, getMidiChannel() };
     footswitch.scan (midi, window, getSampleRate(), switchEvents);
 }
