@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -286,7 +287,27 @@ public:
     // Published, written by the audio thread once per sub-block.
     std::atomic<float> currentBpm { 120.0f };
     std::atomic<float> currentPitch { 0.0f };
-    std::atomic<float> headroomDb { -120.0f };
+    // The level going into the memory. The audio thread publishes it as it is and the readers
+    // take its decibels, which spares the audio thread a logarithm per sub-block.
+    class HeadroomMeter
+    {
+    public:
+        static constexpr float silentDb = -120.0f;
+
+        void publish (double level) noexcept { linear.store (level, std::memory_order_relaxed); }
+
+        float decibels() const noexcept
+        {
+            const double level = linear.load (std::memory_order_relaxed);
+            return level > silentLevel ? (float) (20.0 * std::log10 (level)) : silentDb;
+        }
+
+    private:
+        static constexpr double silentLevel = 1.0e-6;
+        static_assert (std::atomic<double>::is_always_lock_free);
+        std::atomic<double> linear { 0.0 };
+    };
+    HeadroomMeter headroom;
     std::atomic<float> tapALevel { 0.0f }, tapBLevel { 0.0f };
     std::atomic<uint8_t> sidechainPresent { 0 };
     std::atomic<uint8_t> tapAOverRange { 0 }, tapBOverRange { 0 };

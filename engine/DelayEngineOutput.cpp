@@ -1012,7 +1012,7 @@ void DelayEngine::publishEndOfBlock() noexcept
     currentPitch.store ((float) pitchCurrent, relaxed);
     tapAOverRange.store (overRangeA ? 1 : 0, relaxed);
     tapBOverRange.store (overRangeB ? 1 : 0, relaxed);
-    headroomDb.store (tapeEnvelope > 1.0e-6 ? (float) (20.0 * std::log10 (tapeEnvelope)) : -120.0f, relaxed);
+    headroom.publish (tapeEnvelope);
 
     if (blockClip)
         clipCount.fetch_add (1, relaxed);

@@ -197,14 +197,14 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
     EngineDriver driver (rate, 512);
     auto& engine = *driver.engine;
     driver.idle (4800);
-    EXPECT_EQ (engine.headroomDb.load(), -120.0f);
+    EXPECT_EQ (engine.headroom.decibels(), -120.0f);
 
     // 0.1 into the memory after the input mix (0.1845) and master (2.7744): -25.8 dB.
     std::vector<double> tone (9600);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.1 * std::sin (2.0 * 3.14159265358979323846 * 500.0 * (double) i / rate);
     driver.run (tone);
-    EXPECT_NEAR (engine.headroomDb.load(), 20.0 * std::log10 (0.1 * 0.18450536 * 2.7744186), 0.3);
+    EXPECT_NEAR (engine.headroom.decibels(), 20.0 * std::log10 (0.1 * 0.18450536 * 2.7744186), 0.3);
     EXPECT_EQ (engine.clipCount.load(), 0);
 
     driver.params().inGain20dB = 1;
@@ -212,7 +212,7 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
         x *= 2.0;
     driver.run (tone);
     EXPECT_GT (engine.clipCount.load(), 0);
-    EXPECT_GT (engine.headroomDb.load(), -0.1f);
+    EXPECT_GT (engine.headroom.decibels(), -0.1f);
 
     std::vector<double> aux (4800, 0.0);
     for (size_t i = 0; i < aux.size(); ++i)
@@ -256,7 +256,7 @@ TEST (DelayEngineOutput, Gain20dBSwitchesRaiseWhatTheirInputRecords)
             (c.aux ? p.auxGain20dB : p.inGain20dB) = (uint8_t) on;
             EngineOutput out;
             driver.run (c.aux ? silence : tone, {}, out, 0, {}, c.aux ? &tone : nullptr);
-            levels[on] = driver.engine->headroomDb.load();
+            levels[on] = driver.engine->headroom.decibels();
         }
 
         EXPECT_GT (levels[0], -80.0f) << c.name;
