@@ -127,6 +127,25 @@ public:
         }
     }
 
+    // Where up to count pushes can be written in place: after the newest sample, in one piece and
+    // over no unread one. commitPushed then takes in those written, as pushRun of them would.
+    // nullptr where they do not fit so.
+    double* pushSpace (int count) noexcept
+    {
+        return count >= 0 && count <= size - writeIndex && count <= size - fill ? samples.data() + writeIndex : nullptr;
+    }
+
+    // The first count samples of the space pushSpace gave (asked for at least count), as pushed.
+    void commitPushed (int count) noexcept
+    {
+        writeIndex += count;
+
+        if (writeIndex == size)
+            writeIndex = 0;
+
+        fill += count;
+    }
+
     // count pops at once where the buffer holds them in one piece (no wrap, none missing): the
     // samples, read where they are, stay there until the next push. nullptr, and nothing popped,
     // otherwise.

@@ -195,12 +195,26 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
 __attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int internalCount) noexcept
 {
+    // The resampled taps go straight into the rings where the most a call can give fits there in
+    // one piece, else through resampledA and B.
+    const int most = (int) resampledA.size();
+    double* const spaceA = ringA.pushSpace (most);
+    double* const spaceB = ringB.pushSpace (most);
     int producedA = 0, producedB = 0;
-    SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
-                                tapsInA, tapsInB, internalCount, producedA, producedB);
+    SincResampler::processPair (outputA, outputB, spaceA != nullptr ? spaceA : resampledA.data(),
+                                spaceB != nullptr ? spaceB : resampledB.data(), most, tapsInA, tapsInB, internalCount,
+                                producedA, producedB);
 
-    ringA.pushRun (resampledA.data(), producedA);
-    ringB.pushRun (resampledB.data(), producedB);
+    const auto take = [] (RingBuffer& ring, const double* space, const std::vector<double>& buffer, int produced) noexcept
+    {
+        if (space != nullptr)
+            ring.commitPushed (produced);
+        else
+            ring.pushRun (buffer.data(), produced);
+    };
+
+    take (ringA, spaceA, resampledA, producedA);
+    take (ringB, spaceB, resampledB, producedB);
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::popTaps (int n) noexcept

@@ -441,8 +441,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 }
 
 // The output rings' runs give what their single pushes and pops give: across the wrap, into a
-// full ring (the oldest samples go) and out of an emptied one (zeros). A pop in place gives the
-// same samples where they lie in one piece, and where they do not it pops nothing.
+// full ring (the oldest samples go) and out of an emptied one (zeros). A push or pop in place
+// gives the same samples where they fit or lie in one piece, and where they do not it offers no
+// space or pops nothing.
 TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
 {
     struct Step
@@ -464,9 +465,10 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
         { "more than the ring holds", 6, { { 2, 1 }, { 15, 3 } } },
         { "out of an empty ring", 8, { { 3, 5 }, { 0, 2 }, { 4, 9 } } },
         { "up to the end, then from the start", 8, { { 8, 8 }, { 3, 3 } } },
+        { "room in one piece, but over unread samples", 10, { { 8, 7 }, { 4, 0 }, { 6, 3 } } },
     };
 
-    int inPlace = 0, copied = 0;
+    int inPlace = 0, copied = 0, pushedInPlace = 0, pushedCopied = 0;
 
     for (const auto& c : cases)
     {
@@ -487,7 +489,19 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
                 single.push (x);
 
             runs.pushRun (pushed.data(), step.push);
-            inPlaceRuns.pushRun (pushed.data(), step.push);
+
+            // Space asked for more than is written, as the engine asks for the most a call gives.
+            if (double* space = inPlaceRuns.pushSpace (step.push + 2))
+            {
+                std::copy (pushed.begin(), pushed.end(), space);
+                inPlaceRuns.commitPushed (step.push);
+                ++pushedInPlace;
+            }
+            else
+            {
+                inPlaceRuns.pushRun (pushed.data(), step.push);
+                ++pushedCopied;
+            }
 
             std::vector<double> popped ((size_t) step.pop, -1.0), poppedInPlace ((size_t) step.pop, -1.0);
             runs.popRun (popped.data(), step.pop);
@@ -521,6 +535,8 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
 
     EXPECT_GT (inPlace, 0);
     EXPECT_GT (copied, 0);
+    EXPECT_GT (pushedInPlace, 0);
+    EXPECT_GT (pushedCopied, 0);
 }
 
 // With the Echo bus present and the outputs combined, the Echo pair is written with silence,
