@@ -625,6 +625,9 @@ private:
         HostTargets targets;
         HostControls controls;
         int restRun = -1;   // the run of samples for these controls (see restRunOf)
+        // How many of the driven block's weights hold these controls' Hardware weight: every
+        // sub-block since they were worked out ran at rest with them, and each leaves them so.
+        int weightsHeld = 0;
         bool valid = false;
     };
 

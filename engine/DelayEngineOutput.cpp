@@ -157,6 +157,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         atRest = hostControlsAtRest (kept.targets);
         kept.valid = atRest && ! jump;
         kept.inputs = inputs;
+        kept.weightsHeld = 0;
 
         if (atRest)
         {
@@ -778,10 +779,16 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     overloadOn = track.on;
     overloadLatched = track.latched;
 
-    // What clipSample stores on every sample is the same for all of them here; the Echo pair's
-    // silence while it is not saturated is not read (see writeOutputs).
+    // What clipSample stores on every sample is the same for all of them here (the weights stay
+    // from the last sub-block with these controls, see KeptHostControls); the Echo pair's silence
+    // while it is not saturated is not read (see writeOutputs).
     const auto count = (std::ptrdiff_t) n;
-    std::fill_n (d.weight.begin(), count, c.hardware);
+
+    if (keptHost.weightsHeld < n)
+    {
+        std::fill_n (d.weight.begin(), count, c.hardware);
+        keptHost.weightsHeld = n;
+    }
 
     if constexpr (separate)
         std::fill_n (d.echoSaturated.begin(), count, 1);

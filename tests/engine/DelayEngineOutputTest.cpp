@@ -353,6 +353,8 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         int mainChannels;
         std::function<void (EngineParams&)> setUp;
         int switchSeparateAt = -1;   // the block that switches the separate outputs over
+        int switchEmulationAt = -1;  // the block that switches Hardware and Modern over
+        int shortBlocks = 0;         // how many blocks come first at half the length
     };
 
     const std::vector<Case> cases {
@@ -369,6 +371,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         { "modern, combined after separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, 20 },
         { "one channel, hardware, separate after combined", 1, [] (EngineParams& p) { p.emulation = 0; }, 20 },
         { "one channel, hardware, combined after separate", 1, [] (EngineParams& p) { p.emulation = 0; p.echoBusEnabled = 1; }, 20 },
+        { "modern after hardware", 2, [] (EngineParams& p) { p.emulation = 0; }, -1, 20 },
+        { "hardware after modern, separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, -1, 20 },
+        { "hardware, longer blocks after short ones", 2, [] (EngineParams& p) { p.emulation = 0; }, -1, -1, 10 },
     };
 
     constexpr int block = 256, blocks = 40;
@@ -396,6 +401,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
             if (b == c.switchSeparateAt)
                 p.echoBusEnabled = p.echoBusEnabled != 0 ? 0 : 1;
 
+            if (b == c.switchEmulationAt)
+                p.emulation = p.emulation != 0 ? 0 : 1;
+
             for (int i = 0; i < block; ++i)
             {
                 const double t = (double) (b * block + i);
@@ -404,7 +412,7 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
                 buffer.setSample (1, i, 1.9 * std::sin (0.017 * t + 1.0) * std::sin (0.0013 * t));
             }
 
-            engine->process (buffer, nullptr, nullptr, block, c.mainChannels);
+            engine->process (buffer, nullptr, nullptr, b < c.shortBlocks ? block / 2 : block, c.mainChannels);
 
             for (int ch = 0; ch < 4; ++ch)
                 out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
