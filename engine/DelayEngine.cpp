@@ -216,7 +216,7 @@ void DelayEngine::reset() noexcept
     auxEnvelope = 0.0;
     auxState = false;
     tapEnvelopeA = tapEnvelopeB = 0.0;
-    headroomDb.store (-120.0f, std::memory_order_relaxed);
+    headroom.publish (0.0);
     overloadState.store (0, std::memory_order_relaxed);
     sidechainPresent.store (0, std::memory_order_relaxed);
     tapAOverRange.store (0, std::memory_order_relaxed);

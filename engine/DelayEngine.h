@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -124,6 +125,25 @@ public:
             fill = size;
             readIndex = writeIndex;
         }
+    }
+
+    // Where up to count pushes can be written in place: after the newest sample, in one piece and
+    // over no unread one. commitPushed then takes in those written, as pushRun of them would.
+    // nullptr where they do not fit so.
+    double* pushSpace (int count) noexcept
+    {
+        return count >= 0 && count <= size - writeIndex && count <= size - fill ? samples.data() + writeIndex : nullptr;
+    }
+
+    // The first count samples of the space pushSpace gave (asked for at least count), as pushed.
+    void commitPushed (int count) noexcept
+    {
+        writeIndex += count;
+
+        if (writeIndex == size)
+            writeIndex = 0;
+
+        fill += count;
     }
 
     // count pops at once where the buffer holds them in one piece (no wrap, none missing): the
@@ -286,7 +306,27 @@ public:
     // Published, written by the audio thread once per sub-block.
     std::atomic<float> currentBpm { 120.0f };
     std::atomic<float> currentPitch { 0.0f };
-    std::atomic<float> headroomDb { -120.0f };
+    // The level going into the memory. The audio thread publishes it as it is and the readers
+    // take its decibels, which spares the audio thread a logarithm per sub-block.
+    class HeadroomMeter
+    {
+    public:
+        static constexpr float silentDb = -120.0f;
+
+        void publish (double level) noexcept { linear.store (level, std::memory_order_relaxed); }
+
+        float decibels() const noexcept
+        {
+            const double level = linear.load (std::memory_order_relaxed);
+            return level > silentLevel ? (float) (20.0 * std::log10 (level)) : silentDb;
+        }
+
+    private:
+        static constexpr double silentLevel = 1.0e-6;
+        static_assert (std::atomic<double>::is_always_lock_free);
+        std::atomic<double> linear { 0.0 };
+    };
+    HeadroomMeter headroom;
     std::atomic<float> tapALevel { 0.0f }, tapBLevel { 0.0f };
     std::atomic<uint8_t> sidechainPresent { 0 };
     std::atomic<uint8_t> tapAOverRange { 0 }, tapBOverRange { 0 };
@@ -585,6 +625,9 @@ private:
         HostTargets targets;
         HostControls controls;
         int restRun = -1;   // the run of samples for these controls (see restRunOf)
+        // How many of the driven block's weights hold these controls' Hardware weight: every
+        // sub-block since they were worked out ran at rest with them, and each leaves them so.
+        int weightsHeld = 0;
         bool valid = false;
     };
 

@@ -157,6 +157,7 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
         atRest = hostControlsAtRest (kept.targets);
         kept.valid = atRest && ! jump;
         kept.inputs = inputs;
+        kept.weightsHeld = 0;
 
         if (atRest)
         {
@@ -195,12 +196,26 @@ void DelayEngine::runOutputStage (const BlockIo& io, int n, int internalCount) n
 
 __attribute__ ((always_inline)) inline void DelayEngine::resampleTaps (int internalCount) noexcept
 {
+    // The resampled taps go straight into the rings where the most a call can give fits there in
+    // one piece, else through resampledA and B.
+    const int most = (int) resampledA.size();
+    double* const spaceA = ringA.pushSpace (most);
+    double* const spaceB = ringB.pushSpace (most);
     int producedA = 0, producedB = 0;
-    SincResampler::processPair (outputA, outputB, resampledA.data(), resampledB.data(), (int) resampledA.size(),
-                                tapsInA, tapsInB, internalCount, producedA, producedB);
+    SincResampler::processPair (outputA, outputB, spaceA != nullptr ? spaceA : resampledA.data(),
+                                spaceB != nullptr ? spaceB : resampledB.data(), most, tapsInA, tapsInB, internalCount,
+                                producedA, producedB);
 
-    ringA.pushRun (resampledA.data(), producedA);
-    ringB.pushRun (resampledB.data(), producedB);
+    const auto take = [] (RingBuffer& ring, const double* space, const std::vector<double>& buffer, int produced) noexcept
+    {
+        if (space != nullptr)
+            ring.commitPushed (produced);
+        else
+            ring.pushRun (buffer.data(), produced);
+    };
+
+    take (ringA, spaceA, resampledA, producedA);
+    take (ringB, spaceB, resampledB, producedB);
 }
 
 __attribute__ ((always_inline)) inline void DelayEngine::popTaps (int n) noexcept
@@ -764,10 +779,16 @@ __attribute__ ((always_inline)) inline void DelayEngine::mixAndClipLoop (const B
     overloadOn = track.on;
     overloadLatched = track.latched;
 
-    // What clipSample stores on every sample is the same for all of them here; the Echo pair's
-    // silence while it is not saturated is not read (see writeOutputs).
+    // What clipSample stores on every sample is the same for all of them here (the weights stay
+    // from the last sub-block with these controls, see KeptHostControls); the Echo pair's silence
+    // while it is not saturated is not read (see writeOutputs).
     const auto count = (std::ptrdiff_t) n;
-    std::fill_n (d.weight.begin(), count, c.hardware);
+
+    if (keptHost.weightsHeld < n)
+    {
+        std::fill_n (d.weight.begin(), count, c.hardware);
+        keptHost.weightsHeld = n;
+    }
 
     if constexpr (separate)
         std::fill_n (d.echoSaturated.begin(), count, 1);
@@ -1012,7 +1033,7 @@ void DelayEngine::publishEndOfBlock() noexcept
     currentPitch.store ((float) pitchCurrent, relaxed);
     tapAOverRange.store (overRangeA ? 1 : 0, relaxed);
     tapBOverRange.store (overRangeB ? 1 : 0, relaxed);
-    headroomDb.store (tapeEnvelope > 1.0e-6 ? (float) (20.0 * std::log10 (tapeEnvelope)) : -120.0f, relaxed);
+    headroom.publish (tapeEnvelope);
 
     if (blockClip)
         clipCount.fetch_add (1, relaxed);

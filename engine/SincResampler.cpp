@@ -316,7 +316,6 @@ int SincResampler::renderBlended (double* out, int maxOut, int available) noexce
 
     readBase = base;
     phaseIndex = phase;
-    readFraction = (double) phase / (double) phaseCount;
     return written;
 }
 
@@ -520,7 +519,6 @@ __attribute__ ((always_inline)) inline int SincResampler::renderBlendedPairWith 
     {
         r->readBase = base;
         r->phaseIndex = phase;
-        r->readFraction = (double) phase / (double) r->phaseCount;
     }
 
     return written;

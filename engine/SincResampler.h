@@ -67,7 +67,7 @@ public:
     double getRatio() const noexcept        { return ratio; }
     double getCutoff() const noexcept       { return cutoff; }
     int getHalfTaps() const noexcept        { return halfTaps; }
-    double getReadPosition() const noexcept { return readBase - staleLength + readFraction; }
+    double getReadPosition() const noexcept { return readBase - staleLength + readPositionFraction(); }
     double getDelayOffset() const noexcept  { return delayOffset; }
 
     static constexpr int numPhases = 256;   // the table holds numPhases + 1 rows
@@ -90,7 +90,7 @@ private:
     // index that moves when history is dropped, makes the positions (and so the output) exactly
     // the same however the stream is cut into calls.
     int32_t readBase = 0;
-    double readFraction = 0.0;     // 0 <= readFraction < 1
+    double readFraction = 0.0;     // 0 <= readFraction < 1; with exact positions (see phaseCount) 0
     int32_t ratioWhole = 1;
     double ratioFraction = 0.5;
     double delayOffset = 0.0;
@@ -116,6 +116,12 @@ private:
     std::vector<double> blendedKernels;   // phaseCount rows of taps coefficients
     std::vector<int32_t> blendedShifts;
     double blendedForOffset = -1.0;
+
+    // The fractional part of the read position: exact positions keep it as their phase only.
+    double readPositionFraction() const noexcept
+    {
+        return phaseCount > 0 ? (double) phaseIndex / (double) phaseCount : readFraction;
+    }
 
     // The input in work from this index on is exact zeros: outputs whose kernel lies there are 0
     // without a pass over the taps, exactly what the pass would give.

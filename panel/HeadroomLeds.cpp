@@ -38,7 +38,7 @@ namespace panelparts
     {
         const auto now = readClock (clock);
         const bool live = isUnitLive (processor, now);
-        const float level = live ? processor.engine.headroomDb.load() : silenceDb;
+        const float level = live ? processor.engine.headroom.decibels() : silenceDb;
 
         int lit = 0;
 

@@ -270,7 +270,7 @@ namespace panelparts
 
     juce::String HelpTexts::headroom() const
     {
-        double level = std::max ((double) processor.engine.headroomDb.load(), lowestHeadroomDb);
+        double level = std::max ((double) processor.engine.headroom.decibels(), lowestHeadroomDb);
 
         if (std::abs (level) < headroomZeroBand)
             level = 0.0;

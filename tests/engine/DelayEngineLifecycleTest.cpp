@@ -132,7 +132,7 @@ TEST (DelayEngineLifecycle, ResetKeepsTheMemoryAndResetAndClearEmptiesIt)
     engine.reset();
     EXPECT_EQ (memoryPeak (engine.getCore()), before);
     EXPECT_EQ (engine.clipCount.load(), clips);
-    EXPECT_EQ (engine.headroomDb.load(), -120.0f);
+    EXPECT_EQ (engine.headroom.decibels(), -120.0f);
     EXPECT_EQ (engine.heldLoopSnapshot.getLength(), held);
 
     engine.resetAndClear();

@@ -197,14 +197,14 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
     EngineDriver driver (rate, 512);
     auto& engine = *driver.engine;
     driver.idle (4800);
-    EXPECT_EQ (engine.headroomDb.load(), -120.0f);
+    EXPECT_EQ (engine.headroom.decibels(), -120.0f);
 
     // 0.1 into the memory after the input mix (0.1845) and master (2.7744): -25.8 dB.
     std::vector<double> tone (9600);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.1 * std::sin (2.0 * 3.14159265358979323846 * 500.0 * (double) i / rate);
     driver.run (tone);
-    EXPECT_NEAR (engine.headroomDb.load(), 20.0 * std::log10 (0.1 * 0.18450536 * 2.7744186), 0.3);
+    EXPECT_NEAR (engine.headroom.decibels(), 20.0 * std::log10 (0.1 * 0.18450536 * 2.7744186), 0.3);
     EXPECT_EQ (engine.clipCount.load(), 0);
 
     driver.params().inGain20dB = 1;
@@ -212,7 +212,7 @@ TEST (DelayEngineOutput, TapeAndSidechainMeters)
         x *= 2.0;
     driver.run (tone);
     EXPECT_GT (engine.clipCount.load(), 0);
-    EXPECT_GT (engine.headroomDb.load(), -0.1f);
+    EXPECT_GT (engine.headroom.decibels(), -0.1f);
 
     std::vector<double> aux (4800, 0.0);
     for (size_t i = 0; i < aux.size(); ++i)
@@ -256,7 +256,7 @@ TEST (DelayEngineOutput, Gain20dBSwitchesRaiseWhatTheirInputRecords)
             (c.aux ? p.auxGain20dB : p.inGain20dB) = (uint8_t) on;
             EngineOutput out;
             driver.run (c.aux ? silence : tone, {}, out, 0, {}, c.aux ? &tone : nullptr);
-            levels[on] = driver.engine->headroomDb.load();
+            levels[on] = driver.engine->headroom.decibels();
         }
 
         EXPECT_GT (levels[0], -80.0f) << c.name;
@@ -353,6 +353,8 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         int mainChannels;
         std::function<void (EngineParams&)> setUp;
         int switchSeparateAt = -1;   // the block that switches the separate outputs over
+        int switchEmulationAt = -1;  // the block that switches Hardware and Modern over
+        int shortBlocks = 0;         // how many blocks come first at half the length
     };
 
     const std::vector<Case> cases {
@@ -369,6 +371,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
         { "modern, combined after separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, 20 },
         { "one channel, hardware, separate after combined", 1, [] (EngineParams& p) { p.emulation = 0; }, 20 },
         { "one channel, hardware, combined after separate", 1, [] (EngineParams& p) { p.emulation = 0; p.echoBusEnabled = 1; }, 20 },
+        { "modern after hardware", 2, [] (EngineParams& p) { p.emulation = 0; }, -1, 20 },
+        { "hardware after modern, separate", 2, [] (EngineParams& p) { p.emulation = 1; p.echoBusEnabled = 1; }, -1, 20 },
+        { "hardware, longer blocks after short ones", 2, [] (EngineParams& p) { p.emulation = 0; }, -1, -1, 10 },
     };
 
     constexpr int block = 256, blocks = 40;
@@ -396,6 +401,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
             if (b == c.switchSeparateAt)
                 p.echoBusEnabled = p.echoBusEnabled != 0 ? 0 : 1;
 
+            if (b == c.switchEmulationAt)
+                p.emulation = p.emulation != 0 ? 0 : 1;
+
             for (int i = 0; i < block; ++i)
             {
                 const double t = (double) (b * block + i);
@@ -404,7 +412,7 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
                 buffer.setSample (1, i, 1.9 * std::sin (0.017 * t + 1.0) * std::sin (0.0013 * t));
             }
 
-            engine->process (buffer, nullptr, nullptr, block, c.mainChannels);
+            engine->process (buffer, nullptr, nullptr, b < c.shortBlocks ? block / 2 : block, c.mainChannels);
 
             for (int ch = 0; ch < 4; ++ch)
                 out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + block);
@@ -441,8 +449,9 @@ TEST (DelayEngineOutput, ControlsAtRestGiveWhatMovingControlsGive)
 }
 
 // The output rings' runs give what their single pushes and pops give: across the wrap, into a
-// full ring (the oldest samples go) and out of an emptied one (zeros). A pop in place gives the
-// same samples where they lie in one piece, and where they do not it pops nothing.
+// full ring (the oldest samples go) and out of an emptied one (zeros). A push or pop in place
+// gives the same samples where they fit or lie in one piece, and where they do not it offers no
+// space or pops nothing.
 TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
 {
     struct Step
@@ -464,9 +473,10 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
         { "more than the ring holds", 6, { { 2, 1 }, { 15, 3 } } },
         { "out of an empty ring", 8, { { 3, 5 }, { 0, 2 }, { 4, 9 } } },
         { "up to the end, then from the start", 8, { { 8, 8 }, { 3, 3 } } },
+        { "room in one piece, but over unread samples", 10, { { 8, 7 }, { 4, 0 }, { 6, 3 } } },
     };
 
-    int inPlace = 0, copied = 0;
+    int inPlace = 0, copied = 0, pushedInPlace = 0, pushedCopied = 0;
 
     for (const auto& c : cases)
     {
@@ -487,7 +497,19 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
                 single.push (x);
 
             runs.pushRun (pushed.data(), step.push);
-            inPlaceRuns.pushRun (pushed.data(), step.push);
+
+            // Space asked for more than is written, as the engine asks for the most a call gives.
+            if (double* space = inPlaceRuns.pushSpace (step.push + 2))
+            {
+                std::copy (pushed.begin(), pushed.end(), space);
+                inPlaceRuns.commitPushed (step.push);
+                ++pushedInPlace;
+            }
+            else
+            {
+                inPlaceRuns.pushRun (pushed.data(), step.push);
+                ++pushedCopied;
+            }
 
             std::vector<double> popped ((size_t) step.pop, -1.0), poppedInPlace ((size_t) step.pop, -1.0);
             runs.popRun (popped.data(), step.pop);
@@ -521,6 +543,8 @@ TEST (DelayEngineOutput, RingRunsMatchSinglePushesAndPops)
 
     EXPECT_GT (inPlace, 0);
     EXPECT_GT (copied, 0);
+    EXPECT_GT (pushedInPlace, 0);
+    EXPECT_GT (pushedCopied, 0);
 }
 
 // With the Echo bus present and the outputs combined, the Echo pair is written with silence,

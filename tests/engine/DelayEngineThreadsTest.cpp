@@ -138,7 +138,7 @@ TEST (DelayEngineThreads, EngineIsSharedWithoutRaces)
             copies.fetch_add ((held > 0 ? 1 : 0) + (pad > 0 ? 1 : 0));
             EXPECT_TRUE (held == 0 || held == 8192 || held == 6000);
 
-            sink += engine.tapALevel.load() + engine.headroomDb.load() + engine.currentPitch.load()
+            sink += engine.tapALevel.load() + engine.headroom.decibels() + engine.currentPitch.load()
                   + (float) engine.padReady.load() + (float) engine.overloadCountLow.load()
                   + (float) engine.heldLoopSnapshot.getSequence() + (float) engine.capturedRamMode.load();
             engine.linkedPairCode.exchange (code);

@@ -323,19 +323,27 @@ TEST (SincResampler, EmptyCallsChangeNothing)
 }
 
 // The read position counts from the kept history, however the stream was cut into calls (the
-// history moves to the front of the buffer only now and then, not after every call).
+// history moves to the front of the buffer only now and then, not after every call). Its
+// fraction is where the outputs written leave it: the count times the ratio's numerator, modulo
+// its denominator, over the denominator (the whole part moves with the history).
 TEST (SincResampler, ReadPositionDoesNotDependOnTheCalls)
 {
-    const double rates[][2] = { { 48000.0, 32000.0 }, { 32000.0, 48000.0 }, { 44100.0, 32000.0 }, { 32000.0, 32000.0 } };
+    struct Rate { double source, target; int numerator, denominator; };
+    const Rate rates[] = { { 48000.0, 32000.0, 3, 2 }, { 32000.0, 48000.0, 2, 3 }, { 44100.0, 32000.0, 441, 320 },
+                           { 32000.0, 32000.0, 1, 1 } };
     std::mt19937 rng (3);
     std::uniform_int_distribution<int> sizes (1, 150);
 
     for (const auto& rate : rates)
     {
-        const auto in = sine (1000.0, rate[0], 7000);
-        SincResampler whole (rate[0], rate[1]), cut (rate[0], rate[1]);
+        const auto in = sine (1000.0, rate.source, 7000);
+        SincResampler whole (rate.source, rate.target), cut (rate.source, rate.target);
         std::vector<double> out (20000);
-        whole.process (out.data(), (int) out.size(), in.data(), (int) in.size());
+        const int written = whole.process (out.data(), (int) out.size(), in.data(), (int) in.size());
+        const double position = whole.getReadPosition();
+        EXPECT_NEAR (position - std::floor (position),
+                     (double) ((written * rate.numerator) % rate.denominator) / rate.denominator, 1.0e-9)
+            << rate.source << " -> " << rate.target << ", " << written << " written";
 
         for (size_t pos = 0; pos < in.size();)
         {
@@ -344,7 +352,7 @@ TEST (SincResampler, ReadPositionDoesNotDependOnTheCalls)
             pos += (size_t) n;
         }
 
-        EXPECT_EQ (cut.getReadPosition(), whole.getReadPosition()) << rate[0] << " -> " << rate[1];
+        EXPECT_EQ (cut.getReadPosition(), whole.getReadPosition()) << rate.source << " -> " << rate.target;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 // An editor over a fresh processor, on a display of a chosen user area (empty: no display, as in
@@ -50,6 +51,9 @@ namespace guitest
             ASSERT_NE (parameter, nullptr) << id;
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
+
+        // As if the audio thread had just published that level (in dB) going into the memory.
+        void headroomAt (double db) { processor.engine.headroom.publish (std::pow (10.0, db / 20.0)); }
 
         float rawValue (const juce::String& id) const
         {

@@ -202,7 +202,7 @@ TEST_F (Meters, TheHeadroomMeterLightsFromTheBottomByTheLevelIntoTheMemory)
 
     for (const auto& c : cases)
     {
-        processor.engine.headroomDb.store (c.db);
+        headroomAt (c.db);
         meter.timerCallback();
         EXPECT_EQ (meter.getLitCount(), c.lit) << c.db;
 
@@ -215,7 +215,7 @@ TEST_F (Meters, TheHeadroomMeterLightsFromTheBottomByTheLevelIntoTheMemory)
         }
     }
 
-    processor.engine.headroomDb.store (-5.0f);
+    headroomAt (-5.0f);
     setParameter ("ct_n75_bypass_b", 1.0f);
     meter.timerCallback();
     EXPECT_EQ (meter.getLitCount(), 0) << "POWER off";
@@ -229,7 +229,7 @@ TEST_F (Meters, AClipInTheMemoryHoldsTheTopLedFor250Milliseconds)
 {
     auto& meter = panel().headroomLeds;
     audioRuns();
-    processor.engine.headroomDb.store (-25.0f);
+    headroomAt (-25.0f);
     meter.timerCallback();
     ASSERT_EQ (meter.getLitCount(), 2);
     EXPECT_FALSE (meter.isPeakLampOn());

@@ -510,7 +510,7 @@ TEST_F (HelpLines, HeadroomWithOneDecimal)
     for (const auto& [db, shown] : { std::pair { -120.0f, "-60.0" }, std::pair { -0.04f, "0.0" },
                                      std::pair { -12.34f, "-12.3" }, std::pair { 3.0f, "3.0" } })
     {
-        processor.engine.headroomDb.store (db);
+        headroomAt (db);
         EXPECT_EQ (lineOver (panel().headroomLeds), "HEADROOM " + juce::String (shown) + tail) << db;
     }
 }

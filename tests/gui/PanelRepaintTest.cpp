@@ -189,10 +189,10 @@ TEST_F (PanelRepaint, TheZoneMarksAndTheHeadroomLedsRepaintOnlyTheirOwnStrips)
     auto& meter = panel().headroomLeds;
     meter.clock = [this] { return clock; };
     audioRuns();
-    processor.engine.headroomDb.store (-25.0f);
+    headroomAt (-25.0f);
     meter.timerCallback();
     recorder->clear();
-    processor.engine.headroomDb.store (-15.0f);    // one more LED
+    headroomAt (-15.0f);    // one more LED
     meter.timerCallback();
     ASSERT_EQ (recorder->areas.size(), 1u);
     EXPECT_EQ (recorder->areas[0], N75Panel::HeadroomLeds::getLedArea (2) + meter.getPosition());
