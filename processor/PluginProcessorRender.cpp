@@ -159,7 +159,7 @@ void PluginProcessor::stampCallbackTime (int numSamples) noexcept
     lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
 }
 
-int PluginProcessor::startHostBlock (int numSamples) noexcept
+inline int PluginProcessor::startHostBlock (int numSamples) noexcept
 {
     if (numSamples < 1)
         return 0;
@@ -321,7 +321,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         applyPowerFade (piece, n, dryChannels, layout.echoUsable, layout.echoFirst, layout.echoCount, target);
 }
 
-PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHead* playHead)
+inline PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHead* playHead)
 {
     PlayHeadState state;
 
@@ -370,7 +370,7 @@ void PluginProcessor::processorLayoutsChanged()
     takeBusChannelCounts();
 }
 
-PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
+inline PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
 {
     PieceLayout layout;
     layout.channels = piece.getNumChannels();
@@ -490,7 +490,7 @@ void PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const
     triggerPending.store (0.0f);    // a press made while bypassed is dropped
 }
 
-void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
+inline void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
                                           double beatOffset, double target, int n) noexcept
 {
     const int mask = overrideMask.load();
@@ -548,7 +548,7 @@ void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLay
     }
 }
 
-PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) const noexcept
+inline PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) const noexcept
 {
     SnapshotInputs inputs;
     inputs.mirrorWrites = parameterValues.writeCount();    // first: it vouches for the values read after it
@@ -558,7 +558,7 @@ PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) c
     return inputs;
 }
 
-void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
+inline void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
 {
     const auto inputs = readSnapshotInputs (mask);
 
@@ -577,7 +577,7 @@ void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) no
     snapshot.lfoRateNormalised = lfoRateNormalised();
 }
 
-float PluginProcessor::lfoRateNormalised() noexcept
+inline float PluginProcessor::lfoRateNormalised() noexcept
 {
     if (lfoRateParameter == nullptr)
         return 0.0f;
