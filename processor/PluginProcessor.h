@@ -462,6 +462,9 @@ private:
     void noteBlockLength (int numSamples, double rate) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
                     int numMainChannels) noexcept;
+    // The engine run in parts, each from one listed switch event to the next.
+    void runEngineBetweenEvents (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
+                                 int numMainChannels) noexcept;
     void publishSwitchChanges() noexcept;
     void applyPowerFade (juce::AudioBuffer<double>& piece, int n, int numMainChannels, bool echoUsable,
                          int echoFirst, int echoCount, double target) noexcept;

@@ -312,7 +312,8 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
 
     runEngine (piece, auxLeft, auxRight, n, layout.inputChannels);
 
-    if (double semitones = 0.0; switchEvents.getLastPitch (semitones))
+    // Only a listed event can carry a pitch.
+    if (double semitones = 0.0; switchEvents.size() != 0 && switchEvents.getLastPitch (semitones))
         parameterValues.set (ParamIndex::pitch, (float) semitones);
 
     publishSwitchChanges();
@@ -710,15 +711,18 @@ EngineParams PluginProcessor::buildSnapshot (const SnapshotInputs& inputs) const
     return p;
 }
 
-void PluginProcessor::runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
-                                 int numMainChannels) noexcept
+inline void PluginProcessor::runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight,
+                                        int n, int numMainChannels) noexcept
 {
     if (switchEvents.size() == 0)
-    {
         engine.process (piece, auxLeft, auxRight, n, numMainChannels);
-        return;
-    }
+    else
+        runEngineBetweenEvents (piece, auxLeft, auxRight, n, numMainChannels);
+}
 
+void PluginProcessor::runEngineBetweenEvents (juce::AudioBuffer<double>& piece, const double* auxLeft,
+                                              const double* auxRight, int n, int numMainChannels) noexcept
+{
     // Split at the events: each takes effect from its own sample on. An event listed after a later
     // one but placed earlier takes effect where the walk reaches it.
     auto working = engine.params;
