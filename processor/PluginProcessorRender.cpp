@@ -62,6 +62,22 @@ namespace
         }
     }
 
+    // Four channels in one pass: the main pair with the Echo or the Sidechain pair, the buffer
+    // most hosts hand over.
+    template <typename From, typename To>
+    void convertSampleQuad (const From* __restrict a, const From* __restrict b, const From* __restrict c,
+                            const From* __restrict d, To* __restrict aDest, To* __restrict bDest, To* __restrict cDest,
+                            To* __restrict dDest, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            aDest[i] = (To) a[i];
+            bDest[i] = (To) b[i];
+            cDest[i] = (To) c[i];
+            dDest[i] = (To) d[i];
+        }
+    }
+
     // The same for input channels, answering whether every sample was finite.
     bool convertInputSamples (const float* __restrict source, double* __restrict dest, int n) noexcept
     {
@@ -91,44 +107,97 @@ namespace
         return notFinite == 0;
     }
 
+    bool convertInputSampleQuad (const float* __restrict a, const float* __restrict b, const float* __restrict c,
+                                 const float* __restrict d, double* __restrict aDest, double* __restrict bDest,
+                                 double* __restrict cDest, double* __restrict dDest, int n) noexcept
+    {
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            notFinite += (notFiniteCount (a[i]) + notFiniteCount (b[i])) + (notFiniteCount (c[i]) + notFiniteCount (d[i]));
+            aDest[i] = (double) a[i];
+            bDest[i] = (double) b[i];
+            cDest[i] = (double) c[i];
+            dDest[i] = (double) d[i];
+        }
+
+        return notFinite == 0;
+    }
+
     // A host piece into the render's buffer, answering whether every sample was finite.
     bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n) noexcept
     {
         const int numChannels = render.getNumChannels();
+        const auto in = [&host, offset] (int ch) { return host.getReadPointer (ch, offset); };
+        const auto out = [&render] (int ch) { return render.getWritePointer (ch); };
         bool finite = true;
         int ch = 0;
 
-        for (; ch + 1 < numChannels; ch += 2)
-            finite = convertInputSamplePair (host.getReadPointer (ch, offset), host.getReadPointer (ch + 1, offset),
-                                             render.getWritePointer (ch), render.getWritePointer (ch + 1), n) && finite;
+        for (; ch + 3 < numChannels; ch += 4)
+            finite = convertInputSampleQuad (in (ch), in (ch + 1), in (ch + 2), in (ch + 3), out (ch), out (ch + 1),
+                                             out (ch + 2), out (ch + 3), n) && finite;
+
+        if (ch + 1 < numChannels)
+        {
+            finite = convertInputSamplePair (in (ch), in (ch + 1), out (ch), out (ch + 1), n) && finite;
+            ch += 2;
+        }
 
         if (ch < numChannels)
-            finite = convertInputSamples (host.getReadPointer (ch, offset), render.getWritePointer (ch), n) && finite;
+            finite = convertInputSamples (in (ch), out (ch), n) && finite;
 
         return finite;
     }
 
-    // The rendered piece back into the host's buffer. A host may hand the same memory for two
+    // Two rendered channels back into the host's buffer. A host may hand the same memory for two
     // channels; then they are written one after the other, as the later channel must win.
+    void convertOutputPair (const juce::AudioBuffer<double>& render, juce::AudioBuffer<float>& host, int ch, int offset, int n) noexcept
+    {
+        float* first = host.getWritePointer (ch, offset);
+        float* second = host.getWritePointer (ch + 1, offset);
+
+        if (first == second)
+        {
+            convertSamples (render.getReadPointer (ch), first, n);
+            convertSamples (render.getReadPointer (ch + 1), second, n);
+        }
+        else
+        {
+            convertSamplePair (render.getReadPointer (ch), render.getReadPointer (ch + 1), first, second, n);
+        }
+    }
+
+    // The rendered piece back into the host's buffer: four channels a pass where they are four
+    // places, else pair by pair in channel order.
     void convertOutputPiece (const juce::AudioBuffer<double>& render, juce::AudioBuffer<float>& host, int offset, int n) noexcept
     {
         const int numChannels = render.getNumChannels();
         int ch = 0;
 
-        for (; ch + 1 < numChannels; ch += 2)
+        for (; ch + 3 < numChannels; ch += 4)
         {
-            float* first = host.getWritePointer (ch, offset);
-            float* second = host.getWritePointer (ch + 1, offset);
+            float* const a = host.getWritePointer (ch, offset);
+            float* const b = host.getWritePointer (ch + 1, offset);
+            float* const c = host.getWritePointer (ch + 2, offset);
+            float* const d = host.getWritePointer (ch + 3, offset);
 
-            if (first == second)
+            if (a == b || a == c || a == d || b == c || b == d || c == d)
             {
-                convertSamples (render.getReadPointer (ch), first, n);
-                convertSamples (render.getReadPointer (ch + 1), second, n);
+                convertOutputPair (render, host, ch, offset, n);
+                convertOutputPair (render, host, ch + 2, offset, n);
             }
             else
             {
-                convertSamplePair (render.getReadPointer (ch), render.getReadPointer (ch + 1), first, second, n);
+                convertSampleQuad (render.getReadPointer (ch), render.getReadPointer (ch + 1), render.getReadPointer (ch + 2),
+                                   render.getReadPointer (ch + 3), a, b, c, d, n);
             }
+        }
+
+        if (ch + 1 < numChannels)
+        {
+            convertOutputPair (render, host, ch, offset, n);
+            ch += 2;
         }
 
         if (ch < numChannels)
