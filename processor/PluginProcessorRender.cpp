@@ -366,7 +366,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
             dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
     }
 
-    makeEngineSnapshot (engine.params, layout, head, beatOffset, target, n);
+    makeEngineSnapshot (layout, head, beatOffset, target, n);
 
     const double* auxLeft = nullptr;
     const double* auxRight = nullptr;
@@ -560,25 +560,24 @@ void PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const
     triggerPending.store (0.0f);    // a press made while bypassed is dropped
 }
 
-inline void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
-                                          double beatOffset, double target, int n) noexcept
+inline void PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
+                                                 double target, int n) noexcept
 {
+    auto& snapshot = engine.params;
     const int mask = overrideMask.load();
-    takeSettingsSnapshot (snapshot, mask);
+    takeSettingsSnapshot (mask);
     snapshot.echoBusEnabled = layout.separateOutputs ? 1 : 0;
     snapshot.echoFirstChannel = layout.echoUsable ? layout.echoFirst : -1;
     snapshot.echoNumChannels = layout.echoUsable ? layout.echoCount : 0;
 
-    if (head.hasPosition)
-    {
-        if (head.hasBpm)
-            snapshot.bpm = head.bpm;
-
-        if (head.hasPpq)
-            snapshot.ppqPosition = head.ppq + beatOffset;
-
-        snapshot.isPlaying = head.isPlaying ? 1 : 0;
-    }
+    // Each piece sets these from scratch: the record may hold the last piece's.
+    const bool hasBpm = head.hasPosition && head.hasBpm;
+    const bool hasPpq = head.hasPosition && head.hasPpq;
+    snapshot.bpm = hasBpm ? head.bpm : settingsSnapshot.bpm;
+    snapshot.ppqPosition = hasPpq ? head.ppq + beatOffset : settingsSnapshot.ppqPosition;
+    snapshot.isPlaying = head.hasPosition ? (head.isPlaying ? 1 : 0) : settingsSnapshot.isPlaying;
+    snapshot.paramJump = settingsSnapshot.paramJump;
+    snapshot.paramJumpStart = settingsSnapshot.paramJumpStart;
 
     // While fading towards dry the engine plays on with the settings it had, so the fade does not
     // carry a change made together with the bypass. A pad press is consumed once, never repeated.
@@ -592,11 +591,13 @@ inline void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const P
         snapshot.ppqPosition = ppq;
         snapshot.isPlaying = isPlaying;
         snapshot.triggerFire = 0;
+        engineHoldsSettings = false;
     }
     else
     {
         lastParams = snapshot;
         lastParamsValid = true;
+        engineHoldsSettings = true;
     }
 
     if (stateLoadDepth.load() >= 1 || stateGeneration.load() != seenStateGeneration)
@@ -628,7 +629,7 @@ inline PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int 
     return inputs;
 }
 
-inline void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
+inline void PluginProcessor::takeSettingsSnapshot (int mask) noexcept
 {
     const auto inputs = readSnapshotInputs (mask);
 
@@ -637,9 +638,15 @@ inline void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int m
         settingsSnapshot = buildSnapshot (inputs);
         settingsSnapshotInputs = inputs;
         settingsSnapshotValid = true;
+        engineHoldsSettings = false;
     }
 
-    snapshot = settingsSnapshot;
+    auto& snapshot = engine.params;
+
+    // The record the engine kept from the last piece already holds these settings, unless that
+    // piece changed them or they changed since.
+    if (! engineHoldsSettings)
+        snapshot = settingsSnapshot;
 
     // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
     // Presses are rare: the exchange, a locked operation, runs only when one waits.
@@ -793,7 +800,9 @@ void PluginProcessor::runEngineBetweenEvents (juce::AudioBuffer<double>& piece, 
                                               const double* auxRight, int n, int numMainChannels) noexcept
 {
     // Split at the events: each takes effect from its own sample on. An event listed after a later
-    // one but placed earlier takes effect where the walk reaches it.
+    // one but placed earlier takes effect where the walk reaches it. The record the engine keeps
+    // then no longer holds the settings alone.
+    engineHoldsSettings = false;
     auto working = engine.params;
     const bool keepsRunning = bypassKeepsRunning.load() > 0.5f;
     int next = 0;

@@ -471,8 +471,36 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
 {
     using Read = std::function<double (const EngineParams&)>;
     using Apply = std::function<void (PluginProcessor&)>;
-    // A layout changes while nothing renders: the fresh processor is prepared after it.
-    struct Case { const char* what; Apply apply; Read read; bool beforePreparing = false; };
+    // A layout changes while nothing renders: the fresh processor is prepared after it. What the
+    // kept processor had before its unchanged blocks (and the fresh one never has) comes first.
+    struct Case { const char* what; Apply apply; Read read; bool beforePreparing = false; Apply beforeUnchanged = {}; };
+
+    constexpr int block = 64;
+    constexpr int unchangedBlocks = 5;
+
+    const auto renderOneBlock = [] (PluginProcessor& p)
+    {
+        juce::AudioBuffer<double> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+
+    // A transport playing at 90 BPM.
+    struct SlowHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (90.0);
+            info.setPpqPosition (4.0);
+            return info;
+        }
+    };
+
+    SlowHead slowHead;
+    constexpr int blocksPastTheJumpWindow = 50;   // 3200 samples, past 60 ms at 48 kHz
 
     const auto hostSets = [] (const char* id, float normalised)
     {
@@ -511,17 +539,16 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
               ASSERT_TRUE (p.setBusesLayout (layout));
           },
           [] (const EngineParams& e) { return e.echoFirstChannel; }, true },
-    };
-
-    constexpr int block = 64;
-    constexpr int unchangedBlocks = 5;
-
-    const auto renderOneBlock = [] (PluginProcessor& p)
-    {
-        juce::AudioBuffer<double> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        p.processBlock (buffer, midi);
+        { "the play head going away", [] (PluginProcessor& p) { p.setPlayHead (nullptr); },
+          [] (const EngineParams& e) { return e.bpm; }, false, [&slowHead] (PluginProcessor& p) { p.setPlayHead (&slowHead); } },
+        { "the end of the jump window after a host state",
+          [&renderOneBlock] (PluginProcessor& p)
+          {
+              for (int i = 0; i < blocksPastTheJumpWindow; ++i)
+                  renderOneBlock (p);
+          },
+          [] (const EngineParams& e) { return e.paramJump; }, false,
+          [&savedState] (PluginProcessor& p) { p.setStateInformation (savedState.getData(), (int) savedState.getSize()); } },
     };
 
     // Unprepared; prepared before its first block.
@@ -544,6 +571,9 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
     {
         auto kept = makeSetUp();
         prepare (*kept);
+
+        if (c.beforeUnchanged)
+            c.beforeUnchanged (*kept);
 
         for (int i = 0; i < unchangedBlocks; ++i)
             renderOneBlock (*kept);
