@@ -496,7 +496,7 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
     }
 }
 
-void PluginProcessor::followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept
+inline void PluginProcessor::followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept
 {
     const double fs = getSampleRate();
     const double tempo = head.hasBpm ? head.bpm : 120.0;
