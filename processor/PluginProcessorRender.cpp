@@ -125,10 +125,13 @@ namespace
         return notFinite == 0;
     }
 
-    // A host piece into the render's buffer, answering whether every sample was finite.
-    bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n) noexcept
+    // A host piece's input channels into the render's buffer, answering whether every sample was
+    // finite. The channels after them are outputs only, which the render writes before it reads
+    // them: the host's leftovers there are not worth converting.
+    bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n,
+                            int inputChannels) noexcept
     {
-        const int numChannels = render.getNumChannels();
+        const int numChannels = std::min (render.getNumChannels(), inputChannels);
         const auto in = [&host, offset] (int ch) { return host.getReadPointer (ch, offset); };
         const auto out = [&render] (int ch) { return render.getWritePointer (ch); };
         bool finite = true;
@@ -285,7 +288,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // Within the capacity prepareToPlay gave it, this never reallocates.
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
-        pieceKnownFinite = convertInputPiece (buffer, subBlockOffset, conversionBuffer, length);
+        pieceKnownFinite = convertInputPiece (buffer, subBlockOffset, conversionBuffer, length, getTotalNumInputChannels());
         renderBlock (conversionBuffer, midi);
         pieceKnownFinite = false;
         convertOutputPiece (conversionBuffer, buffer, subBlockOffset, length);

@@ -644,3 +644,81 @@ TEST_F (PluginProcessorRender, CallbackTimeIsRenewedWithinTenMillisecondsOfAudio
         EXPECT_LE (std::max (longestGap, gap), tenMs + largest) << largest;
     }
 }
+
+// Single precision goes through the render's own double buffer: every input channel, the Sidechain
+// pair's included, must reach it, and what the host left in the output-only channels (the Echo
+// pair, a main output without an input) must not. The same blocks rendered in double precision,
+// with silence in those channels, are the reference.
+TEST_F (PluginProcessorRender, SinglePrecisionRendersEveryBusLayoutAsDoubleDoes)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { const char* what; Set mainIn, mainOut, sidechain; };
+    const Case cases[] {
+        { "stereo main and the Echo pair", Set::stereo(), Set::stereo(), Set::disabled() },
+        { "stereo main, the Echo pair and a stereo sidechain", Set::stereo(), Set::stereo(), Set::stereo() },
+        { "mono main, the Echo pair and a stereo sidechain", Set::mono(), Set::mono(), Set::stereo() },
+        { "mono main and the Echo pair", Set::mono(), Set::mono(), Set::disabled() },
+    };
+
+    constexpr int block = 256, blocks = 12;
+    constexpr float leftover = 0.75f;
+
+    const auto makeSetUp = [] (const Case& c)
+    {
+        auto p = makeProcessor (0.0);
+        auto layout = p->getBusesLayout();
+        layout.inputBuses.getReference (0) = c.mainIn;
+        layout.outputBuses.getReference (0) = c.mainOut;
+        layout.inputBuses.getReference (1) = c.sidechain;
+        EXPECT_TRUE (p->setBusesLayout (layout)) << c.what;
+        p->setRateAndBufferSizeDetails (48000.0, block);
+        p->prepareToPlay (48000.0, block);
+
+        // The Sidechain heard on both paths and the echoes on their own outputs.
+        parameter (*p, ParamIds::sidechain).setValueNotifyingHost (1.0f);
+        parameter (*p, ParamIds::inMixAux).setValueNotifyingHost (0.8f);
+        parameter (*p, ParamIds::outMixAux).setValueNotifyingHost (0.8f);
+        parameter (*p, ParamIds::outputs).setValueNotifyingHost (1.0f);
+        return p;
+    };
+
+    for (const auto& c : cases)
+    {
+        auto single = makeSetUp (c);
+        auto reference = makeSetUp (c);
+        const int inputs = single->getTotalNumInputChannels();
+        const int channels = std::max (inputs, single->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> singleBuffer (channels, block);
+        juce::AudioBuffer<double> referenceBuffer (channels, block);
+        juce::MidiBuffer midi;
+        double largestDifference = 0.0, largestOutput = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const auto input = processortests::noise ((size_t) block, 10 * b + ch + 1, 0.2);
+
+                for (int i = 0; i < block; ++i)
+                {
+                    const float sample = ch < inputs ? (float) input[(size_t) i] : leftover;
+                    singleBuffer.setSample (ch, i, sample);
+                    referenceBuffer.setSample (ch, i, ch < inputs ? (double) sample : 0.0);
+                }
+            }
+
+            single->processBlock (singleBuffer, midi);
+            reference->processBlock (referenceBuffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < block; ++i)
+                {
+                    largestDifference = std::max (largestDifference, std::abs (singleBuffer.getSample (ch, i) - referenceBuffer.getSample (ch, i)));
+                    largestOutput = std::max (largestOutput, std::abs (referenceBuffer.getSample (ch, i)));
+                }
+        }
+
+        EXPECT_GT (largestOutput, 0.01) << c.what << ": silent";
+        EXPECT_LT (largestDifference, 1.0e-6) << c.what;
+    }
+}
