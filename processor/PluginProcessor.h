@@ -496,6 +496,7 @@ private:
 
     EngineParams lastParams;
     bool lastParamsValid = false;
+    bool lastParamsHoldSettings = false;  // lastParams was taken from the current settingsSnapshot
 
     EngineParams settingsSnapshot;        // buildSnapshot's last record, valid with its inputs
     SnapshotInputs settingsSnapshotInputs;

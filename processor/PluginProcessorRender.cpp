@@ -598,7 +598,22 @@ inline void PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, cons
     }
     else
     {
-        lastParams = snapshot;
+        // While the settings record is the one the kept copy was taken from, only the fields this
+        // piece set besides it can differ (the transport fields and the press are set anew when
+        // the copy is used).
+        if (lastParamsHoldSettings)
+        {
+            lastParams.lfoRateNormalised = snapshot.lfoRateNormalised;
+            lastParams.echoBusEnabled = snapshot.echoBusEnabled;
+            lastParams.echoFirstChannel = snapshot.echoFirstChannel;
+            lastParams.echoNumChannels = snapshot.echoNumChannels;
+        }
+        else
+        {
+            lastParams = snapshot;
+            lastParamsHoldSettings = true;
+        }
+
         lastParamsValid = true;
         engineHoldsSettings = true;
     }
@@ -642,6 +657,7 @@ inline void PluginProcessor::takeSettingsSnapshot (int mask) noexcept
         settingsSnapshotInputs = inputs;
         settingsSnapshotValid = true;
         engineHoldsSettings = false;
+        lastParamsHoldSettings = false;
     }
 
     auto& snapshot = engine.params;

@@ -539,6 +539,15 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
               ASSERT_TRUE (p.setBusesLayout (layout));
           },
           [] (const EngineParams& e) { return e.echoFirstChannel; }, true },
+        // The fade plays on with the settings of the block before it, which had just changed.
+        { "a POWER fade after a change",
+          [&renderOneBlock] (PluginProcessor& p)
+          {
+              p.apvts.getParameter (ParamIds::outMixA)->setValueNotifyingHost (0.3f);
+              renderOneBlock (p);
+              p.apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (1.0f);
+          },
+          [] (const EngineParams& e) { return e.outMixA; } },
         { "the play head going away", [] (PluginProcessor& p) { p.setPlayHead (nullptr); },
           [] (const EngineParams& e) { return e.bpm; }, false, [&slowHead] (PluginProcessor& p) { p.setPlayHead (&slowHead); } },
         { "the end of the jump window after a host state",
