@@ -201,11 +201,6 @@ juce::String Footswitch::finishLearn()
     return detected;
 }
 
-bool Footswitch::isLearning() const noexcept
-{
-    return learnTime.load() > 0.0f;
-}
-
 void Footswitch::resetLastValue() noexcept
 {
     lastValue.store (0);

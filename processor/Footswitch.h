@@ -93,7 +93,7 @@ public:
     // (which says so when the file could not be written).
     juce::String finishLearn();
 
-    bool isLearning() const noexcept;
+    bool isLearning() const noexcept { return learnTime.load() > 0.0f; }
 
     // Forgets the controller's last value (a MIDI channel change), so the next press is an edge.
     void resetLastValue() noexcept;

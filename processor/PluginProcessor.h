@@ -428,8 +428,8 @@ private:
     // A fully bypassed piece: the engine idles (cleared once) and the input passes unchanged.
     void idleWhileBypassed (juce::AudioBuffer<double>& piece, const PieceLayout& layout) noexcept;
     // Fills the engine's record for this piece.
-    void makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
-                             double beatOffset, double target, int n) noexcept;
+    void makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset, double target,
+                             int n) noexcept;
     void dispatchMidi (const juce::MidiBuffer& midi, int numSamples) noexcept;
     // What buildSnapshot reads beside the mirrors, and how many mirror writes there had been
     // when it read them. While none of it changed, the record it built last is what it would
@@ -448,9 +448,10 @@ private:
     SnapshotInputs readSnapshotInputs (int mask) const noexcept;
     EngineParams buildSnapshot (const SnapshotInputs& inputs) const noexcept;
 
-    // The engine record for this piece's settings, rebuilt only when its inputs changed; the press
-    // is taken and the LFO rate's normalised value read every time.
-    void takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept;
+    // This piece's settings into the engine's record: the settings record is rebuilt only when its
+    // inputs changed and copied only when the engine's does not hold it yet; the press is taken and
+    // the LFO rate's normalised value read every time.
+    void takeSettingsSnapshot (int mask) noexcept;
 
     // The LFO rate parameter's normalised value, converted again only when its value changed.
     float lfoRateNormalised() noexcept;
@@ -462,6 +463,9 @@ private:
     void noteBlockLength (int numSamples, double rate) noexcept;
     void runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
                     int numMainChannels) noexcept;
+    // The engine run in parts, each from one listed switch event to the next.
+    void runEngineBetweenEvents (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
+                                 int numMainChannels) noexcept;
     void publishSwitchChanges() noexcept;
     void applyPowerFade (juce::AudioBuffer<double>& piece, int n, int numMainChannels, bool echoUsable,
                          int echoFirst, int echoCount, double target) noexcept;
@@ -492,10 +496,15 @@ private:
 
     EngineParams lastParams;
     bool lastParamsValid = false;
+    bool lastParamsHoldSettings = false;  // lastParams was taken from the current settingsSnapshot
 
     EngineParams settingsSnapshot;        // buildSnapshot's last record, valid with its inputs
     SnapshotInputs settingsSnapshotInputs;
     bool settingsSnapshotValid = false;
+    // engine.params holds settingsSnapshot's fields as the last piece gave them, apart from the
+    // ones every piece sets: cleared by a rebuilt record, a fade on the old settings and a piece
+    // split at switch events.
+    bool engineHoldsSettings = false;
 
     bool lfoRateConverted = false;
     float lfoRatePlainSeen = 0.0f;

@@ -62,6 +62,22 @@ namespace
         }
     }
 
+    // Four channels in one pass: the main pair with the Echo or the Sidechain pair, the buffer
+    // most hosts hand over.
+    template <typename From, typename To>
+    void convertSampleQuad (const From* __restrict a, const From* __restrict b, const From* __restrict c,
+                            const From* __restrict d, To* __restrict aDest, To* __restrict bDest, To* __restrict cDest,
+                            To* __restrict dDest, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            aDest[i] = (To) a[i];
+            bDest[i] = (To) b[i];
+            cDest[i] = (To) c[i];
+            dDest[i] = (To) d[i];
+        }
+    }
+
     // The same for input channels, answering whether every sample was finite.
     bool convertInputSamples (const float* __restrict source, double* __restrict dest, int n) noexcept
     {
@@ -91,44 +107,100 @@ namespace
         return notFinite == 0;
     }
 
-    // A host piece into the render's buffer, answering whether every sample was finite.
-    bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n) noexcept
+    bool convertInputSampleQuad (const float* __restrict a, const float* __restrict b, const float* __restrict c,
+                                 const float* __restrict d, double* __restrict aDest, double* __restrict bDest,
+                                 double* __restrict cDest, double* __restrict dDest, int n) noexcept
     {
-        const int numChannels = render.getNumChannels();
+        uint32_t notFinite = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            notFinite += (notFiniteCount (a[i]) + notFiniteCount (b[i])) + (notFiniteCount (c[i]) + notFiniteCount (d[i]));
+            aDest[i] = (double) a[i];
+            bDest[i] = (double) b[i];
+            cDest[i] = (double) c[i];
+            dDest[i] = (double) d[i];
+        }
+
+        return notFinite == 0;
+    }
+
+    // A host piece's input channels into the render's buffer, answering whether every sample was
+    // finite. The channels after them are outputs only, which the render writes before it reads
+    // them: the host's leftovers there are not worth converting.
+    bool convertInputPiece (const juce::AudioBuffer<float>& host, int offset, juce::AudioBuffer<double>& render, int n,
+                            int inputChannels) noexcept
+    {
+        const int numChannels = std::min (render.getNumChannels(), inputChannels);
+        const auto in = [&host, offset] (int ch) { return host.getReadPointer (ch, offset); };
+        const auto out = [&render] (int ch) { return render.getWritePointer (ch); };
         bool finite = true;
         int ch = 0;
 
-        for (; ch + 1 < numChannels; ch += 2)
-            finite = convertInputSamplePair (host.getReadPointer (ch, offset), host.getReadPointer (ch + 1, offset),
-                                             render.getWritePointer (ch), render.getWritePointer (ch + 1), n) && finite;
+        for (; ch + 3 < numChannels; ch += 4)
+            finite = convertInputSampleQuad (in (ch), in (ch + 1), in (ch + 2), in (ch + 3), out (ch), out (ch + 1),
+                                             out (ch + 2), out (ch + 3), n) && finite;
+
+        if (ch + 1 < numChannels)
+        {
+            finite = convertInputSamplePair (in (ch), in (ch + 1), out (ch), out (ch + 1), n) && finite;
+            ch += 2;
+        }
 
         if (ch < numChannels)
-            finite = convertInputSamples (host.getReadPointer (ch, offset), render.getWritePointer (ch), n) && finite;
+            finite = convertInputSamples (in (ch), out (ch), n) && finite;
 
         return finite;
     }
 
-    // The rendered piece back into the host's buffer. A host may hand the same memory for two
+    // Two rendered channels back into the host's buffer. A host may hand the same memory for two
     // channels; then they are written one after the other, as the later channel must win.
+    void convertOutputPair (const juce::AudioBuffer<double>& render, juce::AudioBuffer<float>& host, int ch, int offset, int n) noexcept
+    {
+        float* first = host.getWritePointer (ch, offset);
+        float* second = host.getWritePointer (ch + 1, offset);
+
+        if (first == second)
+        {
+            convertSamples (render.getReadPointer (ch), first, n);
+            convertSamples (render.getReadPointer (ch + 1), second, n);
+        }
+        else
+        {
+            convertSamplePair (render.getReadPointer (ch), render.getReadPointer (ch + 1), first, second, n);
+        }
+    }
+
+    // The rendered piece back into the host's buffer: four channels a pass where they are four
+    // places, else pair by pair in channel order.
     void convertOutputPiece (const juce::AudioBuffer<double>& render, juce::AudioBuffer<float>& host, int offset, int n) noexcept
     {
         const int numChannels = render.getNumChannels();
         int ch = 0;
 
-        for (; ch + 1 < numChannels; ch += 2)
+        for (; ch + 3 < numChannels; ch += 4)
         {
-            float* first = host.getWritePointer (ch, offset);
-            float* second = host.getWritePointer (ch + 1, offset);
+            float* const a = host.getWritePointer (ch, offset);
+            float* const b = host.getWritePointer (ch + 1, offset);
+            float* const c = host.getWritePointer (ch + 2, offset);
+            float* const d = host.getWritePointer (ch + 3, offset);
 
-            if (first == second)
+            if (a == b || a == c || a == d || b == c || b == d || c == d)
             {
-                convertSamples (render.getReadPointer (ch), first, n);
-                convertSamples (render.getReadPointer (ch + 1), second, n);
+                convertOutputPair (render, host, ch, offset, n);
+                convertOutputPair (render, host, ch + 2, offset, n);
             }
             else
             {
-                convertSamplePair (render.getReadPointer (ch), render.getReadPointer (ch + 1), first, second, n);
+                convertSampleQuad (render.getReadPointer (ch), render.getReadPointer (ch + 1), render.getReadPointer (ch + 2),
+                                   render.getReadPointer (ch + 3), a, b, c, d, n);
             }
+        }
+
+        if (ch + 1 < numChannels)
+        {
+            convertOutputPair (render, host, ch, offset, n);
+            ch += 2;
         }
 
         if (ch < numChannels)
@@ -159,7 +231,7 @@ void PluginProcessor::stampCallbackTime (int numSamples) noexcept
     lastCallbackTime.store ((int32_t) juce::Time::getMillisecondCounter());
 }
 
-int PluginProcessor::startHostBlock (int numSamples) noexcept
+inline int PluginProcessor::startHostBlock (int numSamples) noexcept
 {
     if (numSamples < 1)
         return 0;
@@ -216,7 +288,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         // Within the capacity prepareToPlay gave it, this never reallocates.
         conversionBuffer.setSize (numChannels, length, false, false, true);
 
-        pieceKnownFinite = convertInputPiece (buffer, subBlockOffset, conversionBuffer, length);
+        pieceKnownFinite = convertInputPiece (buffer, subBlockOffset, conversionBuffer, length, getTotalNumInputChannels());
         renderBlock (conversionBuffer, midi);
         pieceKnownFinite = false;
         convertOutputPiece (conversionBuffer, buffer, subBlockOffset, length);
@@ -297,7 +369,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
             dryBuffer.copyFrom (ch, 0, piece, ch, 0, n);
     }
 
-    makeEngineSnapshot (engine.params, layout, head, beatOffset, target, n);
+    makeEngineSnapshot (layout, head, beatOffset, target, n);
 
     const double* auxLeft = nullptr;
     const double* auxRight = nullptr;
@@ -312,7 +384,8 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
 
     runEngine (piece, auxLeft, auxRight, n, layout.inputChannels);
 
-    if (double semitones = 0.0; switchEvents.getLastPitch (semitones))
+    // Only a listed event can carry a pitch.
+    if (double semitones = 0.0; switchEvents.size() != 0 && switchEvents.getLastPitch (semitones))
         parameterValues.set (ParamIndex::pitch, (float) semitones);
 
     publishSwitchChanges();
@@ -321,7 +394,7 @@ void PluginProcessor::renderBlock (juce::AudioBuffer<double>& piece, juce::MidiB
         applyPowerFade (piece, n, dryChannels, layout.echoUsable, layout.echoFirst, layout.echoCount, target);
 }
 
-PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHead* playHead)
+inline PluginProcessor::PlayHeadState PluginProcessor::readPlayHead (juce::AudioPlayHead* playHead)
 {
     PlayHeadState state;
 
@@ -370,7 +443,7 @@ void PluginProcessor::processorLayoutsChanged()
     takeBusChannelCounts();
 }
 
-PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
+inline PluginProcessor::PieceLayout PluginProcessor::describePiece (const juce::AudioBuffer<double>& piece) const noexcept
 {
     PieceLayout layout;
     layout.channels = piece.getNumChannels();
@@ -426,7 +499,7 @@ void PluginProcessor::silenceNonFiniteInput (juce::AudioBuffer<double>& piece) n
     }
 }
 
-void PluginProcessor::followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept
+inline void PluginProcessor::followTransport (const PlayHeadState& head, double beatOffset, int n) noexcept
 {
     const double fs = getSampleRate();
     const double tempo = head.hasBpm ? head.bpm : 120.0;
@@ -490,25 +563,24 @@ void PluginProcessor::idleWhileBypassed (juce::AudioBuffer<double>& piece, const
     triggerPending.store (0.0f);    // a press made while bypassed is dropped
 }
 
-void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLayout& layout, const PlayHeadState& head,
-                                          double beatOffset, double target, int n) noexcept
+inline void PluginProcessor::makeEngineSnapshot (const PieceLayout& layout, const PlayHeadState& head, double beatOffset,
+                                                 double target, int n) noexcept
 {
+    auto& snapshot = engine.params;
     const int mask = overrideMask.load();
-    takeSettingsSnapshot (snapshot, mask);
+    takeSettingsSnapshot (mask);
     snapshot.echoBusEnabled = layout.separateOutputs ? 1 : 0;
     snapshot.echoFirstChannel = layout.echoUsable ? layout.echoFirst : -1;
     snapshot.echoNumChannels = layout.echoUsable ? layout.echoCount : 0;
 
-    if (head.hasPosition)
-    {
-        if (head.hasBpm)
-            snapshot.bpm = head.bpm;
-
-        if (head.hasPpq)
-            snapshot.ppqPosition = head.ppq + beatOffset;
-
-        snapshot.isPlaying = head.isPlaying ? 1 : 0;
-    }
+    // Each piece sets these from scratch: the record may hold the last piece's.
+    const bool hasBpm = head.hasPosition && head.hasBpm;
+    const bool hasPpq = head.hasPosition && head.hasPpq;
+    snapshot.bpm = hasBpm ? head.bpm : settingsSnapshot.bpm;
+    snapshot.ppqPosition = hasPpq ? head.ppq + beatOffset : settingsSnapshot.ppqPosition;
+    snapshot.isPlaying = head.hasPosition ? (head.isPlaying ? 1 : 0) : settingsSnapshot.isPlaying;
+    snapshot.paramJump = settingsSnapshot.paramJump;
+    snapshot.paramJumpStart = settingsSnapshot.paramJumpStart;
 
     // While fading towards dry the engine plays on with the settings it had, so the fade does not
     // carry a change made together with the bypass. A pad press is consumed once, never repeated.
@@ -522,11 +594,28 @@ void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLay
         snapshot.ppqPosition = ppq;
         snapshot.isPlaying = isPlaying;
         snapshot.triggerFire = 0;
+        engineHoldsSettings = false;
     }
     else
     {
-        lastParams = snapshot;
+        // While the settings record is the one the kept copy was taken from, only the fields this
+        // piece set besides it can differ (the transport fields and the press are set anew when
+        // the copy is used).
+        if (lastParamsHoldSettings)
+        {
+            lastParams.lfoRateNormalised = snapshot.lfoRateNormalised;
+            lastParams.echoBusEnabled = snapshot.echoBusEnabled;
+            lastParams.echoFirstChannel = snapshot.echoFirstChannel;
+            lastParams.echoNumChannels = snapshot.echoNumChannels;
+        }
+        else
+        {
+            lastParams = snapshot;
+            lastParamsHoldSettings = true;
+        }
+
         lastParamsValid = true;
+        engineHoldsSettings = true;
     }
 
     if (stateLoadDepth.load() >= 1 || stateGeneration.load() != seenStateGeneration)
@@ -548,7 +637,7 @@ void PluginProcessor::makeEngineSnapshot (EngineParams& snapshot, const PieceLay
     }
 }
 
-PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) const noexcept
+inline PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) const noexcept
 {
     SnapshotInputs inputs;
     inputs.mirrorWrites = parameterValues.writeCount();    // first: it vouches for the values read after it
@@ -558,7 +647,7 @@ PluginProcessor::SnapshotInputs PluginProcessor::readSnapshotInputs (int mask) c
     return inputs;
 }
 
-void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) noexcept
+inline void PluginProcessor::takeSettingsSnapshot (int mask) noexcept
 {
     const auto inputs = readSnapshotInputs (mask);
 
@@ -567,9 +656,16 @@ void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) no
         settingsSnapshot = buildSnapshot (inputs);
         settingsSnapshotInputs = inputs;
         settingsSnapshotValid = true;
+        engineHoldsSettings = false;
+        lastParamsHoldSettings = false;
     }
 
-    snapshot = settingsSnapshot;
+    auto& snapshot = engine.params;
+
+    // The record the engine kept from the last piece already holds these settings, unless that
+    // piece changed them or they changed since.
+    if (! engineHoldsSettings)
+        snapshot = settingsSnapshot;
 
     // Taking the press here consumes it, whatever the render does with the snapshot afterwards.
     // Presses are rare: the exchange, a locked operation, runs only when one waits.
@@ -577,7 +673,7 @@ void PluginProcessor::takeSettingsSnapshot (EngineParams& snapshot, int mask) no
     snapshot.lfoRateNormalised = lfoRateNormalised();
 }
 
-float PluginProcessor::lfoRateNormalised() noexcept
+inline float PluginProcessor::lfoRateNormalised() noexcept
 {
     if (lfoRateParameter == nullptr)
         return 0.0f;
@@ -710,17 +806,22 @@ EngineParams PluginProcessor::buildSnapshot (const SnapshotInputs& inputs) const
     return p;
 }
 
-void PluginProcessor::runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight, int n,
-                                 int numMainChannels) noexcept
+inline void PluginProcessor::runEngine (juce::AudioBuffer<double>& piece, const double* auxLeft, const double* auxRight,
+                                        int n, int numMainChannels) noexcept
 {
     if (switchEvents.size() == 0)
-    {
         engine.process (piece, auxLeft, auxRight, n, numMainChannels);
-        return;
-    }
+    else
+        runEngineBetweenEvents (piece, auxLeft, auxRight, n, numMainChannels);
+}
 
+void PluginProcessor::runEngineBetweenEvents (juce::AudioBuffer<double>& piece, const double* auxLeft,
+                                              const double* auxRight, int n, int numMainChannels) noexcept
+{
     // Split at the events: each takes effect from its own sample on. An event listed after a later
-    // one but placed earlier takes effect where the walk reaches it.
+    // one but placed earlier takes effect where the walk reaches it. The record the engine keeps
+    // then no longer holds the settings alone.
+    engineHoldsSettings = false;
     auto working = engine.params;
     const bool keepsRunning = bypassKeepsRunning.load() > 0.5f;
     int next = 0;

@@ -23,13 +23,6 @@ namespace
     }
 }
 
-void SwitchEventTable::reset (bool hold, bool mute, bool delayBypass, bool sidechain, bool reverse) noexcept
-{
-    count = 0;
-    statesChanged = false;
-    states = { hold, mute, delayBypass, sidechain, reverse };
-}
-
 bool SwitchEventTable::append (int samplePos, int target, double value) noexcept
 {
     if (isFull())

@@ -56,7 +56,12 @@ public:
     static constexpr int capacity = 256;
 
     // Start of a render call: no events, nothing changed, the five states from the mirrors.
-    void reset (bool hold, bool mute, bool delayBypass, bool sidechain, bool reverse) noexcept;
+    void reset (bool hold, bool mute, bool delayBypass, bool sidechain, bool reverse) noexcept
+    {
+        count = 0;
+        statesChanged = false;
+        states = { hold, mute, delayBypass, sidechain, reverse };
+    }
 
     // Appends one event; false (and nothing listed) when the table is full.
     bool append (int samplePos, int target, double value) noexcept;

@@ -471,8 +471,36 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
 {
     using Read = std::function<double (const EngineParams&)>;
     using Apply = std::function<void (PluginProcessor&)>;
-    // A layout changes while nothing renders: the fresh processor is prepared after it.
-    struct Case { const char* what; Apply apply; Read read; bool beforePreparing = false; };
+    // A layout changes while nothing renders: the fresh processor is prepared after it. What the
+    // kept processor had before its unchanged blocks (and the fresh one never has) comes first.
+    struct Case { const char* what; Apply apply; Read read; bool beforePreparing = false; Apply beforeUnchanged = {}; };
+
+    constexpr int block = 64;
+    constexpr int unchangedBlocks = 5;
+
+    const auto renderOneBlock = [] (PluginProcessor& p)
+    {
+        juce::AudioBuffer<double> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    };
+
+    // A transport playing at 90 BPM.
+    struct SlowHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (90.0);
+            info.setPpqPosition (4.0);
+            return info;
+        }
+    };
+
+    SlowHead slowHead;
+    constexpr int blocksPastTheJumpWindow = 50;   // 3200 samples, past 60 ms at 48 kHz
 
     const auto hostSets = [] (const char* id, float normalised)
     {
@@ -511,17 +539,25 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
               ASSERT_TRUE (p.setBusesLayout (layout));
           },
           [] (const EngineParams& e) { return e.echoFirstChannel; }, true },
-    };
-
-    constexpr int block = 64;
-    constexpr int unchangedBlocks = 5;
-
-    const auto renderOneBlock = [] (PluginProcessor& p)
-    {
-        juce::AudioBuffer<double> buffer (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), block);
-        juce::MidiBuffer midi;
-        buffer.clear();
-        p.processBlock (buffer, midi);
+        // The fade plays on with the settings of the block before it, which had just changed.
+        { "a POWER fade after a change",
+          [&renderOneBlock] (PluginProcessor& p)
+          {
+              p.apvts.getParameter (ParamIds::outMixA)->setValueNotifyingHost (0.3f);
+              renderOneBlock (p);
+              p.apvts.getParameter (ParamIds::bypass)->setValueNotifyingHost (1.0f);
+          },
+          [] (const EngineParams& e) { return e.outMixA; } },
+        { "the play head going away", [] (PluginProcessor& p) { p.setPlayHead (nullptr); },
+          [] (const EngineParams& e) { return e.bpm; }, false, [&slowHead] (PluginProcessor& p) { p.setPlayHead (&slowHead); } },
+        { "the end of the jump window after a host state",
+          [&renderOneBlock] (PluginProcessor& p)
+          {
+              for (int i = 0; i < blocksPastTheJumpWindow; ++i)
+                  renderOneBlock (p);
+          },
+          [] (const EngineParams& e) { return e.paramJump; }, false,
+          [&savedState] (PluginProcessor& p) { p.setStateInformation (savedState.getData(), (int) savedState.getSize()); } },
     };
 
     // Unprepared; prepared before its first block.
@@ -544,6 +580,9 @@ TEST_F (PluginProcessorRender, ChangesAfterUnchangedBlocksReachTheEngine)
     {
         auto kept = makeSetUp();
         prepare (*kept);
+
+        if (c.beforeUnchanged)
+            c.beforeUnchanged (*kept);
 
         for (int i = 0; i < unchangedBlocks; ++i)
             renderOneBlock (*kept);
@@ -612,5 +651,83 @@ TEST_F (PluginProcessorRender, CallbackTimeIsRenewedWithinTenMillisecondsOfAudio
 
         EXPECT_GE (renewals, 3) << largest;
         EXPECT_LE (std::max (longestGap, gap), tenMs + largest) << largest;
+    }
+}
+
+// Single precision goes through the render's own double buffer: every input channel, the Sidechain
+// pair's included, must reach it, and what the host left in the output-only channels (the Echo
+// pair, a main output without an input) must not. The same blocks rendered in double precision,
+// with silence in those channels, are the reference.
+TEST_F (PluginProcessorRender, SinglePrecisionRendersEveryBusLayoutAsDoubleDoes)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { const char* what; Set mainIn, mainOut, sidechain; };
+    const Case cases[] {
+        { "stereo main and the Echo pair", Set::stereo(), Set::stereo(), Set::disabled() },
+        { "stereo main, the Echo pair and a stereo sidechain", Set::stereo(), Set::stereo(), Set::stereo() },
+        { "mono main, the Echo pair and a stereo sidechain", Set::mono(), Set::mono(), Set::stereo() },
+        { "mono main and the Echo pair", Set::mono(), Set::mono(), Set::disabled() },
+    };
+
+    constexpr int block = 256, blocks = 12;
+    constexpr float leftover = 0.75f;
+
+    const auto makeSetUp = [] (const Case& c)
+    {
+        auto p = makeProcessor (0.0);
+        auto layout = p->getBusesLayout();
+        layout.inputBuses.getReference (0) = c.mainIn;
+        layout.outputBuses.getReference (0) = c.mainOut;
+        layout.inputBuses.getReference (1) = c.sidechain;
+        EXPECT_TRUE (p->setBusesLayout (layout)) << c.what;
+        p->setRateAndBufferSizeDetails (48000.0, block);
+        p->prepareToPlay (48000.0, block);
+
+        // The Sidechain heard on both paths and the echoes on their own outputs.
+        parameter (*p, ParamIds::sidechain).setValueNotifyingHost (1.0f);
+        parameter (*p, ParamIds::inMixAux).setValueNotifyingHost (0.8f);
+        parameter (*p, ParamIds::outMixAux).setValueNotifyingHost (0.8f);
+        parameter (*p, ParamIds::outputs).setValueNotifyingHost (1.0f);
+        return p;
+    };
+
+    for (const auto& c : cases)
+    {
+        auto single = makeSetUp (c);
+        auto reference = makeSetUp (c);
+        const int inputs = single->getTotalNumInputChannels();
+        const int channels = std::max (inputs, single->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> singleBuffer (channels, block);
+        juce::AudioBuffer<double> referenceBuffer (channels, block);
+        juce::MidiBuffer midi;
+        double largestDifference = 0.0, largestOutput = 0.0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const auto input = processortests::noise ((size_t) block, 10 * b + ch + 1, 0.2);
+
+                for (int i = 0; i < block; ++i)
+                {
+                    const float sample = ch < inputs ? (float) input[(size_t) i] : leftover;
+                    singleBuffer.setSample (ch, i, sample);
+                    referenceBuffer.setSample (ch, i, ch < inputs ? (double) sample : 0.0);
+                }
+            }
+
+            single->processBlock (singleBuffer, midi);
+            reference->processBlock (referenceBuffer, midi);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < block; ++i)
+                {
+                    largestDifference = std::max (largestDifference, std::abs (singleBuffer.getSample (ch, i) - referenceBuffer.getSample (ch, i)));
+                    largestOutput = std::max (largestOutput, std::abs (referenceBuffer.getSample (ch, i)));
+                }
+        }
+
+        EXPECT_GT (largestOutput, 0.01) << c.what << ": silent";
+        EXPECT_LT (largestDifference, 1.0e-6) << c.what;
     }
 }
