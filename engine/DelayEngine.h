@@ -512,7 +512,7 @@ private:
     void restoreKeptLoop() noexcept;
     void takeTrimWindow() noexcept;
     void armTrigger (bool boundary) noexcept;
-    void takeHandedOverLoop() noexcept;
+    void takeHandedOverLoop() noexcept;   // once pendingState is 2
     void firePadVoice() noexcept;
     void captureOrWriteHeldLoop() noexcept;
     double nextPadSample (double padGain) noexcept;
@@ -783,6 +783,9 @@ private:
     std::vector<double> heldSpan;
 
     double trimStartInForce = 0.0, trimEndInForce = 1.0;
+    // The trim knobs' bits the window in force was worked out from.
+    bool trimWindowTaken = false;
+    std::array<uint32_t, 2> trimWindowBits {};
     bool armed = false, fireNow = false;
 
     // Loop hand-over: 0 free, 1 being filled by loadLoop, 2 ready for the audio thread.
