@@ -894,7 +894,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
     {
         gains = restingInputGains();
         takeRestingControls (gains, recirculationCleared);
-        core.prepareBlock (controls);
+        core.prepareRestingBlock (controls);
         runRestingSamples (0, count, gains, restingTapGain, false);
         lfo.skip (count);
         transport.advanceBy (cachedSpeedWithoutLfo, count);
