@@ -353,6 +353,8 @@ private:
     };
 
     // process
+    // The sub-blocks of a playing transport with a grid: false (nothing processed) without one.
+    bool processOnGrid (const BlockIo& io, int numSamples) noexcept;
     void processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept;
     void processBlock (const BlockIo& io, int n) noexcept;
     void advanceTransport (int length) noexcept;

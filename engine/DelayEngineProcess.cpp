@@ -201,41 +201,8 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
     // the caller gets its snapshot back as it gave it.
     const double savedPosition = params.ppqPosition;
     const uint8_t savedTrigger = params.triggerFire;
-    const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
-    const double gridBeats = params.gridBeats;
-    const double p0 = params.ppqPosition;
 
-    if (params.isPlaying && gridBeats > 1.0e-6 && params.bpm > 0.0 && std::isfinite (beatsPerSample)
-        && std::isfinite (gridBeats) && std::isfinite (p0))
-    {
-        double f = std::ceil ((p0 - 0.5 * beatsPerSample) / gridBeats) * gridBeats;
-        long long m = std::max (0LL, std::llround ((f - p0) / beatsPerSample));
-        long long o = 0;
-
-        while (o < numSamples)
-        {
-            bool onBoundary = false;
-            long long d;
-
-            if (m == o)
-            {
-                onBoundary = true;
-                f += gridBeats;
-                d = std::max (o + 1, std::llround ((f - p0) / beatsPerSample));
-            }
-            else
-            {
-                d = m;
-            }
-
-            const long long e = std::min (d, (long long) numSamples);
-            params.ppqPosition = p0 + (double) o * beatsPerSample;
-            processSegment (io.offsetBy ((int) o), (int) (e - o), onBoundary);
-            o = e;
-            m = d;
-        }
-    }
-    else
+    if (! (params.isPlaying && processOnGrid (io, numSamples)))
     {
         for (int o = 0; o < numSamples;)
         {
@@ -256,6 +223,47 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
     atGridBoundary = 0;
     params.ppqPosition = savedPosition;
     params.triggerFire = savedTrigger;
+}
+
+bool DelayEngine::processOnGrid (const BlockIo& io, int numSamples) noexcept
+{
+    // Segments that start on the grid's boundaries, while the tempo and the position allow one.
+    const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
+    const double gridBeats = params.gridBeats;
+    const double p0 = params.ppqPosition;
+
+    if (! (gridBeats > 1.0e-6 && params.bpm > 0.0 && std::isfinite (beatsPerSample) && std::isfinite (gridBeats)
+           && std::isfinite (p0)))
+        return false;
+
+    double f = std::ceil ((p0 - 0.5 * beatsPerSample) / gridBeats) * gridBeats;
+    long long m = std::max (0LL, std::llround ((f - p0) / beatsPerSample));
+    long long o = 0;
+
+    while (o < numSamples)
+    {
+        bool onBoundary = false;
+        long long d;
+
+        if (m == o)
+        {
+            onBoundary = true;
+            f += gridBeats;
+            d = std::max (o + 1, std::llround ((f - p0) / beatsPerSample));
+        }
+        else
+        {
+            d = m;
+        }
+
+        const long long e = std::min (d, (long long) numSamples);
+        params.ppqPosition = p0 + (double) o * beatsPerSample;
+        processSegment (io.offsetBy ((int) o), (int) (e - o), onBoundary);
+        o = e;
+        m = d;
+    }
+
+    return true;
 }
 
 void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept
