@@ -469,6 +469,8 @@ private:
     // True when the input gains, the tap signs and the feedback controls cannot change during the
     // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
+    // internalControlsAtRest, kept from block to block while nothing sets what it reads.
+    bool internalControlsRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
     // nextInputGains while internalControlsAtRest holds: each of its steps then leaves its value.
     InputGains restingInputGains() const noexcept;
@@ -677,6 +679,11 @@ private:
     // every path that sets, clears or jumps an internal smoother outside it.
     InternalTargetInputs keptTargetInputs;
     bool internalTargetsKept = false;
+    // Whether internalControlsAtRest held for keptRestTargets with nothing it reads set since:
+    // cleared by every path that retargets, clears or places the internal smoothers, followers,
+    // the sidechain fade or the phase ramps outside their steps.
+    bool internalRestKept = false;
+    std::array<double, 3> keptRestTargets {};
     // The aux meter's decay over a sub-block of auxDecayBlock samples at auxDecayRate per sample
     // (-1: none worked out yet).
     int auxDecayBlock = -1;

@@ -395,6 +395,7 @@ void DelayEngine::initialiseSwitchState() noexcept
     phaseIn.value = p.phaseIn ? 1.0 : 0.0;
     phaseA.value = p.phaseA ? 1.0 : 0.0;
     phaseB.value = p.phaseB ? 1.0 : 0.0;
+    internalRestKept = false;
     initialised = true;
 }
 
@@ -651,6 +652,7 @@ inline void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
 
 void DelayEngine::retargetInternalSmoothers (int ramp) noexcept
 {
+    internalRestKept = false;
     const auto& p = params;
     const bool jump = p.paramJump != 0;
     auto& s = smoothers;
@@ -780,6 +782,7 @@ inline void DelayEngine::setInternalTargets (int ramp) noexcept
     {
         internalScFade.value = hostScFade.value = scTarget;
         scFadeStarted = true;
+        internalRestKept = false;
     }
 }
 
@@ -883,7 +886,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
     // At rest the gains and the feedback controls give the same values on every sample: the
     // first is taken for all.
-    const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    const bool atRest = internalControlsRest (sidechainTarget, phaseTargetA, phaseTargetB);
     InputGains gains;
     double padGain = 0.0;
 
@@ -1144,6 +1147,20 @@ inline bool DelayEngine::internalControlsAtRest (double sidechainTarget, double 
     const auto& f = internalFollowers;
     return f[0].restsAt (s[smInMixIn].lastOutput) && f[1].restsAt (s[smInMixAux].lastOutput * internalScFade.value)
         && f[2].restsAt (s[smInMaster].lastOutput);
+}
+
+inline bool DelayEngine::internalControlsRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) noexcept
+{
+    // The steps of resting controls leave them at rest: a rest once found holds until they are
+    // set again or their targets move.
+    const std::array<double, 3> targets { sidechainTarget, phaseTargetA, phaseTargetB };
+
+    if (internalRestKept && targets == keptRestTargets)
+        return true;
+
+    internalRestKept = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    keptRestTargets = targets;
+    return internalRestKept;
 }
 
 inline DelayEngine::InputGains DelayEngine::restingInputGains() const noexcept
