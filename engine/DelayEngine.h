@@ -394,6 +394,8 @@ private:
         double syncBeats = 1.0, syncedFrequency = 2.0, clampedFrequency = 1.0, samplesPerCycle = 1.0;
         float depth = 0.0f;
         int shape = 0;
+        float lfoRate = 1.0f, lfoDepth = 0.0f;   // setParameters of the three above
+        int32_t lfoShape = 0;
     };
 
     struct PitchRatioMemo

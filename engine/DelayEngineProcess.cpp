@@ -451,6 +451,13 @@ DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) co
     u.shape = in.shape < 0 ? (int) Lfo::ramp : std::min (in.shape, (int) Lfo::sine);
     u.samplesPerCycle = internalRate / u.clampedFrequency;
     u.depth = clampOrLow (std::bit_cast<float> (in.depthBits), 0.0f, 1.0f);
+
+    // What the oscillator takes of them, so that a block with the same inputs only stores it.
+    Lfo taken;
+    taken.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
+    u.lfoRate = taken.rate;
+    u.lfoDepth = taken.depth;
+    u.lfoShape = taken.shape;
     return u;
 }
 
@@ -480,7 +487,9 @@ inline void DelayEngine::setUpBlockLfo() noexcept
     if (p.lfoSync && p.isPlaying)
         lfo.phase = fractionalPart (p.ppqPosition / u.syncBeats);
 
-    lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
+    lfo.rate = u.lfoRate;
+    lfo.depth = u.lfoDepth;
+    lfo.shape = u.lfoShape;
 }
 
 inline void DelayEngine::updatePitchGlide() noexcept
