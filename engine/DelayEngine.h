@@ -428,6 +428,7 @@ private:
     void setInternalTargets (int ramp) noexcept;
     void retargetInternalSmoothers (int ramp) noexcept;
     InternalTargetInputs internalTargetInputs() const noexcept;
+    bool internalTargetInputsRepeat() const noexcept;   // the snapshot's inputs are those kept
     // True when retargetInternalSmoothers, given the same inputs again, would change nothing: no
     // jump, every target taken with no ramp left, no link between a pair.
     bool internalTargetsRepeat() const noexcept;

@@ -728,20 +728,45 @@ bool DelayEngine::internalTargetsRepeat() const noexcept
     return true;
 }
 
+namespace
+{
+    // The knobs the internal smoothers aim at, in the order of InternalTargetInputs::values.
+    constexpr std::array<float EngineParams::*, 14> internalTargetKnobs {
+        &EngineParams::inMixIn, &EngineParams::inMixAux, &EngineParams::inMixMaster, &EngineParams::recircA,
+        &EngineParams::recircB, &EngineParams::rolloffA, &EngineParams::rolloffB, &EngineParams::lowCutA,
+        &EngineParams::lowCutB, &EngineParams::triggerGain, &EngineParams::lfoRate, &EngineParams::tune,
+        &EngineParams::adjust, &EngineParams::lfoDepth
+    };
+}
+
 inline DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
 {
     const auto& p = params;
-    const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
 
     InternalTargetInputs in;
-    in.values = { bits (p.inMixIn), bits (p.inMixAux), bits (p.inMixMaster), bits (p.recircA), bits (p.recircB),
-                  bits (p.rolloffA), bits (p.rolloffB), bits (p.lowCutA), bits (p.lowCutB), bits (p.triggerGain),
-                  bits (p.lfoRate), bits (p.tune), bits (p.adjust), bits (p.lfoDepth) };
+
+    for (size_t k = 0; k < internalTargetKnobs.size(); ++k)
+        in.values[k] = std::bit_cast<uint32_t> (p.*internalTargetKnobs[k]);
+
     in.lfoSync = p.lfoSync != 0;
     in.jump = p.paramJump != 0;
     in.jumpPending = jumpPending;
     in.linkCode = linkCode;
     return in;
+}
+
+inline bool DelayEngine::internalTargetInputsRepeat() const noexcept
+{
+    // internalTargetInputs() == keptTargetInputs, read in place rather than built first.
+    const auto& p = params;
+    const auto& kept = keptTargetInputs;
+
+    for (size_t k = 0; k < internalTargetKnobs.size(); ++k)
+        if (kept.values[k] != std::bit_cast<uint32_t> (p.*internalTargetKnobs[k]))
+            return false;
+
+    return kept.lfoSync == (p.lfoSync != 0) && kept.jump == (p.paramJump != 0) && kept.jumpPending == jumpPending
+        && kept.linkCode == linkCode;
 }
 
 inline void DelayEngine::setInternalTargets (int ramp) noexcept
@@ -751,12 +776,10 @@ inline void DelayEngine::setInternalTargets (int ramp) noexcept
     const auto plain = [] (double x) noexcept { return x; };
 
     // The same inputs with every target already taken give the same smoothers again.
-    const auto inputs = internalTargetInputs();
-
-    if (! internalTargetsKept || ! (keptTargetInputs == inputs))
+    if (! internalTargetsKept || ! internalTargetInputsRepeat())
     {
         retargetInternalSmoothers (ramp);
-        keptTargetInputs = inputs;
+        keptTargetInputs = internalTargetInputs();
         internalTargetsKept = internalTargetsRepeat();
     }
 
