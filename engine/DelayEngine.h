@@ -508,7 +508,11 @@ private:
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
+    DelayTimesInputs delayTimesInputs() const noexcept;
+    void takeNewDelayTimes() noexcept;   // worked out afresh, with the members that take them
     DelayTimes workOutDelayTimes (const DelayTimesInputs& inputs) const noexcept;
+    LfoSetUpInputs lfoSetUpInputs() const noexcept;
+    void takeNewLfoSetUp() noexcept;
     LfoSetUp workOutLfoSetUp (const LfoSetUpInputs& inputs) const noexcept;
     double restingPitchRatio (double semitones, double cents) noexcept;   // pitchRatioFor, kept per input pair
     void loadLfoFromSmoothers() noexcept;

@@ -340,26 +340,33 @@ DelayEngine::DelayTimes DelayEngine::workOutDelayTimes (const DelayTimesInputs& 
     return t;
 }
 
+inline DelayEngine::DelayTimesInputs DelayEngine::delayTimesInputs() const noexcept
+{
+    return { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
+             std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
+}
+
+void DelayEngine::takeNewDelayTimes() noexcept
+{
+    const auto& t = keptDelayTimes = workOutDelayTimes (delayTimesInputs());
+    msA = t.msA;
+    msB = t.msB;
+    memoryTicks = t.memoryTicks;
+    clampedMultiply = t.clampedMultiply;
+    inverseMultiply = t.inverseMultiply;
+    latencyTicks = t.latencyTicks;
+    lfoSlewA = t.lfoSlewA;
+    lfoSlewB = t.lfoSlewB;
+}
+
 inline void DelayEngine::updateDelayTimes() noexcept
 {
-    const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
-                                std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
-
     const auto& t = keptDelayTimes;
 
-    // Nothing else writes these, so with the same inputs they already hold the kept values.
-    if (! t.valid || ! (t.inputs == in))
-    {
-        keptDelayTimes = workOutDelayTimes (in);
-        msA = t.msA;
-        msB = t.msB;
-        memoryTicks = t.memoryTicks;
-        clampedMultiply = t.clampedMultiply;
-        inverseMultiply = t.inverseMultiply;
-        latencyTicks = t.latencyTicks;
-        lfoSlewA = t.lfoSlewA;
-        lfoSlewB = t.lfoSlewB;
-    }
+    // Nothing else writes these, so with the same inputs they already hold the kept values. The
+    // new ones are taken out of line, so that the inputs compared here stay in registers.
+    if (! t.valid || ! (t.inputs == delayTimesInputs()))
+        takeNewDelayTimes();
 
     overRangeA = overRangeA || t.syncedOverA;
     overRangeB = overRangeB || t.syncedOverB;
@@ -461,26 +468,32 @@ DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) co
     return u;
 }
 
+inline DelayEngine::LfoSetUpInputs DelayEngine::lfoSetUpInputs() const noexcept
+{
+    const auto& p = params;
+    return { std::bit_cast<uint32_t> (p.lfoRateNormalised), std::bit_cast<uint32_t> (p.lfoRate),
+             std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape, p.lfoSync != 0 };
+}
+
+void DelayEngine::takeNewLfoSetUp() noexcept
+{
+    const auto& u = keptLfoSetUp = workOutLfoSetUp (lfoSetUpInputs());
+    syncedLfoFrequency = u.syncedFrequency;
+    discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
+    squareShape = u.shape == Lfo::square;
+    samplesPerCycle = u.samplesPerCycle;
+}
+
 inline void DelayEngine::setUpBlockLfo() noexcept
 {
     // The smoothed rate and depth are loaded once the targets are known. In sync the note and
     // the tempo fix the frequency for the whole sub-block.
     const auto& p = params;
-    const LfoSetUpInputs in { std::bit_cast<uint32_t> (p.lfoRateNormalised), std::bit_cast<uint32_t> (p.lfoRate),
-                              std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape,
-                              p.lfoSync != 0 };
-
     const auto& u = keptLfoSetUp;
 
     // Nothing else writes these, so with the same inputs they already hold the kept values.
-    if (! u.valid || ! (u.inputs == in))
-    {
-        keptLfoSetUp = workOutLfoSetUp (in);
-        syncedLfoFrequency = u.syncedFrequency;
-        discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
-        squareShape = u.shape == Lfo::square;
-        samplesPerCycle = u.samplesPerCycle;
-    }
+    if (! u.valid || ! (u.inputs == lfoSetUpInputs()))
+        takeNewLfoSetUp();
 
     lfo.frozen = p.lfoSync && ! p.isPlaying;
 
