@@ -1398,10 +1398,19 @@ inline bool DelayEngine::hardwareTapDelaysRestBeforeFirstSample() const noexcept
 inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept
 {
     // The tape has run at one speed for longer than the longer tap's delay, and that speed undoes
-    // the stretch: the plain delays are the tape's.
-    const double needed = std::min ((double) transport.getHistorySize(),
-                                    std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
-    return transport.getSteadyCount() >= needed && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
+    // the stretch: the plain delays are the tape's. No delay needs more than the whole history,
+    // which a tape that ran steady for long enough already covers.
+    const int steadyCount = transport.getSteadyCount(), historySize = transport.getHistorySize();
+
+    if (steadyCount < historySize)
+    {
+        const double needed = std::min ((double) historySize, std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
+
+        if (! (steadyCount >= needed))
+            return false;
+    }
+
+    return std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
 }
 
 inline void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept
