@@ -327,26 +327,6 @@ void DelayCore::prepareBlock (const Controls& c) noexcept
     settingsTaken = true;
 }
 
-namespace
-{
-    template <typename T>
-    inline bool sameBits (T a, T b) noexcept
-    {
-        return std::memcmp (&a, &b, sizeof (T)) == 0;
-    }
-}
-
-inline bool DelayCore::sameSettings (const Controls& a, const Controls& b) noexcept
-{
-    // Bit for bit, so that a change of sign of a zero or a NaN counts as a change.
-    return a.multiply == b.multiply && a.algorithm == b.algorithm && sameBits (a.recircA, b.recircA)
-        && sameBits (a.recircB, b.recircB) && sameBits (a.rolloffHzA, b.rolloffHzA)
-        && sameBits (a.rolloffHzB, b.rolloffHzB) && sameBits (a.lowCutHzA, b.lowCutHzA)
-        && sameBits (a.lowCutHzB, b.lowCutHzB) && sameBits (a.latencyTicks, b.latencyTicks)
-        && a.hold == b.hold && a.holdSuspended == b.holdSuspended && a.holdCut == b.holdCut
-        && a.reverse == b.reverse;
-}
-
 void DelayCore::takeSettings (const Controls& c) noexcept
 {
     reverse = c.reverse;

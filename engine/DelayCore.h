@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -90,6 +91,16 @@ public:
 
         if (settingsTaken && controls.multiply == inForce.multiply && controls.latencyTicks == inForce.latencyTicks
             && controls.holdSuspended == inForce.holdSuspended)
+            takeSampleControls (controls);
+        else
+            prepareBlock (controls);
+    }
+
+    // prepareBlock where the settings are most likely those in force (a sub-block that rests from
+    // its first sample): the comparison made here, the new settings' work out of line.
+    void prepareRestingBlock (const Controls& controls) noexcept
+    {
+        if (settingsTaken && sameSettings (controls, settingsInForce))
             takeSampleControls (controls);
         else
             prepareBlock (controls);
@@ -264,7 +275,22 @@ private:
         delayA = clampOrLow (a, 1.0, longest);
         delayB = clampOrLow (b, 1.0, longest);
     }
-    static bool sameSettings (const Controls& a, const Controls& b) noexcept;
+    static bool sameSettings (const Controls& a, const Controls& b) noexcept
+    {
+        // Bit for bit, so that a change of sign of a zero or a NaN counts as a change.
+        return a.multiply == b.multiply && a.algorithm == b.algorithm && sameBits (a.recircA, b.recircA)
+            && sameBits (a.recircB, b.recircB) && sameBits (a.rolloffHzA, b.rolloffHzA)
+            && sameBits (a.rolloffHzB, b.rolloffHzB) && sameBits (a.lowCutHzA, b.lowCutHzA)
+            && sameBits (a.lowCutHzB, b.lowCutHzB) && sameBits (a.latencyTicks, b.latencyTicks)
+            && a.hold == b.hold && a.holdSuspended == b.holdSuspended && a.holdCut == b.holdCut
+            && a.reverse == b.reverse;
+    }
+
+    template <typename T>
+    static bool sameBits (T a, T b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
     void takeSettings (const Controls& controls) noexcept;
     bool ticksRunSteady() const noexcept;
     bool queueClearOf (double nearest) const noexcept;

@@ -286,6 +286,7 @@ void DelayEngine::clearState() noexcept
     jumpPending = false;
     scFadeStarted = false;
     internalTargetsKept = false;
+    internalRestKept = false;
     keptHost.valid = false;
 }
 

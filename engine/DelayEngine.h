@@ -393,6 +393,8 @@ private:
     };
 
     // process
+    // The sub-blocks of a playing transport with a grid: false (nothing processed) without one.
+    bool processOnGrid (const BlockIo& io, int numSamples) noexcept;
     void processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept;
     void processBlock (const BlockIo& io, int n) noexcept;
     void advanceTransport (int length) noexcept;
@@ -432,6 +434,8 @@ private:
         double syncBeats = 1.0, syncedFrequency = 2.0, clampedFrequency = 1.0, samplesPerCycle = 1.0;
         float depth = 0.0f;
         int shape = 0;
+        float lfoRate = 1.0f, lfoDepth = 0.0f;   // setParameters of the three above
+        int32_t lfoShape = 0;
     };
 
     struct PitchRatioMemo
@@ -464,6 +468,7 @@ private:
     void setInternalTargets (int ramp) noexcept;
     void retargetInternalSmoothers (int ramp) noexcept;
     InternalTargetInputs internalTargetInputs() const noexcept;
+    bool internalTargetInputsRepeat() const noexcept;   // the snapshot's inputs are those kept
     // True when retargetInternalSmoothers, given the same inputs again, would change nothing: no
     // jump, every target taken with no ramp left, no link between a pair.
     bool internalTargetsRepeat() const noexcept;
@@ -507,6 +512,8 @@ private:
     // True when the input gains, the tap signs and the feedback controls cannot change during the
     // sub-block: their smoothers settled, the followers on their inputs, the ramps at their targets.
     bool internalControlsAtRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) const noexcept;
+    // internalControlsAtRest, kept from block to block while nothing sets what it reads.
+    bool internalControlsRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) noexcept;
     InputGains nextInputGains (double sidechainTarget) noexcept;
     // nextInputGains while internalControlsAtRest holds: each of its steps then leaves its value.
     InputGains restingInputGains() const noexcept;
@@ -541,7 +548,11 @@ private:
     void adoptStructuralSettings() noexcept;
     void applyStructuralSettings() noexcept;
     void updateDelayTimes() noexcept;
+    DelayTimesInputs delayTimesInputs() const noexcept;
+    void takeNewDelayTimes() noexcept;   // worked out afresh, with the members that take them
     DelayTimes workOutDelayTimes (const DelayTimesInputs& inputs) const noexcept;
+    LfoSetUpInputs lfoSetUpInputs() const noexcept;
+    void takeNewLfoSetUp() noexcept;
     LfoSetUp workOutLfoSetUp (const LfoSetUpInputs& inputs) const noexcept;
     double restingPitchRatio (double semitones, double cents) noexcept;   // pitchRatioFor, kept per input pair
     void loadLfoFromSmoothers() noexcept;
@@ -552,7 +563,7 @@ private:
     void restoreKeptLoop() noexcept;
     void takeTrimWindow() noexcept;
     void armTrigger (bool boundary) noexcept;
-    void takeHandedOverLoop() noexcept;
+    void takeHandedOverLoop() noexcept;   // once pendingState is 2
     void firePadVoice() noexcept;
     void captureOrWriteHeldLoop() noexcept;
     double nextPadSample (double padGain) noexcept;
@@ -718,6 +729,11 @@ private:
     // every path that sets, clears or jumps an internal smoother outside it.
     InternalTargetInputs keptTargetInputs;
     bool internalTargetsKept = false;
+    // Whether internalControlsAtRest held for keptRestTargets with nothing it reads set since:
+    // cleared by every path that retargets, clears or places the internal smoothers, followers,
+    // the sidechain fade or the phase ramps outside their steps.
+    bool internalRestKept = false;
+    std::array<double, 3> keptRestTargets {};
     // The aux meter's decay over a sub-block of auxDecayBlock samples at auxDecayRate per sample
     // (-1: none worked out yet).
     int auxDecayBlock = -1;
@@ -826,6 +842,9 @@ private:
     std::vector<double> heldSpan;
 
     double trimStartInForce = 0.0, trimEndInForce = 1.0;
+    // The trim knobs' bits the window in force was worked out from.
+    bool trimWindowTaken = false;
+    std::array<uint32_t, 2> trimWindowBits {};
     bool armed = false, fireNow = false;
 
     // Loop hand-over: 0 free, 1 being filled by loadLoop, 2 ready for the audio thread.

@@ -1,6 +1,7 @@
 #include "engine/DelayEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 // REPEAT HOLD, the loop hand-over, the pad voice and the snapshots that publish them.
@@ -10,8 +11,12 @@ void DelayEngine::runHoldSteps() noexcept
     const auto& p = params;
     const bool boundary = atGridBoundary != 0 && p.isPlaying;
 
-    resyncHoldAfterReset();
-    restoreKeptLoop();
+    // The requests and the hand-over are rare: tested here, so that most blocks make no call.
+    if (holdResyncRequest)
+        resyncHoldAfterReset();
+
+    if (restoreKeptRequest)
+        restoreKeptLoop();
 
     // Grid-locked switches wait for the next boundary while the transport plays.
     if (! (p.gridLockHold && p.isPlaying && ! boundary))
@@ -22,7 +27,9 @@ void DelayEngine::runHoldSteps() noexcept
 
     takeTrimWindow();
     armTrigger (boundary);
-    takeHandedOverLoop();
+
+    if (pendingState.load (std::memory_order_acquire) == 2)
+        takeHandedOverLoop();
 
     if (effectiveHold && ! holdApplied)
         captureOrWriteHeldLoop();
@@ -58,9 +65,6 @@ void DelayEngine::resyncHoldAfterReset() noexcept
     // A hold that is on across a reset continues on the unchanged memory, without a new capture.
     // While the memory is still frozen it keeps looping the span it looped (an imported loop can
     // be shorter than the memory); a cleared memory holds the memory's length.
-    if (! holdResyncRequest)
-        return;
-
     const bool continuesFrozen = params.hold != 0 && core.holding;
     effectiveHold = holdApplied = params.hold != 0;
 
@@ -72,9 +76,6 @@ void DelayEngine::resyncHoldAfterReset() noexcept
 
 void DelayEngine::restoreKeptLoop() noexcept
 {
-    if (! restoreKeptRequest)
-        return;
-
     restoreKeptRequest = false;
 
     if (! keepsLoadedLoop())
@@ -100,8 +101,16 @@ void DelayEngine::restoreKeptLoop() noexcept
     publishHeldLoop (padA);
 }
 
-void DelayEngine::takeTrimWindow() noexcept
+inline void DelayEngine::takeTrimWindow() noexcept
 {
+    // The same knob values give the same window again.
+    const std::array<uint32_t, 2> bits { std::bit_cast<uint32_t> (params.trimStart), std::bit_cast<uint32_t> (params.trimEnd) };
+
+    if (trimWindowTaken && bits == trimWindowBits)
+        return;
+
+    trimWindowTaken = true;
+    trimWindowBits = bits;
     trimStartInForce = std::clamp ((double) params.trimStart, 0.0, 0.995);
     trimEndInForce = std::max (trimStartInForce + 0.005, std::min ((double) params.trimEnd, 1.0));
 
@@ -112,7 +121,7 @@ void DelayEngine::takeTrimWindow() noexcept
         trimEndInForce = 1.0;
 }
 
-void DelayEngine::armTrigger (bool boundary) noexcept
+inline void DelayEngine::armTrigger (bool boundary) noexcept
 {
     // A grid-locked press waits for the next boundary while the transport plays.
     if (params.triggerFire)
@@ -134,10 +143,7 @@ void DelayEngine::armTrigger (bool boundary) noexcept
 
 void DelayEngine::takeHandedOverLoop() noexcept
 {
-    // An imported loop from the message thread.
-    if (pendingState.load (std::memory_order_acquire) != 2)
-        return;
-
+    // An imported loop from the message thread, once its state says it is ready.
     padBPending = false;
     const int length = pendingLength;
     const auto given = std::min (pendingSamples.size(), (size_t) length);

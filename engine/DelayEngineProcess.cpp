@@ -201,41 +201,8 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
     // the caller gets its snapshot back as it gave it.
     const double savedPosition = params.ppqPosition;
     const uint8_t savedTrigger = params.triggerFire;
-    const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
-    const double gridBeats = params.gridBeats;
-    const double p0 = params.ppqPosition;
 
-    if (params.isPlaying && gridBeats > 1.0e-6 && params.bpm > 0.0 && std::isfinite (beatsPerSample)
-        && std::isfinite (gridBeats) && std::isfinite (p0))
-    {
-        double f = std::ceil ((p0 - 0.5 * beatsPerSample) / gridBeats) * gridBeats;
-        long long m = std::max (0LL, std::llround ((f - p0) / beatsPerSample));
-        long long o = 0;
-
-        while (o < numSamples)
-        {
-            bool onBoundary = false;
-            long long d;
-
-            if (m == o)
-            {
-                onBoundary = true;
-                f += gridBeats;
-                d = std::max (o + 1, std::llround ((f - p0) / beatsPerSample));
-            }
-            else
-            {
-                d = m;
-            }
-
-            const long long e = std::min (d, (long long) numSamples);
-            params.ppqPosition = p0 + (double) o * beatsPerSample;
-            processSegment (io.offsetBy ((int) o), (int) (e - o), onBoundary);
-            o = e;
-            m = d;
-        }
-    }
-    else
+    if (! (params.isPlaying && processOnGrid (io, numSamples)))
     {
         for (int o = 0; o < numSamples;)
         {
@@ -256,6 +223,47 @@ void DelayEngine::process (juce::AudioBuffer<double>& buffer, const double* auxL
     atGridBoundary = 0;
     params.ppqPosition = savedPosition;
     params.triggerFire = savedTrigger;
+}
+
+bool DelayEngine::processOnGrid (const BlockIo& io, int numSamples) noexcept
+{
+    // Segments that start on the grid's boundaries, while the tempo and the position allow one.
+    const double beatsPerSample = params.bpm / 60.0 / hostSampleRate;
+    const double gridBeats = params.gridBeats;
+    const double p0 = params.ppqPosition;
+
+    if (! (gridBeats > 1.0e-6 && params.bpm > 0.0 && std::isfinite (beatsPerSample) && std::isfinite (gridBeats)
+           && std::isfinite (p0)))
+        return false;
+
+    double f = std::ceil ((p0 - 0.5 * beatsPerSample) / gridBeats) * gridBeats;
+    long long m = std::max (0LL, std::llround ((f - p0) / beatsPerSample));
+    long long o = 0;
+
+    while (o < numSamples)
+    {
+        bool onBoundary = false;
+        long long d;
+
+        if (m == o)
+        {
+            onBoundary = true;
+            f += gridBeats;
+            d = std::max (o + 1, std::llround ((f - p0) / beatsPerSample));
+        }
+        else
+        {
+            d = m;
+        }
+
+        const long long e = std::min (d, (long long) numSamples);
+        params.ppqPosition = p0 + (double) o * beatsPerSample;
+        processSegment (io.offsetBy ((int) o), (int) (e - o), onBoundary);
+        o = e;
+        m = d;
+    }
+
+    return true;
 }
 
 void DelayEngine::processSegment (const BlockIo& io, int length, bool startsOnBoundary) noexcept
@@ -332,26 +340,33 @@ DelayEngine::DelayTimes DelayEngine::workOutDelayTimes (const DelayTimesInputs& 
     return t;
 }
 
+inline DelayEngine::DelayTimesInputs DelayEngine::delayTimesInputs() const noexcept
+{
+    return { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
+             std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
+}
+
+void DelayEngine::takeNewDelayTimes() noexcept
+{
+    const auto& t = keptDelayTimes = workOutDelayTimes (delayTimesInputs());
+    msA = t.msA;
+    msB = t.msB;
+    memoryTicks = t.memoryTicks;
+    clampedMultiply = t.clampedMultiply;
+    inverseMultiply = t.inverseMultiply;
+    latencyTicks = t.latencyTicks;
+    lfoSlewA = t.lfoSlewA;
+    lfoSlewB = t.lfoSlewB;
+}
+
 inline void DelayEngine::updateDelayTimes() noexcept
 {
-    const DelayTimesInputs in { appliedStepA, appliedStepB, appliedRamMode, appliedMultiply, appliedSync,
-                                std::bit_cast<uint64_t> (params.bpm), std::bit_cast<uint64_t> (latency) };
-
     const auto& t = keptDelayTimes;
 
-    // Nothing else writes these, so with the same inputs they already hold the kept values.
-    if (! t.valid || ! (t.inputs == in))
-    {
-        keptDelayTimes = workOutDelayTimes (in);
-        msA = t.msA;
-        msB = t.msB;
-        memoryTicks = t.memoryTicks;
-        clampedMultiply = t.clampedMultiply;
-        inverseMultiply = t.inverseMultiply;
-        latencyTicks = t.latencyTicks;
-        lfoSlewA = t.lfoSlewA;
-        lfoSlewB = t.lfoSlewB;
-    }
+    // Nothing else writes these, so with the same inputs they already hold the kept values. The
+    // new ones are taken out of line, so that the inputs compared here stay in registers.
+    if (! t.valid || ! (t.inputs == delayTimesInputs()))
+        takeNewDelayTimes();
 
     overRangeA = overRangeA || t.syncedOverA;
     overRangeB = overRangeB || t.syncedOverB;
@@ -387,6 +402,7 @@ void DelayEngine::initialiseSwitchState() noexcept
     phaseIn.value = p.phaseIn ? 1.0 : 0.0;
     phaseA.value = p.phaseA ? 1.0 : 0.0;
     phaseB.value = p.phaseB ? 1.0 : 0.0;
+    internalRestKept = false;
     initialised = true;
 }
 
@@ -442,7 +458,30 @@ DelayEngine::LfoSetUp DelayEngine::workOutLfoSetUp (const LfoSetUpInputs& in) co
     u.shape = in.shape < 0 ? (int) Lfo::ramp : std::min (in.shape, (int) Lfo::sine);
     u.samplesPerCycle = internalRate / u.clampedFrequency;
     u.depth = clampOrLow (std::bit_cast<float> (in.depthBits), 0.0f, 1.0f);
+
+    // What the oscillator takes of them, so that a block with the same inputs only stores it.
+    Lfo taken;
+    taken.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
+    u.lfoRate = taken.rate;
+    u.lfoDepth = taken.depth;
+    u.lfoShape = taken.shape;
     return u;
+}
+
+inline DelayEngine::LfoSetUpInputs DelayEngine::lfoSetUpInputs() const noexcept
+{
+    const auto& p = params;
+    return { std::bit_cast<uint32_t> (p.lfoRateNormalised), std::bit_cast<uint32_t> (p.lfoRate),
+             std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape, p.lfoSync != 0 };
+}
+
+void DelayEngine::takeNewLfoSetUp() noexcept
+{
+    const auto& u = keptLfoSetUp = workOutLfoSetUp (lfoSetUpInputs());
+    syncedLfoFrequency = u.syncedFrequency;
+    discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
+    squareShape = u.shape == Lfo::square;
+    samplesPerCycle = u.samplesPerCycle;
 }
 
 inline void DelayEngine::setUpBlockLfo() noexcept
@@ -450,28 +489,20 @@ inline void DelayEngine::setUpBlockLfo() noexcept
     // The smoothed rate and depth are loaded once the targets are known. In sync the note and
     // the tempo fix the frequency for the whole sub-block.
     const auto& p = params;
-    const LfoSetUpInputs in { std::bit_cast<uint32_t> (p.lfoRateNormalised), std::bit_cast<uint32_t> (p.lfoRate),
-                              std::bit_cast<uint32_t> (p.lfoDepth), std::bit_cast<uint64_t> (p.bpm), p.lfoShape,
-                              p.lfoSync != 0 };
-
     const auto& u = keptLfoSetUp;
 
     // Nothing else writes these, so with the same inputs they already hold the kept values.
-    if (! u.valid || ! (u.inputs == in))
-    {
-        keptLfoSetUp = workOutLfoSetUp (in);
-        syncedLfoFrequency = u.syncedFrequency;
-        discontinuousShape = u.shape == Lfo::ramp || u.shape == Lfo::square;
-        squareShape = u.shape == Lfo::square;
-        samplesPerCycle = u.samplesPerCycle;
-    }
+    if (! u.valid || ! (u.inputs == lfoSetUpInputs()))
+        takeNewLfoSetUp();
 
     lfo.frozen = p.lfoSync && ! p.isPlaying;
 
     if (p.lfoSync && p.isPlaying)
         lfo.phase = fractionalPart (p.ppqPosition / u.syncBeats);
 
-    lfo.setParameters ((float) u.clampedFrequency, u.depth, u.shape);
+    lfo.rate = u.lfoRate;
+    lfo.depth = u.lfoDepth;
+    lfo.shape = u.lfoShape;
 }
 
 inline void DelayEngine::updatePitchGlide() noexcept
@@ -643,6 +674,7 @@ inline void DelayEngine::runInputStage (const BlockIo& io, int n) noexcept
 
 void DelayEngine::retargetInternalSmoothers (int ramp) noexcept
 {
+    internalRestKept = false;
     const auto& p = params;
     const bool jump = p.paramJump != 0;
     auto& s = smoothers;
@@ -709,20 +741,45 @@ bool DelayEngine::internalTargetsRepeat() const noexcept
     return true;
 }
 
+namespace
+{
+    // The knobs the internal smoothers aim at, in the order of InternalTargetInputs::values.
+    constexpr std::array<float EngineParams::*, 14> internalTargetKnobs {
+        &EngineParams::inMixIn, &EngineParams::inMixAux, &EngineParams::inMixMaster, &EngineParams::recircA,
+        &EngineParams::recircB, &EngineParams::rolloffA, &EngineParams::rolloffB, &EngineParams::lowCutA,
+        &EngineParams::lowCutB, &EngineParams::triggerGain, &EngineParams::lfoRate, &EngineParams::tune,
+        &EngineParams::adjust, &EngineParams::lfoDepth
+    };
+}
+
 inline DelayEngine::InternalTargetInputs DelayEngine::internalTargetInputs() const noexcept
 {
     const auto& p = params;
-    const auto bits = [] (float x) noexcept { return std::bit_cast<uint32_t> (x); };
 
     InternalTargetInputs in;
-    in.values = { bits (p.inMixIn), bits (p.inMixAux), bits (p.inMixMaster), bits (p.recircA), bits (p.recircB),
-                  bits (p.rolloffA), bits (p.rolloffB), bits (p.lowCutA), bits (p.lowCutB), bits (p.triggerGain),
-                  bits (p.lfoRate), bits (p.tune), bits (p.adjust), bits (p.lfoDepth) };
+
+    for (size_t k = 0; k < internalTargetKnobs.size(); ++k)
+        in.values[k] = std::bit_cast<uint32_t> (p.*internalTargetKnobs[k]);
+
     in.lfoSync = p.lfoSync != 0;
     in.jump = p.paramJump != 0;
     in.jumpPending = jumpPending;
     in.linkCode = linkCode;
     return in;
+}
+
+inline bool DelayEngine::internalTargetInputsRepeat() const noexcept
+{
+    // internalTargetInputs() == keptTargetInputs, read in place rather than built first.
+    const auto& p = params;
+    const auto& kept = keptTargetInputs;
+
+    for (size_t k = 0; k < internalTargetKnobs.size(); ++k)
+        if (kept.values[k] != std::bit_cast<uint32_t> (p.*internalTargetKnobs[k]))
+            return false;
+
+    return kept.lfoSync == (p.lfoSync != 0) && kept.jump == (p.paramJump != 0) && kept.jumpPending == jumpPending
+        && kept.linkCode == linkCode;
 }
 
 inline void DelayEngine::setInternalTargets (int ramp) noexcept
@@ -732,12 +789,10 @@ inline void DelayEngine::setInternalTargets (int ramp) noexcept
     const auto plain = [] (double x) noexcept { return x; };
 
     // The same inputs with every target already taken give the same smoothers again.
-    const auto inputs = internalTargetInputs();
-
-    if (! internalTargetsKept || ! (keptTargetInputs == inputs))
+    if (! internalTargetsKept || ! internalTargetInputsRepeat())
     {
         retargetInternalSmoothers (ramp);
-        keptTargetInputs = inputs;
+        keptTargetInputs = internalTargetInputs();
         internalTargetsKept = internalTargetsRepeat();
     }
 
@@ -772,6 +827,7 @@ inline void DelayEngine::setInternalTargets (int ramp) noexcept
     {
         internalScFade.value = hostScFade.value = scTarget;
         scFadeStarted = true;
+        internalRestKept = false;
     }
 }
 
@@ -875,7 +931,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
 
     // At rest the gains and the feedback controls give the same values on every sample: the
     // first is taken for all.
-    const bool atRest = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    const bool atRest = internalControlsRest (sidechainTarget, phaseTargetA, phaseTargetB);
     InputGains gains;
     double padGain = 0.0;
 
@@ -894,7 +950,7 @@ void DelayEngine::runInternalLoop (int count) noexcept
     {
         gains = restingInputGains();
         takeRestingControls (gains, recirculationCleared);
-        core.prepareBlock (controls);
+        core.prepareRestingBlock (controls);
         runRestingSamples (0, count, gains, restingTapGain, false);
         lfo.skip (count);
         transport.advanceBy (cachedSpeedWithoutLfo, count);
@@ -1138,6 +1194,20 @@ inline bool DelayEngine::internalControlsAtRest (double sidechainTarget, double 
         && f[2].restsAt (s[smInMaster].lastOutput);
 }
 
+inline bool DelayEngine::internalControlsRest (double sidechainTarget, double phaseTargetA, double phaseTargetB) noexcept
+{
+    // The steps of resting controls leave them at rest: a rest once found holds until they are
+    // set again or their targets move.
+    const std::array<double, 3> targets { sidechainTarget, phaseTargetA, phaseTargetB };
+
+    if (internalRestKept && targets == keptRestTargets)
+        return true;
+
+    internalRestKept = internalControlsAtRest (sidechainTarget, phaseTargetA, phaseTargetB);
+    keptRestTargets = targets;
+    return internalRestKept;
+}
+
 inline DelayEngine::InputGains DelayEngine::restingInputGains() const noexcept
 {
     // The sidechain fade on its target, settled smoothers answering their last outputs and each
@@ -1328,10 +1398,19 @@ inline bool DelayEngine::hardwareTapDelaysRestBeforeFirstSample() const noexcept
 inline bool DelayEngine::transportSteadyFor (double stretch, double multiply) const noexcept
 {
     // The tape has run at one speed for longer than the longer tap's delay, and that speed undoes
-    // the stretch: the plain delays are the tape's.
-    const double needed = std::min ((double) transport.getHistorySize(),
-                                    std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
-    return transport.getSteadyCount() >= needed && std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
+    // the stretch: the plain delays are the tape's. No delay needs more than the whole history,
+    // which a tape that ran steady for long enough already covers.
+    const int steadyCount = transport.getSteadyCount(), historySize = transport.getHistorySize();
+
+    if (steadyCount < historySize)
+    {
+        const double needed = std::min ((double) historySize, std::max (32.0 * msA, 32.0 * msB) * stretch * multiply + 2.0);
+
+        if (! (steadyCount >= needed))
+            return false;
+    }
+
+    return std::abs (stretch * transport.getLastSpeed() - 1.0) < 1.0e-9;
 }
 
 inline void DelayEngine::modernTapDelays (double& delayA, double& delayB) noexcept

@@ -329,6 +329,41 @@ TEST (DelayEngineEcho, CoreControlsFollowWhatMovesThemInsideASubBlock)
     }
 }
 
+// After ADJUST moves and rests, the Hardware delays keep following the tape until it has run at
+// the new speed for longer than the delays (the tape that passed the head before ran at the old
+// speed); only then do they rest.
+TEST (DelayEngineEcho, HardwareDelaysFollowTheTapeUntilItRanSteadyForThem)
+{
+    const double rate = 48000.0;
+    const int block = 512;
+    EngineDriver driver (rate, block);
+    driver.params().emulation = 0;
+    driver.params().delayBStep = 40;   // both delays inside the memory, the longer about a second
+    driver.idle ((long long) rate);    // the tape runs steady at rest
+    const DelayCore& core = driver.engine->getCore();
+
+    driver.params().adjust = 20.0f;
+
+    // The tape has to run at the new speed for about 1.23 s to cover tap A's delay; ADJUST itself
+    // rests well before the first of these times.
+    long long elapsed = 0;
+
+    for (const double seconds : { 0.4, 0.8, 1.1 })
+    {
+        driver.idle ((long long) (seconds * rate) - elapsed);
+        const double followingA = core.delayA;
+        driver.idle (block);
+        elapsed = (long long) (seconds * rate) + block;
+        EXPECT_NE (core.delayA, followingA) << seconds;
+    }
+
+    driver.idle ((long long) (2.0 * rate));
+    const double restingA = core.delayA, restingB = core.delayB;
+    driver.idle (block);
+    EXPECT_EQ (core.delayA, restingA);
+    EXPECT_EQ (core.delayB, restingB);
+}
+
 // During a preset load, a new ADJUST is set behind the same dip instead of sweeping the pitch of
 // the memory, and the memory keeps recording: no gap comes back one delay later.
 TEST (DelayEngineEcho, JumpOfAdjustDipsWithoutAGapInTheMemory)
