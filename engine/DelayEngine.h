@@ -445,13 +445,13 @@ private:
         double ratio = 1.0;
     };
 
-    // The inputs of the internal smoothers' targets, bit for bit.
+    // The inputs of the internal smoothers' targets, bit for bit; internalTargetInputsRepeat
+    // compares them with the snapshot in place.
     struct InternalTargetInputs
     {
         std::array<uint32_t, 14> values {};
         bool lfoSync = false, jump = false, jumpPending = false;
         int32_t linkCode = -1;
-        bool operator== (const InternalTargetInputs&) const = default;
     };
 
     // block set-up and the internal-rate loop
