@@ -15,7 +15,6 @@ namespace panelparts
         constexpr std::array<int, HeadroomLeds::numLeds> ledTops { 0, 58, 115, 173, 231 };
         constexpr std::array<float, HeadroomLeds::numLeds> thresholdsDb { 0.0f, -10.0f, -20.0f, -30.0f, -40.0f };
         constexpr int ledSize = 62;
-        constexpr float silenceDb = -120.0f;
     }
 
     HeadroomLeds::HeadroomLeds (PluginProcessor& p)
@@ -38,7 +37,7 @@ namespace panelparts
     {
         const auto now = readClock (clock);
         const bool live = isUnitLive (processor, now);
-        const float level = live ? processor.engine.headroom.decibels() : silenceDb;
+        const float level = live ? processor.engine.headroom.decibels() : DelayEngine::HeadroomMeter::silentDb;
 
         int lit = 0;
 
